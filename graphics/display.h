@@ -1,0 +1,140 @@
+// The display core of the graphics driver: VBE detection and mode setting, the driver state,
+// colour packing, single pixels in banked video memory, fonts and the pointer-event record.
+//
+// Colours are 32-bit device colours 00RRGGBBh with the channels already reduced to the widths
+// of the current mode; kNoColour (-1) means "none" where an operation accepts it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+namespace graphics {
+
+constexpr uint32_t kNoColour = 0xFFFFFFFF;
+
+// Pixel format codes of SetPixelFormat: 32 bits is 3 and 24 bits is 4.
+enum PixelFormat : uint16_t {
+  kFormat8 = 0,
+  kFormat15 = 1,
+  kFormat16 = 2,
+  kFormat32 = 3,
+  kFormat24 = 4,
+};
+
+// Byte offsets of the fields the driver uses in the VBE information blocks.
+constexpr int kControllerSignature = 0x00;     // 4 bytes, "VESA" after 4F00h
+constexpr int kControllerVersion = 0x04;       // 16-bit
+constexpr int kControllerTotalMemory = 0x12;   // 16-bit, 64 KB units
+constexpr int kModeGranularity = 0x04;         // 16-bit, KB
+constexpr int kModeBytesPerLine = 0x10;        // 16-bit
+constexpr int kModeWidth = 0x12;               // 16-bit
+constexpr int kModeHeight = 0x14;              // 16-bit
+constexpr int kModeBitsPerPixel = 0x19;        // 8-bit
+constexpr int kModeLastPage = 0x1D;            // 8-bit: the number of image pages minus one
+
+// The current font: 256 glyphs of height bytes each, bit 7 the leftmost pixel.
+struct Font {
+  const uint8_t* glyphs = nullptr;
+  uint16_t width = 8;
+  uint16_t height = 0;
+};
+
+// What the mouse driver last reported to MouseEventHandler (buttons: bit 0 left, bit 1
+// right, bit 2 middle).
+struct PointerEvent {
+  int16_t x = 0;
+  int16_t y = 0;
+  uint16_t buttons = 0;
+};
+
+// The driver's whole state, one instance for the run. The mouse code saves, changes and
+// restores drawOrigin*, transparentColour and blendLevel around its blits, reads
+// shown*, modeChanged (and clears it), bytesPerPixel and pixelShift, and reads and refreshes
+// the pointer record.
+struct DriverState {
+  std::array<uint8_t, 256> controllerInfo{'A', 'S', 'E', 'V', 0x00, 0x02};
+  std::array<uint8_t, 256> modeInfo{};
+
+  // Geometry as the last SetMode recorded it; SetDrawPage copies it back into modeInfo.
+  uint16_t screenWidth = 0;
+  uint16_t screenHeight = 0;
+  uint16_t screenBytesPerLine = 0;
+
+  uint8_t pixelShift = 0;
+  uint16_t bytesPerPixel = 1;
+  uint16_t bankShift = 0;
+  uint16_t currentBank = 0;  // window position last given to the BIOS, granularity units
+
+  int16_t clipLeft = 0;  // left and top inclusive, right and bottom exclusive
+  int16_t clipTop = 0;
+  int16_t clipRight = 0;
+  int16_t clipBottom = 0;
+
+  uint16_t drawPage = 0;
+  uint16_t drawOriginX = 0;
+  uint16_t drawOriginY = 0;
+  uint16_t shownPage = 0;
+  uint16_t shownOriginX = 0;
+  uint16_t shownOriginY = 0;
+
+  uint8_t modeChanged = 1;
+  uint32_t transparentColour = kNoColour;  // a pixel value of the current mode
+  uint16_t blendLevel = 0;
+  uint16_t wideStores = 0;  // SetMmx: 8-byte stores in spans, fills and row copies
+
+  Font font;
+  PointerEvent pointer;
+};
+
+// The one driver state.
+DriverState& Driver();
+
+// Bank shift for a window granularity in KB: how often 64 is halved to reach it. A
+// granularity the card cannot report (not 1, 2, 4, 8, 16, 32 or 64) is taken as 64.
+uint16_t BankShiftForGranularity(uint16_t granularityKB);
+
+// 4F00h into the controller info block: -1 when its signature then reads "VESA", 0 otherwise.
+int16_t DetectVesa();
+// Pixel shift and bytes per pixel for a format code 0-4; another code changes nothing.
+void SetPixelFormat(uint16_t format);
+// Sets a VBE mode, or standard mode 13h, and installs the pointer-event handler.
+void SetMode(uint16_t mode);
+
+// Only the low byte of each channel is used.
+uint32_t MakeColour(uint16_t r, uint16_t g, uint16_t b);
+uint32_t RgbToPixel(uint16_t r, uint16_t g, uint16_t b);
+// Device colour of a pixel value of the current mode.
+uint32_t PixelToColour(uint32_t pixel);
+// The channels of a device colour widened back to 0-255.
+void SplitColour(uint32_t colour, int16_t& red, int16_t& green, int16_t& blue);
+
+void PutPixel(int16_t x, int16_t y, uint32_t colour);
+// kNoColour outside the clip rectangle.
+uint32_t GetPixel(int16_t x, int16_t y);
+
+// The low byte of page as a signed number, clamped to 0 .. the highest page.
+void SetDrawPage(int16_t page);
+uint16_t GetBitsPerPixel();
+uint16_t GetBytesPerLine();
+uint16_t GetScreenWidth();
+uint16_t GetScreenHeight();
+uint16_t GetLastPage();
+uint16_t GetDrawPage();
+uint32_t GetVideoMemory();
+
+// 0: ROM 8 × 8, 1: ROM 8 × 16, 2: ROM 8 × 14; another size changes nothing.
+void SetFont(int16_t size);
+
+// The level's low byte is kept. Writes store their colour unchanged at every level.
+void SetBlendLevel(uint16_t level);
+// 1 lets spans, fills and row copies move 8 bytes at a time; the picture is the same.
+void SetMmx(uint16_t flag);
+// -1 when the processor reports MMX, 0 otherwise.
+int16_t HasMmx();
+// The count of timer channel 2: port 42h read twice, low byte first.
+uint16_t ReadTimer2();
+
+// The event routine SetMode installs in the mouse driver: records x, y and buttons.
+void MouseEventHandler(uint16_t events, uint16_t buttons, int16_t x, int16_t y);
+
+}  // namespace graphics
