@@ -1,0 +1,30 @@
+// Running other programs, and the ends of this one.
+#pragma once
+
+#include <source_location>
+#include <string_view>
+
+namespace host {
+
+// Runs "$COMSPEC /C text", or "/bin/sh -c text" when COMSPEC is not set, and returns when it
+// has ended; an empty text starts the interpreter alone, for interactive use. As in a DOS
+// command tail, the text ends at its first carriage return.
+void RunCommand(std::string_view text,
+                std::source_location where = std::source_location::current());
+
+// Closes all files and ends the program with exit status 0.
+[[noreturn]] void EndProgram();
+
+// Ends the program with a fatal error: on the text console a line break, the message,
+// " in module ", the caller's module name in eight characters, " at address ", the caller's
+// address SSSS:OOOO and a line break, then "Hit any key to return to system"; waits for a key,
+// closes all files and ends with exit status 1.
+//
+// The module is the folder of the caller's source file in capitals ("shell/desktop.cpp" gives
+// "SHELL"). The address is stable from build to build: the segment is the CRC-16/CCITT
+// (polynomial 1021h, start FFFFh) of the caller's folder and file name ("shell/desktop.cpp"),
+// the offset is the line of the call.
+[[noreturn]] void FatalError(std::string_view message,
+                             std::source_location where = std::source_location::current());
+
+}  // namespace host
