@@ -1,0 +1,240 @@
+// The drawn mouse pointer over its save-under buffer, and page display.
+#include "mouse/pointer.h"
+
+#include <cstring>
+#include <utility>
+
+#include "graphics/blit.h"
+#include "graphics/display.h"
+#include "machine/machine.h"
+
+namespace mouse {
+namespace {
+
+PointerState state;
+
+constexpr uint32_t kDefaultKey = 0x000000FF;
+constexpr uint16_t kStatusPort = 0x3DA;
+constexpr uint8_t kVerticalRetrace = 0x08;
+constexpr uint16_t kDoubleSpeedThreshold = 64;
+
+// The built-in arrow, one word per row, bit 15 the leftmost column: a mask bit of 1 is
+// transparent, otherwise the shape bit picks white (1) or black (0).
+constexpr std::array<uint16_t, kPointerSide> kArrowMask = {
+    0x3FFF, 0x1FFF, 0x0FFF, 0x07FF, 0x03FF, 0x01FF, 0x00FF, 0x007F,
+    0x003F, 0x003F, 0x01FF, 0x10FF, 0x30FF, 0xF87F, 0xF87F, 0xFC7F};
+constexpr std::array<uint16_t, kPointerSide> kArrowShape = {
+    0x0000, 0x4000, 0x6000, 0x7000, 0x7800, 0x7C00, 0x7E00, 0x7F00,
+    0x7F80, 0x7800, 0x6C00, 0x4600, 0x0600, 0x0300, 0x0300, 0x0000};
+
+// The arrow's transparent value reads as FFh in every depth (index 255, word 00FFh, bytes
+// FFh 00h 00h, double word 000000FFh); black is 0.
+constexpr uint32_t kArrowTransparent = 0x000000FF;
+
+uint32_t ArrowWhite(uint16_t bitsPerPixel) {
+  switch (bitsPerPixel) {
+    case 8: return 0x0F;
+    case 15:
+    case 16: return 0xFFFF;
+    default: return 0x00FFFFFF;
+  }
+}
+
+void WriteHeader(PointerBuffer& buffer) {
+  constexpr uint8_t kSideMinusOne = kPointerSide - 1;
+  buffer[0] = kSideMinusOne;
+  buffer[1] = 0;
+  buffer[2] = kSideMinusOne;
+  buffer[3] = 0;
+}
+
+void WriteHeaders() {
+  WriteHeader(state.picture);
+  WriteHeader(state.saveUnder);
+  WriteHeader(state.pageFlip);
+}
+
+uint16_t BytesPerPixel() { return graphics::Driver().bytesPerPixel; }
+
+// The driver settings every pointer blit changes and puts back.
+struct BlitSettings {
+  uint16_t drawOriginX;
+  uint16_t drawOriginY;
+  uint32_t transparentColour;
+  uint16_t blendLevel;
+};
+
+BlitSettings SaveBlitSettings() {
+  const graphics::DriverState& d = graphics::Driver();
+  return {d.drawOriginX, d.drawOriginY, d.transparentColour, d.blendLevel};
+}
+
+void RestoreBlitSettings(const BlitSettings& saved) {
+  graphics::DriverState& d = graphics::Driver();
+  d.drawOriginX = saved.drawOriginX;
+  d.drawOriginY = saved.drawOriginY;
+  d.transparentColour = saved.transparentColour;
+  d.blendLevel = saved.blendLevel;
+}
+
+// Puts a buffer back opaquely at (x, y) of the page whose origin is given.
+void PutBack(int16_t x, int16_t y, const PointerBuffer& buffer, uint16_t originX,
+             uint16_t originY) {
+  const BlitSettings saved = SaveBlitSettings();
+  graphics::DriverState& d = graphics::Driver();
+  d.blendLevel = 0;
+  d.drawOriginX = originX;
+  d.drawOriginY = originY;
+  d.transparentColour = graphics::kNoColour;
+  graphics::PutImage(x, y, buffer.data());
+  RestoreBlitSettings(saved);
+}
+
+void RestoreBackground() {
+  const graphics::DriverState& d = graphics::Driver();
+  PutBack(state.drawnX, state.drawnY, state.saveUnder, d.shownOriginX, d.shownOriginY);
+}
+
+// Saves what the pointer will cover on the shown page, then draws the picture over it with
+// the key value as the transparent colour.
+void DrawPointer() {
+  const BlitSettings saved = SaveBlitSettings();
+  graphics::DriverState& d = graphics::Driver();
+  d.drawOriginX = d.shownOriginX;
+  d.drawOriginY = d.shownOriginY;
+  const int16_t x = d.pointer.x;
+  const int16_t y = d.pointer.y;
+  state.drawnX = x;
+  state.drawnY = y;
+  const auto corner = [](int16_t v) { return static_cast<int16_t>(v + (kPointerSide - 1)); };
+  graphics::GetImage(x, y, corner(x), corner(y), state.saveUnder.data());
+  d.transparentColour = state.keyValue;
+  graphics::PutImage(x, y, state.picture.data());
+  RestoreBlitSettings(saved);
+}
+
+void WritePixel(uint8_t* at, uint32_t value, uint16_t bytes) {
+  for (uint16_t i = 0; i < bytes; ++i) at[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+// The arrow in the current depth; it replaces any installed picture and the key value.
+void BuildPointerPicture() {
+  HidePointer();
+  WriteHeaders();
+  state.keyValue = kDefaultKey;
+  const uint16_t bytes = BytesPerPixel();
+  const uint32_t white = ArrowWhite(graphics::GetBitsPerPixel());
+  uint8_t* out = state.picture.data() + 4;
+  for (int row = 0; row < kPointerSide; ++row) {
+    for (int bit = kPointerSide - 1; bit >= 0; --bit) {
+      uint32_t value = 0;
+      if (kArrowMask[row] >> bit & 1) {
+        value = kArrowTransparent;
+      } else if (kArrowShape[row] >> bit & 1) {
+        value = white;
+      }
+      WritePixel(out, value, bytes);
+      out += bytes;
+    }
+  }
+  graphics::Driver().modeChanged = 0;
+}
+
+void WaitForRetraceStart() {
+  while (machine::InPort(kStatusPort) & kVerticalRetrace) {
+  }
+  while (!(machine::InPort(kStatusPort) & kVerticalRetrace)) {
+  }
+}
+
+}  // namespace
+
+const PointerState& Pointer() { return state; }
+
+int16_t MouseX() { return graphics::Driver().pointer.x; }
+int16_t MouseY() { return graphics::Driver().pointer.y; }
+uint16_t MouseButtons() { return graphics::Driver().pointer.buttons; }
+
+void ShowPointer() {
+  graphics::PointerEvent& pointer = graphics::Driver().pointer;
+  uint16_t buttons = 0;  // the event routine's record of the buttons stands
+  machine::MouseGetState(pointer.x, pointer.y, buttons);
+  if (graphics::Driver().modeChanged) BuildPointerPicture();
+  if (state.onScreen) return;
+  state.onScreen = 1;
+  DrawPointer();
+}
+
+void HidePointer() {
+  if (!state.onScreen) return;
+  state.onScreen = 0;
+  RestoreBackground();
+}
+
+void UpdatePointer() {
+  if (!state.onScreen) return;
+  const graphics::PointerEvent& pointer = graphics::Driver().pointer;
+  if (pointer.x == state.drawnX && pointer.y == state.drawnY) return;
+  RestoreBackground();
+  DrawPointer();
+}
+
+void SetMousePosition(int16_t x, int16_t y) {
+  const bool wasShown = state.onScreen;
+  HidePointer();
+  graphics::PointerEvent& pointer = graphics::Driver().pointer;
+  pointer.x = x;
+  pointer.y = y;
+  machine::MouseSetPosition(x, y);
+  if (wasShown) ShowPointer();
+}
+
+void SetPointerKeyColour(uint32_t value) { state.keyValue = value; }
+
+void LoadPointerImage(const uint8_t* pixels) {
+  HidePointer();
+  WriteHeaders();
+  std::memcpy(state.picture.data() + 4, pixels, kPointerSide * kPointerSide * BytesPerPixel());
+  graphics::Driver().modeChanged = 0;
+  ShowPointer();
+}
+
+void SetMouseRange(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
+  if (x1 >= x2) std::swap(x1, x2);
+  if (y1 >= y2) std::swap(y1, y2);
+  machine::MouseSetHorizontalLimits(x1, x2);
+  machine::MouseSetVerticalLimits(y1, y2);
+}
+
+void SetMouseSensitivity(uint16_t horizontal, uint16_t vertical) {
+  machine::MouseSetSensitivity(horizontal, vertical, kDoubleSpeedThreshold);
+}
+
+void ShowPage(int16_t page) {
+  graphics::DriverState& d = graphics::Driver();
+  if (page < 0 || page > static_cast<int16_t>(graphics::GetLastPage()) ||
+      page == static_cast<int16_t>(d.shownPage)) {
+    return;
+  }
+  d.shownPage = static_cast<uint16_t>(page);
+  const bool carryPointer = state.onScreen;
+  const uint16_t oldOriginX = d.shownOriginX;
+  const uint16_t oldOriginY = d.shownOriginY;
+  const int16_t oldX = state.drawnX;
+  const int16_t oldY = state.drawnY;
+
+  d.shownOriginX = 0;
+  d.shownOriginY = static_cast<uint16_t>(page * graphics::GetScreenHeight());
+  if (carryPointer) {
+    state.pageFlip = state.saveUnder;
+    state.onScreen = 0;
+    ShowPointer();
+  }
+  machine::VbeSetDisplayStart(d.shownOriginX, d.shownOriginY);
+  if (carryPointer) {
+    WaitForRetraceStart();
+    PutBack(oldX, oldY, state.pageFlip, oldOriginX, oldOriginY);
+  }
+}
+
+}  // namespace mouse
