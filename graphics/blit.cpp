@@ -1,0 +1,187 @@
+#include "graphics/blit.h"
+
+#include <algorithm>
+#include <cstring>
+#include <utility>
+
+#include "graphics/display.h"
+#include "graphics/window.h"
+
+namespace graphics {
+
+namespace {
+
+constexpr int kHeaderBytes = 4;
+
+uint16_t HeaderWord(const uint8_t* image, int index) {
+  return static_cast<uint16_t>(image[2 * index] | image[2 * index + 1] << 8);
+}
+
+void WriteHeaderWord(uint8_t* image, int index, uint16_t value) {
+  image[2 * index] = static_cast<uint8_t>(value);
+  image[2 * index + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// One visible row: copied whole when no pixel can be skipped, else pixel by pixel.
+void PutRow(int32_t x, int32_t y, const uint8_t* source, uint32_t count, uint32_t keyMask) {
+  const DriverState& state = Driver();
+  const uint32_t address = PixelAddress(static_cast<int16_t>(x), static_cast<int16_t>(y));
+  if (state.transparentColour == kNoColour) {
+    CopyToVideo(address, source, count * state.bytesPerPixel);
+  } else {
+    PutKeyedPixels(address, source, count, state.transparentColour, keyMask);
+  }
+}
+
+// The columns x1..x2 of row y that lie on the screen, into row (which holds x1..x2).
+void GetRow(int32_t y, int32_t x1, int32_t x2, uint8_t* row) {
+  const int32_t first = std::max(x1, 0);
+  const int32_t last = std::min<int32_t>(x2, GetScreenWidth() - 1);
+  if (first > last) return;
+  const uint16_t bytes = Driver().bytesPerPixel;
+  CopyFromVideo(PixelAddress(static_cast<int16_t>(first), static_cast<int16_t>(y)),
+                row + static_cast<size_t>(first - x1) * bytes,
+                static_cast<uint32_t>(last - first + 1) * bytes);
+}
+
+// Stores the low bytes-per-pixel bytes of a table entry.
+void StoreTableEntry(const uint8_t* table, uint8_t index, uint8_t* destination) {
+  std::memcpy(destination, table + 4 * index, Driver().bytesPerPixel);
+}
+
+}  // namespace
+
+void SetTransparentColour(uint32_t colour) {
+  DriverState& state = Driver();
+  if ((colour & 0x80000000u) != 0) {
+    state.transparentColour = kNoColour;
+    return;
+  }
+  const uint16_t bits = GetBitsPerPixel();
+  state.transparentColour = bits == 15 || bits == 16 ? PackColour(colour) : colour;
+}
+
+void PutImage(int16_t x, int16_t y, const uint8_t* image) {
+  const DriverState& state = Driver();
+  const uint16_t w0 = HeaderWord(image, 0), h0 = HeaderWord(image, 1);
+  const uint16_t bytes = state.bytesPerPixel;
+  const size_t stride = (size_t{w0} + 1) * bytes;
+  if (x + w0 < state.clipLeft || y + h0 < state.clipTop) return;
+  const int32_t right = std::min<int32_t>(x + w0, state.clipRight - 1);
+  const uint8_t* source = image + kHeaderBytes;
+  int32_t left = x;
+  if (left < state.clipLeft) {
+    source += static_cast<size_t>(state.clipLeft - left) * bytes;
+    left = state.clipLeft;
+  }
+  if (left >= state.clipRight || y >= state.clipBottom) return;
+  int32_t top = y;
+  if (top < state.clipTop) {
+    source += static_cast<size_t>(state.clipTop - top) * stride;
+    top = state.clipTop;
+  }
+  const int32_t bottom = std::min<int32_t>(y + h0, state.clipBottom - 1);
+  const auto count = static_cast<uint32_t>(right - left + 1);
+  for (int32_t row = top; row <= bottom; ++row, source += stride) {
+    PutRow(left, row, source, count, 0xFFFFFFFF);
+  }
+}
+
+void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (y1 > y2) std::swap(y1, y2);
+  if (x2 < 0 || y2 < 0) return;
+  WriteHeaderWord(buffer, 0, static_cast<uint16_t>(x2 - x1));
+  WriteHeaderWord(buffer, 1, static_cast<uint16_t>(y2 - y1));
+  if (x1 >= GetScreenWidth() || y1 >= GetScreenHeight()) return;
+  const size_t rowBytes = (static_cast<size_t>(x2 - x1) + 1) * Driver().bytesPerPixel;
+  const int32_t top = std::max<int32_t>(y1, 0);
+  const int32_t bottom = std::min<int32_t>(y2, GetScreenHeight() - 1);
+  for (int32_t y = top; y <= bottom; ++y) {
+    GetRow(y, x1, x2, buffer + kHeaderBytes + static_cast<size_t>(y - y1) * rowBytes);
+  }
+}
+
+void PutSpan(int16_t y, int16_t x1, int16_t x2, const uint8_t* pixels) {
+  const DriverState& state = Driver();
+  if (x1 >= x2) std::swap(x1, x2);
+  const int32_t right = std::min<int32_t>(x2, state.clipRight - 1);
+  int32_t left = x1;
+  if (left < state.clipLeft) {
+    pixels += static_cast<size_t>(state.clipLeft - left) * state.bytesPerPixel;
+    left = state.clipLeft;
+  }
+  if (right < state.clipLeft || left >= state.clipRight || y < state.clipTop ||
+      y >= state.clipBottom) {
+    return;
+  }
+  PutRow(left, y, pixels, static_cast<uint32_t>(right - left + 1), 0x00FFFFFF);
+}
+
+void GetSpan(int16_t y, int16_t x1, int16_t x2, uint8_t* pixels) {
+  if (x1 > x2) std::swap(x1, x2);
+  if (x2 < 0 || y < 0 || y >= GetScreenHeight()) return;
+  GetRow(y, x1, x2, pixels);
+}
+
+void ConvertRgbRow(uint8_t* destination, const uint8_t* source, uint16_t count) {
+  const uint16_t bytes = Driver().bytesPerPixel;
+  if (bytes == 1) return;
+  for (uint16_t i = 0; i < count; ++i, source += 3, destination += bytes) {
+    WritePixelValue(destination, RgbToPixel(source[2], source[1], source[0]));
+  }
+}
+
+void MapIndexRow(const uint8_t* table, uint8_t* destination, const uint8_t* source,
+                 uint16_t count) {
+  const uint16_t bytes = Driver().bytesPerPixel;
+  if (bytes == 1) return;
+  for (uint16_t i = 0; i < count; ++i, destination += bytes) {
+    StoreTableEntry(table, source[i], destination);
+  }
+}
+
+void MapNibbleRow(const uint8_t* table, uint8_t* destination, const uint8_t* source,
+                  uint16_t count) {
+  const uint16_t bytes = Driver().bytesPerPixel;
+  for (uint16_t i = 0; i < count / 2; ++i) {
+    for (const uint8_t index : {static_cast<uint8_t>(source[i] >> 4), static_cast<uint8_t>(source[i] & 15)}) {
+      if (bytes == 1) {
+        *destination = index;
+      } else {
+        StoreTableEntry(table, index, destination);
+      }
+      destination += bytes;
+    }
+  }
+}
+
+uint16_t RotateLeft16(uint16_t value, uint16_t count) {
+  const int shift = count % 16;
+  return static_cast<uint16_t>(value << shift | value >> ((16 - shift) % 16));
+}
+
+uint32_t ImageBufferSize(uint16_t width, uint16_t height) {
+  const uint64_t size = uint64_t{width} * height * Driver().bytesPerPixel + kHeaderBytes;
+  return size > UINT32_MAX ? UINT32_MAX : static_cast<uint32_t>(size);
+}
+
+void BlendImage(uint16_t level, uint8_t* first, const uint8_t* second) {
+  const uint16_t bytes = Driver().bytesPerPixel;
+  const uint32_t firstPixels = (uint32_t{HeaderWord(first, 0)} + 1) * (HeaderWord(first, 1) + 1u);
+  const uint32_t secondPixels = (uint32_t{HeaderWord(second, 0)} + 1) * (HeaderWord(second, 1) + 1u);
+  const uint32_t pixels = std::min(firstPixels, secondPixels);
+  const int channels = std::min<int>(bytes, 3);
+  uint8_t* mixed = first + kHeaderBytes;
+  const uint8_t* other = second + kHeaderBytes;
+  for (uint32_t i = 0; i < pixels; ++i, mixed += bytes, other += bytes) {
+    if (ReadPixelValue(mixed) == 0) continue;
+    for (int c = 0; c < channels; ++c) {
+      const int64_t b1 = mixed[c], b2 = other[c];
+      const int64_t value = b2 + (b1 - b2) * level / 256;
+      mixed[c] = static_cast<uint8_t>(std::clamp<int64_t>(value, 0, 255));
+    }
+  }
+}
+
+}  // namespace graphics

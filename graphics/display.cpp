@@ -1,0 +1,228 @@
+#include "graphics/display.h"
+
+#include <cstring>
+#include <iterator>
+
+#if defined(__x86_64__) || defined(__i386__)
+#include <cpuid.h>
+#endif
+
+#include "graphics/window.h"
+#include "machine/machine.h"
+
+namespace graphics {
+
+namespace {
+
+DriverState state;
+
+// No card has this many banks, so the first access after a mode set always moves the window.
+constexpr uint16_t kNoBank = 0xFFFF;
+
+constexpr uint16_t kMode13 = 0x13;
+constexpr uint16_t kMode12 = 0x12;
+
+void SetModeField(int offset, uint16_t value) {
+  state.modeInfo[offset] = static_cast<uint8_t>(value);
+  state.modeInfo[offset + 1] = static_cast<uint8_t>(value >> 8);
+}
+
+// The 320 × 200 × 256 standard mode, described by fixed values instead of a mode info block.
+void SetStandardMode13() {
+  if (machine::VbeCurrentMode() != kMode13) machine::SetStandardMode(kMode13);
+  SetModeField(kModeBytesPerLine, 320);
+  SetModeField(kModeWidth, 320);
+  SetModeField(kModeHeight, 200);
+  state.modeInfo[kModeBitsPerPixel] = 8;
+  state.modeInfo[kModeLastPage] = 0;
+}
+
+// Passing through mode 12h first makes the BIOS clear video memory before the new mode.
+void SetVbeMode(uint16_t mode) {
+  machine::VbeModeInfo(mode, state.modeInfo.data());
+  if (machine::VbeCurrentMode() != mode) {
+    machine::VbeSetMode(kMode12);
+    if (machine::VbeCurrentMode() != 0x0C) machine::SetStandardMode(kMode12);
+    machine::VbeSetMode(mode);
+  }
+  state.bankShift = BankShiftForGranularity(ModeField(kModeGranularity));
+}
+
+}  // namespace
+
+DriverState& Driver() { return state; }
+
+uint16_t BankShiftForGranularity(uint16_t granularityKB) {
+  uint16_t shift = 0;
+  for (uint16_t size = 64; size != granularityKB; size /= 2) {
+    if (size == 1) return 0;
+    ++shift;
+  }
+  return shift;
+}
+
+int16_t DetectVesa() {
+  machine::VbeControllerInfo(state.controllerInfo.data());
+  return std::memcmp(state.controllerInfo.data() + kControllerSignature, "VESA", 4) == 0 ? -1 : 0;
+}
+
+void SetPixelFormat(uint16_t format) {
+  struct Layout {
+    uint8_t shift;
+    uint16_t bytes;
+  };
+  static constexpr Layout kLayouts[] = {{0, 1}, {1, 2}, {1, 2}, {2, 4}, {1, 3}};
+  if (format >= std::size(kLayouts)) return;
+  state.pixelShift = kLayouts[format].shift;
+  state.bytesPerPixel = kLayouts[format].bytes;
+}
+
+void SetMode(uint16_t mode) {
+  state.modeChanged = 1;
+  state.drawPage = 0;
+  state.drawOriginX = state.drawOriginY = 0;
+  state.shownPage = 0;
+  state.shownOriginX = state.shownOriginY = 0;
+  if (mode == kMode13) {
+    SetStandardMode13();
+  } else {
+    SetVbeMode(mode);
+  }
+  state.currentBank = kNoBank;
+
+  state.screenWidth = ModeField(kModeWidth);
+  state.screenHeight = ModeField(kModeHeight);
+  state.screenBytesPerLine = ModeField(kModeBytesPerLine);
+  state.clipLeft = state.clipTop = 0;
+  state.clipRight = static_cast<int16_t>(state.screenWidth);
+  state.clipBottom = static_cast<int16_t>(state.screenHeight);
+
+  machine::MouseSetEventRoutine(0x7F, MouseEventHandler);
+  machine::MouseSetHorizontalLimits(0, static_cast<int16_t>(state.screenWidth));
+  machine::MouseSetVerticalLimits(0, static_cast<int16_t>(state.screenHeight));
+}
+
+uint32_t MakeColour(uint16_t r, uint16_t g, uint16_t b) {
+  uint32_t red = r & 0xFF, green = g & 0xFF, blue = b & 0xFF;
+  switch (GetBitsPerPixel()) {
+    case 15:
+      red >>= 3, green >>= 3, blue >>= 3;
+      break;
+    case 16:
+      red >>= 3, green >>= 2, blue >>= 3;
+      break;
+    default:
+      break;
+  }
+  return red << 16 | green << 8 | blue;
+}
+
+uint32_t RgbToPixel(uint16_t r, uint16_t g, uint16_t b) { return PackColour(MakeColour(r, g, b)); }
+
+uint32_t PixelToColour(uint32_t pixel) {
+  switch (GetBitsPerPixel()) {
+    case 8:
+      return pixel & 0xFF;
+    case 15:
+      return (pixel >> 10 & 31) << 16 | (pixel >> 5 & 31) << 8 | (pixel & 31);
+    case 16:
+      return (pixel >> 11 & 31) << 16 | (pixel >> 5 & 63) << 8 | (pixel & 31);
+    default:
+      return pixel & 0xFFFFFF;
+  }
+}
+
+void SplitColour(uint32_t colour, int16_t& red, int16_t& green, int16_t& blue) {
+  int redShift = 0, greenShift = 0, blueShift = 0;
+  switch (GetBitsPerPixel()) {
+    case 15:
+      redShift = greenShift = blueShift = 3;
+      break;
+    case 16:
+      redShift = blueShift = 3;
+      greenShift = 2;
+      break;
+    default:
+      break;
+  }
+  red = static_cast<int16_t>((colour >> 16 & 0xFF) << redShift);
+  green = static_cast<int16_t>((colour >> 8 & 0xFF) << greenShift);
+  blue = static_cast<int16_t>((colour & 0xFF) << blueShift);
+}
+
+void PutPixel(int16_t x, int16_t y, uint32_t colour) {
+  if (!InsideClip(x, y)) return;
+  StorePixel(PixelAddress(x, y), PackColour(colour));
+}
+
+uint32_t GetPixel(int16_t x, int16_t y) {
+  if (!InsideClip(x, y)) return kNoColour;
+  const uint32_t pixel = LoadPixel(PixelAddress(x, y));
+  const uint16_t bits = GetBitsPerPixel();
+  return bits == 15 || bits == 16 ? PixelToColour(pixel) : pixel;
+}
+
+void SetDrawPage(int16_t page) {
+  SetModeField(kModeWidth, state.screenWidth);
+  SetModeField(kModeHeight, state.screenHeight);
+  SetModeField(kModeBytesPerLine, state.screenBytesPerLine);
+  int16_t chosen = static_cast<int8_t>(page & 0xFF);
+  if (chosen > GetLastPage()) chosen = static_cast<int16_t>(GetLastPage());
+  if (chosen < 0) chosen = 0;
+  state.drawPage = static_cast<uint16_t>(chosen);
+  state.drawOriginX = 0;
+  state.drawOriginY = static_cast<uint16_t>(chosen * state.screenHeight);
+}
+
+uint16_t GetBitsPerPixel() { return state.modeInfo[kModeBitsPerPixel]; }
+uint16_t GetBytesPerLine() { return ModeField(kModeBytesPerLine); }
+uint16_t GetScreenWidth() { return ModeField(kModeWidth); }
+uint16_t GetScreenHeight() { return ModeField(kModeHeight); }
+uint16_t GetLastPage() { return state.modeInfo[kModeLastPage]; }
+uint16_t GetDrawPage() { return state.drawPage; }
+
+uint32_t GetVideoMemory() {
+  const auto& block = state.controllerInfo;
+  const uint32_t units = block[kControllerTotalMemory] | block[kControllerTotalMemory + 1] << 8;
+  return units * 65536;
+}
+
+void SetFont(int16_t size) {
+  struct Request {
+    uint8_t code;
+    uint16_t height;
+  };
+  static constexpr Request kRequests[] = {{0x03, 8}, {0x06, 16}, {0x02, 14}};
+  if (size < 0 || size >= static_cast<int16_t>(std::size(kRequests))) return;
+  state.font.glyphs = machine::RomFont(kRequests[size].code).glyphs;
+  state.font.width = 8;
+  state.font.height = kRequests[size].height;
+}
+
+void SetBlendLevel(uint16_t level) { state.blendLevel = level & 0xFF; }
+
+void SetMmx(uint16_t flag) { state.wideStores = flag; }
+
+int16_t HasMmx() {
+#if defined(__x86_64__) || defined(__i386__)
+  unsigned eax = 0, ebx = 0, ecx = 0, edx = 0;
+  if (__get_cpuid(1, &eax, &ebx, &ecx, &edx) == 0) return 0;
+  return (edx & bit_MMX) != 0 ? -1 : 0;
+#else
+  return 0;
+#endif
+}
+
+uint16_t ReadTimer2() {
+  const uint8_t low = machine::InPort(0x42);
+  const uint8_t high = machine::InPort(0x42);
+  return static_cast<uint16_t>(low | high << 8);
+}
+
+void MouseEventHandler(uint16_t /*events*/, uint16_t buttons, int16_t x, int16_t y) {
+  state.pointer.x = x;
+  state.pointer.y = y;
+  state.pointer.buttons = buttons;
+}
+
+}  // namespace graphics

@@ -1,0 +1,207 @@
+#include "graphics/window.h"
+
+#include <algorithm>
+#include <bit>
+#include <cstring>
+
+#include "graphics/display.h"
+#include "machine/machine.h"
+
+namespace graphics {
+
+static_assert(std::endian::native == std::endian::little,
+              "pixel values are stored with plain little-endian copies");
+
+namespace {
+
+constexpr uint32_t kWindowMask = machine::kWindowBytes - 1;
+
+uint8_t* WindowAt(uint32_t address) {
+  SetBank(static_cast<uint16_t>(address >> 16));
+  return machine::VideoWindow() + (address & kWindowMask);
+}
+
+const uint8_t* WindowForReadAt(uint32_t address) {
+  SetBank(static_cast<uint16_t>(address >> 16));
+  return machine::VideoWindowForRead() + (address & kWindowMask);
+}
+
+// Repeats a pattern of patternBytes (a divisor of 8) over bytes bytes in 32- or 64-bit stores,
+// then a word and a byte for the remainder.
+void StoreRepeated(uint8_t* target, uint32_t bytes, uint64_t pattern, bool eightByteStores) {
+  if (eightByteStores) {
+    for (; bytes >= 8; bytes -= 8, target += 8) std::memcpy(target, &pattern, 8);
+  }
+  const auto pattern32 = static_cast<uint32_t>(pattern);
+  for (; bytes >= 4; bytes -= 4, target += 4) std::memcpy(target, &pattern32, 4);
+  if (bytes >= 2) {
+    std::memcpy(target, &pattern32, 2);
+    target += 2;
+    bytes -= 2;
+  }
+  if (bytes == 1) *target = static_cast<uint8_t>(pattern32);
+}
+
+// Three pixels of blue, green, red in four double words: BGRB, GRBG, RBGR.
+void StoreRepeated24(uint8_t* target, uint32_t bytes, uint32_t pixel) {
+  uint8_t cycle[12];
+  for (int i = 0; i < 12; i += 3) {
+    cycle[i] = static_cast<uint8_t>(pixel);
+    cycle[i + 1] = static_cast<uint8_t>(pixel >> 8);
+    cycle[i + 2] = static_cast<uint8_t>(pixel >> 16);
+  }
+  for (; bytes >= 12; bytes -= 12, target += 12) std::memcpy(target, cycle, 12);
+  std::memcpy(target, cycle, bytes);
+}
+
+// A run of whole pixels that lies inside one window.
+void FillInsideWindow(uint8_t* target, uint32_t pixel, uint32_t count) {
+  const DriverState& state = Driver();
+  const bool eightByteStores = state.wideStores != 0;
+  switch (state.bytesPerPixel) {
+    case 1:
+      std::memset(target, static_cast<int>(pixel & 0xFF), count);
+      break;
+    case 2: {
+      const uint64_t word = pixel & 0xFFFF;
+      StoreRepeated(target, count * 2, word * 0x0001000100010001ull, eightByteStores);
+      break;
+    }
+    case 3:
+      StoreRepeated24(target, count * 3, pixel);
+      break;
+    default: {
+      const uint64_t pattern = uint64_t{pixel} << 32 | pixel;
+      StoreRepeated(target, count * 4, pattern, eightByteStores);
+      break;
+    }
+  }
+}
+
+}  // namespace
+
+uint16_t ModeField(int offset) {
+  const auto& block = Driver().modeInfo;
+  return static_cast<uint16_t>(block[offset] | block[offset + 1] << 8);
+}
+
+bool InsideClip(int32_t x, int32_t y) {
+  const DriverState& state = Driver();
+  return x >= state.clipLeft && x < state.clipRight && y >= state.clipTop && y < state.clipBottom;
+}
+
+uint32_t PixelAddress(int16_t x, int16_t y) {
+  const DriverState& state = Driver();
+  const auto row = static_cast<uint16_t>(y + state.drawOriginY);
+  const auto column = static_cast<uint16_t>(x + state.drawOriginX);
+  uint32_t address = uint32_t{row} * ModeField(kModeBytesPerLine);
+  address += static_cast<uint16_t>(column << state.pixelShift);
+  if (state.bytesPerPixel == 3) address += column;
+  return address;
+}
+
+void SetBank(uint16_t block) {
+  DriverState& state = Driver();
+  const auto bank = static_cast<uint16_t>(block << state.bankShift);
+  if (bank == state.currentBank) return;
+  machine::VbeSetWindow(0, bank);
+  machine::VbeSetWindow(1, bank);
+  state.currentBank = bank;
+}
+
+uint32_t PackColour(uint32_t colour) {
+  const uint32_t red = colour >> 16 & 0xFF;
+  const uint32_t green = colour >> 8 & 0xFF;
+  const uint32_t blue = colour & 0xFF;
+  switch (GetBitsPerPixel()) {
+    case 8:
+      return blue;
+    case 15:
+      return (red * 1024 + green * 32 + blue) & 0xFFFF;
+    case 16:
+      return (red * 2048 + green * 32 + blue) & 0xFFFF;
+    case 24:
+      return colour & 0xFFFFFF;
+    default:
+      return colour;
+  }
+}
+
+uint32_t ReadPixelValue(const uint8_t* source) {
+  uint32_t pixel = 0;
+  std::memcpy(&pixel, source, Driver().bytesPerPixel);
+  return pixel;
+}
+
+void WritePixelValue(uint8_t* destination, uint32_t pixel) {
+  std::memcpy(destination, &pixel, Driver().bytesPerPixel);
+}
+
+void StorePixel(uint32_t address, uint32_t pixel) {
+  const uint16_t bytes = Driver().bytesPerPixel;
+  if ((address & kWindowMask) + bytes <= machine::kWindowBytes) {
+    std::memcpy(WindowAt(address), &pixel, bytes);
+    return;
+  }
+  for (uint16_t i = 0; i < bytes; ++i) *WindowAt(address + i) = static_cast<uint8_t>(pixel >> 8 * i);
+}
+
+uint32_t LoadPixel(uint32_t address) {
+  const uint16_t bytes = Driver().bytesPerPixel;
+  uint32_t pixel = 0;
+  if ((address & kWindowMask) + bytes <= machine::kWindowBytes) {
+    std::memcpy(&pixel, WindowForReadAt(address), bytes);
+    return pixel;
+  }
+  for (uint16_t i = 0; i < bytes; ++i) pixel |= uint32_t{*WindowForReadAt(address + i)} << 8 * i;
+  return pixel;
+}
+
+void FillPixels(uint32_t address, uint32_t pixel, uint32_t count) {
+  const uint16_t bytes = Driver().bytesPerPixel;
+  while (count > 0) {
+    const uint32_t room = machine::kWindowBytes - (address & kWindowMask);
+    const uint32_t whole = std::min(count, room / bytes);
+    if (whole > 0) {
+      FillInsideWindow(WindowAt(address), pixel, whole);
+      address += whole * bytes;
+      count -= whole;
+    }
+    if (count > 0 && whole * bytes < room) {  // a pixel that straddles the window edge
+      StorePixel(address, pixel);
+      address += bytes;
+      --count;
+    }
+  }
+}
+
+void CopyToVideo(uint32_t address, const uint8_t* source, uint32_t bytes) {
+  while (bytes > 0) {
+    const uint32_t part = std::min(bytes, machine::kWindowBytes - (address & kWindowMask));
+    std::memcpy(WindowAt(address), source, part);
+    address += part;
+    source += part;
+    bytes -= part;
+  }
+}
+
+void CopyFromVideo(uint32_t address, uint8_t* destination, uint32_t bytes) {
+  while (bytes > 0) {
+    const uint32_t part = std::min(bytes, machine::kWindowBytes - (address & kWindowMask));
+    std::memcpy(destination, WindowForReadAt(address), part);
+    address += part;
+    destination += part;
+    bytes -= part;
+  }
+}
+
+void PutKeyedPixels(uint32_t address, const uint8_t* source, uint32_t count, uint32_t key,
+                    uint32_t keyMask) {
+  const uint16_t bytes = Driver().bytesPerPixel;
+  for (; count > 0; --count, address += bytes, source += bytes) {
+    const uint32_t pixel = ReadPixelValue(source);
+    if ((pixel & keyMask) != key) StorePixel(address, pixel);
+  }
+}
+
+}  // namespace graphics

@@ -1,0 +1,35 @@
+// Video memory seen through the banked 64 KB window, for the driver's own modules: pixel
+// addresses, the bank switch, and stores and loads that step to the next bank whenever the
+// window offset wraps. Addresses are 32-bit byte offsets into video memory; pixel values are
+// the packed bytes of the current mode.
+#pragma once
+
+#include <cstdint>
+
+namespace graphics {
+
+// A 16-bit field of the driver's mode info block.
+uint16_t ModeField(int offset);
+// Whether (x, y) lies inside the clip rectangle.
+bool InsideClip(int32_t x, int32_t y);
+// The byte address of pixel (x, y) of the draw page.
+uint32_t PixelAddress(int16_t x, int16_t y);
+// Moves both windows to a 64 KB block unless they are there already.
+void SetBank(uint16_t block);
+// The pixel value of a device colour in the current mode.
+uint32_t PackColour(uint32_t colour);
+// The bytes-per-pixel bytes at source, little-endian, zero-extended.
+uint32_t ReadPixelValue(const uint8_t* source);
+void WritePixelValue(uint8_t* destination, uint32_t pixel);
+
+void StorePixel(uint32_t address, uint32_t pixel);
+uint32_t LoadPixel(uint32_t address);
+// count pixels of one value from address on, with wide stores inside each window.
+void FillPixels(uint32_t address, uint32_t pixel, uint32_t count);
+void CopyToVideo(uint32_t address, const uint8_t* source, uint32_t bytes);
+void CopyFromVideo(uint32_t address, uint8_t* destination, uint32_t bytes);
+// count pixels from source, skipping those whose value masked with keyMask equals key.
+void PutKeyedPixels(uint32_t address, const uint8_t* source, uint32_t count, uint32_t key,
+                    uint32_t keyMask);
+
+}  // namespace graphics
