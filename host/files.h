@@ -67,7 +67,8 @@ uint16_t FileHandle(int16_t file, std::source_location where = std::source_locat
 void CloseFile(int16_t file);
 
 // A direct read of up to count bytes at the current position of the file with this handle;
-// the number read, or -1 when no open file has the handle.
+// the number read, or minus the DOS error code: -6 when no open file has the handle, -5 when
+// the read failed.
 int32_t ReadFromHandle(uint16_t handle, void* buffer, uint16_t count);
 
 }  // namespace host

@@ -21,7 +21,8 @@ void CallInterrupt(uint8_t number, const Registers& in, Registers& out);
 
 // The same with the far pointer of the call: ES:DI for INT 10h AX=4F00h (256-byte controller
 // information) and 4F01h (256-byte mode information), DS:DX for INT 21h AH=3Fh (read CX bytes
-// from handle BX at its position; AX = bytes read, carry set and AX = 6 for an unknown handle).
+// from handle BX at its position; AX = bytes read, carry set and AX = 6 for an unknown handle,
+// 5 for a failed read).
 void CallInterrupt(uint8_t number, const Registers& in, Registers& out, void* buffer);
 
 }  // namespace host
