@@ -49,7 +49,8 @@ bool ParseModeList(std::string_view text, std::vector<VbeMode>& modes, std::stri
 bool IsValidGranularity(int kb);
 
 // Turns the machine on afresh with this configuration: every device back to its power-on
-// state, text mode 03h, the standard VGA palette, an empty keyboard buffer, time 0.
+// state, text mode 03h, the standard VGA palette, an empty keyboard buffer, time 0. The front
+// end and the console echo are the machine's surroundings and stay as they were.
 void PowerOn(const MachineConfig& config);
 
 // Thrown to end the program: EndProgram, fatal errors, a closed window, a spent input script.
@@ -70,7 +71,7 @@ void VbeSetWindow(uint8_t window, uint16_t position);       // 4F05h BH=0: windo
 uint16_t VbeGetWindow(uint8_t window);                      // 4F05h BH=1
 void VbeSetDisplayStart(uint16_t column, uint16_t row);     // 4F07h BL=0
 void SetStandardMode(uint8_t mode);                         // INT 10h AH=00h: 01h, 03h, 12h, 13h
-uint8_t StandardMode();                                     // INT 10h AH=0Fh: AL of the answer
+uint8_t StandardMode();                                     // INT 10h AH=0Fh: AL; FFh in a VBE mode
 
 struct FontTable {
   const uint8_t* glyphs = nullptr;  // 256 glyphs of height bytes each, code page 437 order
@@ -103,7 +104,7 @@ struct Display {
   uint16_t bytesPerLine = 0;
   uint8_t bitsPerPixel = 0;
   uint8_t redSize = 0, greenSize = 0, blueSize = 0;
-  uint32_t startOffset = 0;   // byte offset of the display start in VRAM
+  uint32_t startOffset = 0;   // byte offset of the display start in VRAM, at most vramBytes
   const uint8_t* vram = nullptr;
   uint32_t vramBytes = 0;
   const std::array<uint8_t, 768>* dac = nullptr;  // 6-bit red, green, blue per entry
@@ -116,8 +117,9 @@ bool TakeDisplayChanged();
 
 // ---------------------------------------------------------------------------------------------
 // Text console (DOS output on the text screen): writes at the cursor with attribute 07h,
-// CR, LF and backspace handled, scrolling at the bottom. With echo on (headless), every byte
-// also goes to standard output.
+// wrapping at the line end and scrolling at the bottom. CR returns to the line start, LF starts
+// a new line (so both "\r\n" and "\n" end a line), backspace moves back without erasing. With
+// echo on (headless), every byte also goes to standard output.
 
 void ConsoleWrite(std::string_view bytes);
 void SetConsoleEcho(bool on);
@@ -127,10 +129,16 @@ const TextScreen& Text();
 // ---------------------------------------------------------------------------------------------
 // I/O ports: VGA DAC (3C7h read index, 3C8h write index, 3C9h data, three 6-bit values per
 // entry), input status 3DAh (bit 3 vertical retrace, following machine time), timer
-// channel 2 count at 42h (low byte, then high byte).
+// channel 2 at 42h (count written and read as low byte, then high byte; 43h commands: B6h
+// before a new count, 80h latches the count) and the speaker gate at 61h (bits 0 and 1).
+// Ports nothing answers read as FFh.
 
 void OutPort(uint16_t port, uint8_t value);
 uint8_t InPort(uint16_t port);
+
+// The tone the speaker plays now: timer channel 2's square wave while port 61h has bits 0 and 1
+// set, in hertz; 0 when silent.
+double SpeakerHertz();
 
 // ---------------------------------------------------------------------------------------------
 // Mouse driver (INT 33h).
@@ -154,6 +162,7 @@ void MouseSetHorizontalLimits(int16_t minimum, int16_t maximum);      // functio
 void MouseSetVerticalLimits(int16_t minimum, int16_t maximum);        // function 0008h
 void MouseSetEventRoutine(uint16_t mask, MouseEventRoutine routine);  // function 000Ch
 void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical, uint16_t threshold);  // 001Ah
+void MouseGetSensitivity(uint16_t& horizontal, uint16_t& vertical, uint16_t& threshold);  // 001Bh
 
 struct MouseLimits {
   int16_t minX, maxX, minY, maxY;

@@ -1,0 +1,47 @@
+// The event pump: the front end's when one is set, otherwise virtual time standing in for it.
+#include <thread>
+
+#include "machine/machine_state.h"
+
+namespace machine {
+
+namespace {
+
+constexpr uint64_t kPumpMicros = 1000;
+
+FrontEnd* TheFrontEnd() { return theMachine.wiring.frontEnd; }
+
+}  // namespace
+
+void SetFrontEnd(FrontEnd* frontEnd) { theMachine.wiring.frontEnd = frontEnd; }
+
+void Pump() {
+  if (TheFrontEnd() != nullptr) {
+    TheFrontEnd()->Pump();
+    return;
+  }
+  AdvanceMicros(kPumpMicros);
+}
+
+// Without a front end nothing can arrive from outside: a wait that only a key could end would
+// never end, so it ends the program as a spent input script does.
+void Wait(const WaitRequest& request) {
+  if (TheFrontEnd() != nullptr) {
+    TheFrontEnd()->Wait(request);
+    return;
+  }
+  while (true) {
+    if (request.finished && request.finished()) return;
+    if (request.endOnKey && KeyWaiting()) return;
+    if (NowMicros() >= request.untilMicros) return;
+    if (!request.finished && request.untilMicros == UINT64_MAX) throw Halt{124};
+    if (!request.finished && !theMachine.clock.host) {
+      AdvanceMicros(request.untilMicros - NowMicros());
+      return;
+    }
+    std::this_thread::sleep_for(std::chrono::microseconds(kPumpMicros));
+    AdvanceMicros(kPumpMicros);
+  }
+}
+
+}  // namespace machine

@@ -1,0 +1,25 @@
+// The BIOS keyboard buffer: a ring of 16 key codes, oldest first.
+#include "machine/machine_state.h"
+
+namespace machine {
+
+bool PushKey(uint16_t code) {
+  KeyBuffer& keys = theMachine.keys;
+  if (keys.count == kKeyBufferEntries) return false;
+  keys.codes[(keys.head + keys.count) % kKeyBufferEntries] = code;
+  ++keys.count;
+  return true;
+}
+
+bool KeyWaiting() { return theMachine.keys.count > 0; }
+
+uint16_t ReadKey() {
+  KeyBuffer& keys = theMachine.keys;
+  if (keys.count == 0) return 0;
+  uint16_t code = keys.codes[keys.head];
+  keys.head = (keys.head + 1) % kKeyBufferEntries;
+  --keys.count;
+  return code;
+}
+
+}  // namespace machine

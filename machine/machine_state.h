@@ -1,0 +1,105 @@
+// The emulated PC's state: one record holding every device, and the one instance of it.
+// Internal to the machine; the rest of the system sees only machine.h.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstdint>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace machine {
+
+// What the current video mode puts on the display and how it lays out VRAM.
+struct VideoGeometry {
+  bool graphics = false;
+  bool planar = false;
+  uint16_t width = 0;
+  uint16_t height = 0;
+  uint16_t bytesPerLine = 0;
+  uint8_t bitsPerPixel = 0;
+  uint8_t redSize = 0, greenSize = 0, blueSize = 0;
+};
+
+struct VideoCard {
+  std::vector<uint8_t> vram;                   // config.vramBytes plus a 64 KB guard
+  std::vector<uint8_t> scratch;                // 64 KB behind a window past the end of VRAM
+  uint16_t mode = 0x03;                        // VBE mode number, or the standard mode
+  VideoGeometry geometry;
+  std::array<uint16_t, 2> windowPosition{};    // windows A and B, in granularity units
+  uint8_t* windowA = nullptr;                  // where A000h:0000h points now
+  uint32_t startOffset = 0;
+  bool displayChanged = true;
+};
+
+struct Dac {
+  std::array<uint8_t, 768> entries{};
+  uint8_t writeIndex = 0, writeComponent = 0;
+  uint8_t readIndex = 0, readComponent = 0;
+};
+
+// Channel 2 of the programmable interval timer and the speaker it drives through port 61h.
+struct Timer2 {
+  uint32_t reload = 0x10000;    // a programmed count of 0 means 65536
+  uint64_t loadTick = 0;        // timer tick at which the count was loaded
+  uint16_t pendingLowByte = 0;  // low byte of a count being written
+  bool highByteNext = false;    // the low/high byte flip-flop of port 42h
+  bool latched = false;
+  uint16_t latchedCount = 0;
+  uint8_t port61 = 0;
+};
+
+struct MouseDriver {
+  int16_t x = 0, y = 0;
+  uint16_t buttons = 0;
+  MouseLimits limits{0, 639, 0, 479};
+  uint16_t eventMask = 0;
+  MouseEventRoutine routine = nullptr;
+  uint16_t horizontalSpeed = 50, verticalSpeed = 50, doubleSpeedThreshold = 64;
+};
+
+struct KeyBuffer {
+  std::array<uint16_t, kKeyBufferEntries> codes{};
+  int head = 0;  // the oldest entry
+  int count = 0;
+};
+
+struct Clock {
+  bool host = false;
+  uint64_t baseMicros = 0;  // machine time when the host clock was taken up, or virtual time
+  std::chrono::steady_clock::time_point hostBase{};
+  DateTime atPowerOn{};
+};
+
+// Settings of the machine's surroundings rather than its devices; they survive PowerOn.
+struct Wiring {
+  FrontEnd* frontEnd = nullptr;
+  bool consoleEcho = false;
+};
+
+struct Machine {
+  MachineConfig config;
+  VideoCard video;
+  Dac dac;
+  TextScreen text;
+  Timer2 timer2;
+  MouseDriver mouse;
+  KeyBuffer keys;
+  Clock clock;
+  Wiring wiring;
+};
+
+extern Machine theMachine;
+
+// Internal steps shared between the machine's files.
+void MarkDisplayChanged();
+void ResetVideo();                 // power-on state of the card: mode 03h, VGA palette
+void LoadStandardPalette();        // the VGA's 256-colour power-on palette into the DAC
+void DacOut(uint16_t port, uint8_t value);
+uint8_t DacIn(uint16_t port);
+uint64_t TimerTick();
+uint32_t LineBytes(uint16_t width, uint8_t bitsPerPixel);  // one plane's line in planar modes              // ticks of the 1,193,182 Hz timer clock since power-on
+constexpr uint64_t kTimerHertz = 1193182;
+
+}  // namespace machine
