@@ -12,7 +12,17 @@ constexpr uint16_t kVbeFailure = 0x014F;
 uint8_t High(uint16_t word) { return static_cast<uint8_t>(word >> 8); }
 uint8_t Low(uint16_t word) { return static_cast<uint8_t>(word & 0xFF); }
 
+// A card without the extension fails every 4Fxxh call, as the machine's own VBE calls do.
+bool HasVbe() {
+  uint8_t block[256];
+  return machine::VbeControllerInfo(block) == kVbeSuccess;
+}
+
 void VideoService(const Registers& in, Registers& out) {
+  if (High(in.ax) == 0x4F && !HasVbe()) {
+    out.ax = kVbeFailure;
+    return;
+  }
   switch (in.ax) {
     case 0x4F02:
       out.ax = machine::VbeSetMode(in.bx);

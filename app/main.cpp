@@ -1,0 +1,201 @@
+// zepa: the command line. Chooses the front end (window or headless) and the working folder,
+// turns the machine on and runs the command.
+#include <unistd.h>
+
+#include <cstdio>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "frontend/headless/headless.h"
+#include "frontend/headless/script.h"
+#include "frontend/sdl/window.h"
+#include "machine/machine.h"
+#include "svga/svga.h"
+
+namespace {
+
+constexpr int kBadCommandLine = 2;
+constexpr int kNoWindow = 1;
+
+using Arguments = std::vector<std::string>;
+
+// One command of the program. The one with an empty name runs when no command is given.
+struct Command {
+  const char* name;
+  const char* usage;  // its arguments
+  const char* summary;
+  size_t minArguments;
+  size_t maxArguments;
+  bool usesFrontEnd;  // false: a tool that shows nothing and takes no input
+  int (*run)(const app::Options& options, const Arguments& arguments);
+};
+
+int RunModes(const app::Options&, const Arguments&) {
+  for (int16_t index = 0;; ++index) {
+    std::string description = svga::DescribeMode(index);
+    if (description.empty()) return 0;
+    std::printf("%s\n", description.c_str());
+  }
+}
+
+constexpr Command kCommands[] = {
+    {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, RunModes},
+};
+
+std::string Usage() {
+  std::string text = "Usage:\n";
+  for (const Command& command : kCommands) {
+    std::string line = std::string("  zepa [OPTIONS]") + (*command.name ? " " : "") +
+                       command.name + (*command.usage ? " " : "") + command.usage;
+    if (line.size() < 36) line.resize(36, ' ');
+    else line += "  ";
+    text += line + command.summary + "\n";
+  }
+  text += "\nOptions:\n" + app::OptionsHelp();
+  text +=
+      "\nExit status: the program's own; 0 for an orderly end, 1 for a fatal end, 2 for a bad\n"
+      "command line or input script, and with --headless 124 when the input script ran out\n"
+      "while the program was still running. With --headless, text written to the machine's\n"
+      "console also goes to standard output.\n";
+  return text;
+}
+
+int Fail(const std::string& message) {
+  std::fprintf(stderr, "zepa: %s\nTry 'zepa --help'.\n", message.c_str());
+  return kBadCommandLine;
+}
+
+const Command* FindCommand(const Arguments& words, std::string& error) {
+  std::string name = words.empty() ? "" : words[0];
+  for (const Command& command : kCommands) {
+    if (name != command.name) continue;
+    size_t count = words.empty() ? 0 : words.size() - 1;
+    if (count < command.minArguments || count > command.maxArguments) {
+      error = "wrong arguments for " + name + "; usage: zepa [OPTIONS] " + name +
+              (*command.usage ? " " : "") + command.usage;
+      return nullptr;
+    }
+    return &command;
+  }
+  error = name.empty() ? "no command given" : "unknown command \"" + name + "\"";
+  return nullptr;
+}
+
+bool ReadInputScript(const std::string& path, std::vector<frontend::Action>& actions,
+                     std::string& error) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  if (!file) {
+    error = "cannot read the input script \"" + path + "\"";
+    return false;
+  }
+  if (!frontend::ParseInputScript(text.str(), actions, error)) {
+    error = path + ": " + error;
+    return false;
+  }
+  // Shots and text dumps land where zepa was started, not in the working folder.
+  for (frontend::Action& action : actions) {
+    if (!action.path.empty()) action.path = std::filesystem::absolute(action.path).string();
+  }
+  return true;
+}
+
+// The bundled desktop folder: beside the executable in the build tree or where it is
+// installed, else where the sources or the installation were at build time.
+std::string FindDesktopFolder() {
+  std::error_code ignored;
+  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ignored);
+  std::filesystem::path beside = exe.parent_path().parent_path();
+  const std::filesystem::path candidates[] = {
+      beside / "assets" / "desktop",
+      beside / "share" / "zepa" / "desktop",
+      ZEPA_SOURCE_DESKTOP,
+      ZEPA_INSTALLED_DESKTOP,
+  };
+  for (const std::filesystem::path& candidate : candidates) {
+    if (std::filesystem::is_directory(candidate, ignored)) return candidate.string();
+  }
+  return "";
+}
+
+bool EnterFolder(const app::Options& options, std::string& error) {
+  std::string folder = options.dir.empty() ? FindDesktopFolder() : options.dir;
+  if (folder.empty()) {
+    error = "cannot find the bundled desktop folder; name one with --dir";
+    return false;
+  }
+  if (chdir(folder.c_str()) != 0) {
+    error = "cannot use \"" + folder + "\" as the working folder";
+    return false;
+  }
+  return true;
+}
+
+machine::DateTime HostLocalTime() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  machine::DateTime clock;
+  clock.year = local.tm_year + 1900;
+  clock.month = local.tm_mon + 1;
+  clock.day = local.tm_mday;
+  clock.hour = local.tm_hour;
+  clock.minute = local.tm_min;
+  clock.second = local.tm_sec;
+  return clock;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  app::Options options;
+  std::string error;
+  if (!app::ParseOptions(Arguments(argv + 1, argv + argc), options, error)) return Fail(error);
+  if (options.help) {
+    std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  const Command* command = FindCommand(options.command, error);
+  if (!command) return Fail(error);
+  std::vector<frontend::Action> actions;
+  if (!options.inputPath.empty() && !ReadInputScript(options.inputPath, actions, error)) {
+    return Fail(error);
+  }
+  if (!EnterFolder(options, error)) return Fail(error);
+
+  machine::PowerOn(options.machine);
+  machine::SetClock(options.hasClock ? options.clock : HostLocalTime());
+  std::unique_ptr<machine::FrontEnd> frontEnd;
+  if (options.headless) {
+    machine::SetConsoleEcho(true);
+    frontEnd = std::make_unique<frontend::HeadlessFrontEnd>(std::move(actions));
+  } else if (command->usesFrontEnd) {
+    frontEnd = frontend::OpenWindow({options.scale, options.fullscreen}, error);
+    if (!frontEnd) {
+      std::fprintf(stderr, "zepa: cannot open the window: %s (--headless runs without one)\n",
+                   error.c_str());
+      return kNoWindow;
+    }
+    machine::UseHostClock(true);
+  }
+  if (command->usesFrontEnd) machine::SetFrontEnd(frontEnd.get());
+
+  Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
+                      options.command.end());
+  int status;
+  try {
+    status = command->run(options, arguments);
+  } catch (const machine::Halt& halt) {
+    status = halt.status;
+  }
+  machine::SetFrontEnd(nullptr);
+  std::fflush(stdout);
+  return status;
+}

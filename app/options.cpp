@@ -1,0 +1,215 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <iterator>
+
+namespace app {
+
+namespace {
+
+template <typename Number>
+bool ParseWhole(std::string_view text, Number& value) {
+  auto [end, status] = std::from_chars(text.data(), text.data() + text.size(), value);
+  return !text.empty() && status == std::errc() && end == text.data() + text.size();
+}
+
+bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
+
+int DaysInMonth(int year, int month) {
+  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+}
+
+using OptionHandler = bool (*)(std::string_view value, Options& options, std::string& error);
+
+struct OptionSpec {
+  const char* name;
+  const char* argument;  // nullptr for a switch
+  const char* help;
+  OptionHandler handle;
+};
+
+bool SetDir(std::string_view value, Options& options, std::string&) {
+  options.dir = value;
+  return true;
+}
+
+bool SetHeadless(std::string_view, Options& options, std::string&) {
+  options.headless = true;
+  return true;
+}
+
+bool SetInput(std::string_view value, Options& options, std::string&) {
+  options.inputPath = value;
+  return true;
+}
+
+bool SetClock(std::string_view value, Options& options, std::string& error) {
+  if (!ParseClock(value, options.clock)) {
+    error = "--clock needs \"YYYY-MM-DD HH:MM:SS\" between 1980 and 2099, not \"" +
+            std::string(value) + "\"";
+    return false;
+  }
+  options.hasClock = true;
+  return true;
+}
+
+bool SetScale(std::string_view value, Options& options, std::string& error) {
+  if (!ParseWhole(value, options.scale) || options.scale < 1 || options.scale > kMaxScale) {
+    error = "--scale needs a whole number from 1 to " + std::to_string(kMaxScale) + ", not \"" +
+            std::string(value) + "\"";
+    return false;
+  }
+  return true;
+}
+
+bool SetFullscreen(std::string_view, Options& options, std::string&) {
+  options.fullscreen = true;
+  return true;
+}
+
+bool SetNoVbe(std::string_view, Options& options, std::string&) {
+  options.machine.hasVbe = false;
+  return true;
+}
+
+bool SetModes(std::string_view value, Options& options, std::string& error) {
+  std::string reason;
+  if (!machine::ParseModeList(value, options.machine.modes, reason)) {
+    error = "--modes: " + reason;
+    return false;
+  }
+  return true;
+}
+
+bool SetGranularity(std::string_view value, Options& options, std::string& error) {
+  int kb = 0;
+  if (!ParseWhole(value, kb) || !machine::IsValidGranularity(kb)) {
+    error = "--granularity needs 1, 2, 4, 8, 16, 32 or 64, not \"" + std::string(value) + "\"";
+    return false;
+  }
+  options.machine.granularityKB = uint16_t(kb);
+  return true;
+}
+
+bool SetHelp(std::string_view, Options& options, std::string&) {
+  options.help = true;
+  return true;
+}
+
+constexpr OptionSpec kOptions[] = {
+    {"--dir", "DIR", "working folder (default: the bundled desktop folder)", SetDir},
+    {"--headless", nullptr, "no window: a virtual display and clock, input from --input",
+     SetHeadless},
+    {"--input", "FILE", "headless: the input script; without it the machine gets no input",
+     SetInput},
+    {"--clock", "\"YYYY-MM-DD HH:MM:SS\"", "the machine's date and time at start (default: now)",
+     SetClock},
+    {"--scale", "N", "window: whole scale (default: the largest that fits the screen)",
+     SetScale},
+    {"--fullscreen", nullptr, "window: start in full screen (Alt+Enter toggles)", SetFullscreen},
+    {"--no-vbe", nullptr, "the card has no VESA BIOS extension", SetNoVbe},
+    {"--modes", "LIST", "replace the card's mode list, e.g. 111:640x480x16:565,101:640x480x8",
+     SetModes},
+    {"--granularity", "KB", "window granularity: 1, 2, 4, 8, 16, 32 or 64 (default 64)",
+     SetGranularity},
+    {"--help", nullptr, "this text (also -h)", SetHelp},
+};
+
+const OptionSpec* FindOption(std::string_view name) {
+  if (name == "-h") name = "--help";
+  for (const OptionSpec& option : kOptions) {
+    if (name == option.name) return &option;
+  }
+  return nullptr;
+}
+
+// Options that belong to one front end are refused with the other.
+bool CheckFrontEnd(const Options& options, std::string& error) {
+  if (!options.headless && !options.inputPath.empty()) {
+    error = "--input needs --headless";
+    return false;
+  }
+  if (options.headless && (options.scale != 0 || options.fullscreen)) {
+    error = "--scale and --fullscreen need the window, not --headless";
+    return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseClock(std::string_view text, machine::DateTime& clock) {
+  // Positions of the separators in "YYYY-MM-DD HH:MM:SS".
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
+      text[13] != ':' || text[16] != ':') {
+    return false;
+  }
+  auto field = [text](size_t at, size_t length, int& value) {
+    std::string_view digits = text.substr(at, length);
+    for (char c : digits) {
+      if (c < '0' || c > '9') return false;
+    }
+    return ParseWhole(digits, value);
+  };
+  machine::DateTime parsed;
+  if (!field(0, 4, parsed.year) || !field(5, 2, parsed.month) || !field(8, 2, parsed.day) ||
+      !field(11, 2, parsed.hour) || !field(14, 2, parsed.minute) ||
+      !field(17, 2, parsed.second)) {
+    return false;
+  }
+  if (parsed.year < 1980 || parsed.year > 2099 || parsed.month < 1 || parsed.month > 12 ||
+      parsed.day < 1 || parsed.day > DaysInMonth(parsed.year, parsed.month) ||
+      parsed.hour > 23 || parsed.minute > 59 || parsed.second > 59) {
+    return false;
+  }
+  clock = parsed;
+  return true;
+}
+
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options,
+                  std::string& error) {
+  size_t i = 0;
+  for (; i < arguments.size(); ++i) {
+    std::string_view word = arguments[i];
+    if (word.empty() || word[0] != '-') break;
+    size_t equals = word.find('=');
+    std::string_view name = word.substr(0, equals);
+    const OptionSpec* option = FindOption(name);
+    if (!option) {
+      error = "unknown option \"" + std::string(word) + "\"";
+      return false;
+    }
+    std::string_view value;
+    if (equals != std::string_view::npos) {
+      if (!option->argument) {
+        error = std::string(option->name) + " takes no value";
+        return false;
+      }
+      value = word.substr(equals + 1);
+    } else if (option->argument) {
+      if (i + 1 == arguments.size()) {
+        error = std::string(option->name) + " needs " + option->argument;
+        return false;
+      }
+      value = arguments[++i];
+    }
+    if (!option->handle(value, options, error)) return false;
+  }
+  options.command.assign(arguments.begin() + std::ptrdiff_t(i), arguments.end());
+  return CheckFrontEnd(options, error);
+}
+
+std::string OptionsHelp() {
+  std::string text;
+  for (const OptionSpec& option : kOptions) {
+    std::string left = std::string("  ") + option.name;
+    if (option.argument) left += std::string(" ") + option.argument;
+    if (left.size() < 36) left.resize(36, ' ');
+    else left += "  ";
+    text += left + option.help + "\n";
+  }
+  return text;
+}
+
+}  // namespace app

@@ -1,0 +1,37 @@
+// The command line: options first, then the command and its arguments.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace app {
+
+struct Options {
+  std::string dir;           // the working folder; empty: the bundled desktop folder
+  bool headless = false;
+  std::string inputPath;     // headless input script; empty: no input
+  bool hasClock = false;     // false: the host's local time
+  machine::DateTime clock;
+  int scale = 0;             // window scale; 0: the largest that fits the screen
+  bool fullscreen = false;
+  machine::MachineConfig machine;
+  bool help = false;
+  std::vector<std::string> command;  // the command word and its arguments; empty: none given
+};
+
+constexpr int kMaxScale = 16;
+
+// Fills options from the arguments after the program name. On failure returns false with
+// error saying what was wrong.
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error);
+
+// Reads "YYYY-MM-DD HH:MM:SS" with a date DOS can hold (1980 to 2099).
+bool ParseClock(std::string_view text, machine::DateTime& clock);
+
+// The options part of the usage text, one option a line.
+std::string OptionsHelp();
+
+}  // namespace app

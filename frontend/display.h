@@ -1,0 +1,33 @@
+// What the display shows, as a picture of 8-bit red, green and blue: the shown page of a
+// graphics mode at its size, or the text screen on a 640 × 400 canvas. Both the window and the
+// headless machine's screenshots are made from it.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "machine/machine.h"
+
+namespace frontend {
+
+struct Picture {
+  uint16_t width = 0;
+  uint16_t height = 0;
+  std::vector<uint8_t> rgb;  // rows top to bottom, three bytes per pixel
+};
+
+constexpr uint16_t kTextCanvasWidth = 640;
+constexpr uint16_t kTextCanvasHeight = 400;
+
+// The 16 text colours as 8-bit red, green and blue.
+extern const std::array<std::array<uint8_t, 3>, 16> kTextColours;
+
+// Widens a channel of bits bits (1 to 8) to 8 bits by repeating its bits, so 0 stays 0, the
+// largest value becomes 255 and the stored value is the top bits of the result.
+uint8_t WidenChannel(uint32_t value, int bits);
+
+// Renders the display into picture, resizing it as needed.
+void RenderDisplay(const machine::Display& display, Picture& picture);
+
+}  // namespace frontend

@@ -1,0 +1,126 @@
+#include "frontend/headless/headless.h"
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+#include "frontend/cp437.h"
+#include "frontend/display.h"
+#include "frontend/headless/png.h"
+
+namespace frontend {
+
+namespace {
+
+constexpr uint64_t kMicrosPerPoll = 1000;
+constexpr int kSpentScriptStatus = 124;
+// A shot or text file that cannot be written is a fault of the input, like a bad script line.
+constexpr int kUnwritableFileStatus = 2;
+constexpr std::chrono::milliseconds kCommandPollInterval{1};
+
+void AdvanceTo(uint64_t micros) {
+  uint64_t now = machine::NowMicros();
+  if (micros > now) machine::AdvanceMicros(micros - now);
+}
+
+[[noreturn]] void FailToWrite(const Action& action) {
+  std::fprintf(stderr, "zepa: input line %d: cannot write %s\n", action.line,
+               action.path.c_str());
+  throw machine::Halt{kUnwritableFileStatus};
+}
+
+void WriteShot(const Action& action) {
+  Picture picture;
+  RenderDisplay(machine::CurrentDisplay(), picture);
+  if (!WritePng(action.path, picture)) FailToWrite(action);
+}
+
+void WriteText(const Action& action) {
+  std::ofstream file(action.path, std::ios::binary);
+  file << TextScreenToUtf8(machine::Text());
+  file.close();
+  if (!file) FailToWrite(action);
+}
+
+}  // namespace
+
+HeadlessFrontEnd::HeadlessFrontEnd(std::vector<Action> actions) : actions_(std::move(actions)) {}
+
+void HeadlessFrontEnd::Pump() {
+  machine::AdvanceMicros(kMicrosPerPoll);
+  RunDueActions();
+  if (ScriptSpent()) throw machine::Halt{kSpentScriptStatus};
+}
+
+void HeadlessFrontEnd::Wait(const machine::WaitRequest& request) {
+  if (request.finished) {
+    // A running command takes real time; the script waits for it.
+    while (!request.finished()) std::this_thread::sleep_for(kCommandPollInterval);
+    return;
+  }
+  for (;;) {
+    if (request.endOnKey && machine::KeyWaiting()) return;
+    uint64_t now = machine::NowMicros();
+    if (now >= request.untilMicros) return;
+    bool actionsLeft = next_ < actions_.size();
+    if (!actionsLeft && pendingKeys_.empty() && request.untilMicros > dueMicros_) {
+      throw machine::Halt{kSpentScriptStatus};
+    }
+    bool actionNext = actionsLeft && pendingKeys_.empty();
+    AdvanceTo(actionNext ? std::min(request.untilMicros, dueMicros_) : request.untilMicros);
+    RunDueActions();
+  }
+}
+
+void HeadlessFrontEnd::RunDueActions() {
+  FeedKeys();
+  while (pendingKeys_.empty() && next_ < actions_.size() && dueMicros_ <= machine::NowMicros()) {
+    RunAction(actions_[next_++]);
+  }
+}
+
+void HeadlessFrontEnd::RunAction(const Action& action) {
+  switch (action.kind) {
+    case ActionKind::kMove:
+      machine::MouseReport(action.x, action.y, buttons_);
+      break;
+    case ActionKind::kDown:
+    case ActionKind::kUp: {
+      buttons_ = action.kind == ActionKind::kDown ? buttons_ | action.button
+                                                  : buttons_ & ~action.button;
+      int16_t x, y;
+      uint16_t buttons;
+      machine::MouseGetState(x, y, buttons);
+      machine::MouseReport(x, y, buttons_);
+      break;
+    }
+    case ActionKind::kKeys:
+      pendingKeys_.insert(pendingKeys_.end(), action.keys.begin(), action.keys.end());
+      FeedKeys();
+      break;
+    case ActionKind::kWait:
+      dueMicros_ += uint64_t(action.milliseconds) * 1000;
+      break;
+    case ActionKind::kShot:
+      WriteShot(action);
+      break;
+    case ActionKind::kText:
+      WriteText(action);
+      break;
+  }
+}
+
+// Keys that do not fit wait for the program to read some; the actions after them wait too,
+// from the time the last key went in.
+void HeadlessFrontEnd::FeedKeys() {
+  if (pendingKeys_.empty()) return;
+  while (!pendingKeys_.empty() && machine::PushKey(pendingKeys_.front())) pendingKeys_.pop_front();
+  if (pendingKeys_.empty()) dueMicros_ = std::max(dueMicros_, machine::NowMicros());
+}
+
+bool HeadlessFrontEnd::ScriptSpent() const {
+  return next_ == actions_.size() && pendingKeys_.empty() && machine::NowMicros() > dueMicros_;
+}
+
+}  // namespace frontend

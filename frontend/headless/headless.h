@@ -1,0 +1,38 @@
+// The headless machine's front end: input from the script, virtual machine time, screenshots
+// and text dumps.
+//
+// Machine time advances 1 ms per poll; a wait jumps to its end or to the next scripted
+// action. Actions run in order as machine time reaches them; typed keys enter the BIOS buffer
+// as it has room, and later actions wait until they have. Once the last action has run and
+// machine time has passed it, the next poll or wait switches the machine off (Halt{124}).
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <vector>
+
+#include "frontend/headless/script.h"
+#include "machine/machine.h"
+
+namespace frontend {
+
+class HeadlessFrontEnd final : public machine::FrontEnd {
+ public:
+  explicit HeadlessFrontEnd(std::vector<Action> actions);
+  void Pump() override;
+  void Wait(const machine::WaitRequest& request) override;
+
+ private:
+  void RunDueActions();
+  void RunAction(const Action& action);
+  void FeedKeys();
+  bool ScriptSpent() const;
+
+  std::vector<Action> actions_;
+  size_t next_ = 0;             // the next action to run
+  uint64_t dueMicros_ = 0;      // machine time at which it runs
+  std::deque<uint16_t> pendingKeys_;  // typed, not yet in the BIOS buffer
+  uint16_t buttons_ = 0;
+};
+
+}  // namespace frontend

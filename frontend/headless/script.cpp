@@ -1,0 +1,220 @@
+#include "frontend/headless/script.h"
+
+#include <charconv>
+
+#include "frontend/cp437.h"
+#include "frontend/keys.h"
+
+namespace frontend {
+
+namespace {
+
+// The milliseconds `click` holds the button down.
+constexpr uint32_t kClickMilliseconds = 50;
+
+struct Line {
+  int number;
+  std::string_view action;
+  std::string_view rest;               // after the one blank that follows the action
+  std::vector<std::string_view> words;  // rest split at blanks
+  std::string* error;
+};
+
+bool IsBlank(char c) { return c == ' ' || c == '\t'; }
+
+std::vector<std::string_view> SplitWords(std::string_view text) {
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && IsBlank(text[i])) ++i;
+    size_t start = i;
+    while (i < text.size() && !IsBlank(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
+}
+
+bool Fail(const Line& line, const std::string& message) {
+  *line.error = "line " + std::to_string(line.number) + ": " + message;
+  return false;
+}
+
+template <typename Number>
+bool ParseNumber(std::string_view word, Number& value) {
+  auto [end, status] = std::from_chars(word.data(), word.data() + word.size(), value);
+  return status == std::errc() && end == word.data() + word.size();
+}
+
+bool NeedWords(const Line& line, size_t count, const char* what) {
+  if (line.words.size() == count) return true;
+  return Fail(line, std::string(line.action) + " needs " + what);
+}
+
+bool ParsePoint(const Line& line, Action& action) {
+  if (!NeedWords(line, 2, "X and Y")) return false;
+  for (int i = 0; i < 2; ++i) {
+    int16_t& coordinate = i == 0 ? action.x : action.y;
+    if (!ParseNumber(line.words[i], coordinate)) {
+      return Fail(line, "\"" + std::string(line.words[i]) + "\" is not a coordinate");
+    }
+  }
+  return true;
+}
+
+bool ParseButton(const Line& line, Action& action) {
+  if (line.words.size() > 1) return Fail(line, std::string(line.action) + " takes one button");
+  std::string_view name = line.words.empty() ? "left" : line.words[0];
+  if (name == "left") {
+    action.button = 1;
+  } else if (name == "right") {
+    action.button = 2;
+  } else if (name == "middle") {
+    action.button = 4;
+  } else {
+    return Fail(line, "unknown button \"" + std::string(name) + "\" (left, right or middle)");
+  }
+  return true;
+}
+
+// A character on the US keyboard is typed with its key; any other character of code page
+// 437 arrives as the PC's Alt+keypad entry does, with scan code 0.
+bool KeyForCharacter(char32_t character, uint16_t& code) {
+  KeyStroke stroke;
+  if (character == '\t') {
+    stroke.key = Key::kTab;
+    code = BiosKeyCode(stroke);
+    return true;
+  }
+  if (character < 0x80 && StrokeForCharacter(char(character), stroke)) {
+    code = BiosKeyCode(stroke);
+    return true;
+  }
+  int cp437 = UnicodeToCp437(character);
+  if (cp437 < 0) return false;
+  code = uint16_t(cp437);
+  return true;
+}
+
+bool ParseTypedText(const Line& line, std::string_view text, Action& action) {
+  size_t position = 0;
+  while (position < text.size()) {
+    size_t start = position;
+    char32_t character;
+    if (!DecodeUtf8(text, position, character)) return Fail(line, "text is not UTF-8");
+    uint16_t code;
+    if (!KeyForCharacter(character, code)) {
+      std::string shown(text.substr(start, position - start));
+      return Fail(line, "\"" + shown + "\" cannot be typed");
+    }
+    action.keys.push_back(code);
+  }
+  return true;
+}
+
+bool ParseKey(const Line& line, Action& action) {
+  if (!NeedWords(line, 1, "a key name")) return false;
+  std::string_view name = line.words[0];
+  KeyStroke stroke;
+  if (StrokeForName(name, stroke)) {
+    action.keys.push_back(BiosKeyCode(stroke));
+    return true;
+  }
+  size_t position = 0;
+  char32_t character;
+  uint16_t code;
+  if (DecodeUtf8(name, position, character) && position == name.size() &&
+      KeyForCharacter(character, code)) {
+    action.keys.push_back(code);
+    return true;
+  }
+  return Fail(line, "unknown key \"" + std::string(name) + "\"");
+}
+
+bool ParseWait(const Line& line, Action& action) {
+  if (!NeedWords(line, 1, "milliseconds")) return false;
+  if (!ParseNumber(line.words[0], action.milliseconds)) {
+    return Fail(line, "\"" + std::string(line.words[0]) + "\" is not a number of milliseconds");
+  }
+  return true;
+}
+
+bool ParsePath(const Line& line, Action& action) {
+  if (line.rest.empty()) return Fail(line, std::string(line.action) + " needs a file name");
+  action.path = std::string(line.rest);
+  return true;
+}
+
+bool ParseLine(const Line& line, std::vector<Action>& actions) {
+  Action action;
+  action.line = line.number;
+  std::string_view name = line.action;
+  bool parsed;
+  if (name == "move") {
+    action.kind = ActionKind::kMove;
+    parsed = ParsePoint(line, action);
+  } else if (name == "down" || name == "up") {
+    action.kind = name == "down" ? ActionKind::kDown : ActionKind::kUp;
+    parsed = ParseButton(line, action);
+  } else if (name == "click") {
+    action.kind = ActionKind::kMove;
+    if (!ParsePoint(line, action)) return false;
+    actions.push_back(action);
+    Action press;
+    press.line = line.number;
+    press.button = 1;
+    press.kind = ActionKind::kDown;
+    actions.push_back(press);
+    Action hold;
+    hold.line = line.number;
+    hold.milliseconds = kClickMilliseconds;
+    actions.push_back(hold);
+    press.kind = ActionKind::kUp;
+    actions.push_back(press);
+    return true;
+  } else if (name == "type") {
+    action.kind = ActionKind::kKeys;
+    if (line.rest.empty()) return Fail(line, "type needs text");
+    parsed = ParseTypedText(line, line.rest, action);
+  } else if (name == "key") {
+    action.kind = ActionKind::kKeys;
+    parsed = ParseKey(line, action);
+  } else if (name == "wait") {
+    action.kind = ActionKind::kWait;
+    parsed = ParseWait(line, action);
+  } else if (name == "shot" || name == "text") {
+    action.kind = name == "shot" ? ActionKind::kShot : ActionKind::kText;
+    parsed = ParsePath(line, action);
+  } else {
+    return Fail(line, "unknown action \"" + std::string(name) + "\"");
+  }
+  if (parsed) actions.push_back(std::move(action));
+  return parsed;
+}
+
+}  // namespace
+
+bool ParseInputScript(std::string_view text, std::vector<Action>& actions, std::string& error) {
+  actions.clear();
+  int number = 0;
+  size_t start = 0;
+  while (start < text.size()) {
+    size_t end = text.find('\n', start);
+    if (end == std::string_view::npos) end = text.size();
+    std::string_view content = text.substr(start, end - start);
+    start = end + 1;
+    ++number;
+    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+    size_t first = 0;
+    while (first < content.size() && IsBlank(content[first])) ++first;
+    if (first == content.size() || content[first] == '#') continue;
+    content.remove_prefix(first);
+    size_t blank = 0;
+    while (blank < content.size() && !IsBlank(content[blank])) ++blank;
+    std::string_view rest = blank < content.size() ? content.substr(blank + 1) : "";
+    Line line{number, content.substr(0, blank), rest, SplitWords(rest), &error};
+    if (!ParseLine(line, actions)) return false;
+  }
+  return true;
+}
+
+}  // namespace frontend
