@@ -53,7 +53,7 @@ std::string Usage() {
   for (const Command& command : kCommands) {
     std::string line = std::string("  zepa [OPTIONS]") + (*command.name ? " " : "") +
                        command.name + (*command.usage ? " " : "") + command.usage;
-    if (line.size() < 36) line.resize(36, ' ');
+    if (line.size() < 32) line.resize(32, ' ');
     else line += "  ";
     text += line + command.summary + "\n";
   }

@@ -205,7 +205,7 @@ std::string OptionsHelp() {
   for (const OptionSpec& option : kOptions) {
     std::string left = std::string("  ") + option.name;
     if (option.argument) left += std::string(" ") + option.argument;
-    if (left.size() < 36) left.resize(36, ' ');
+    if (left.size() < 32) left.resize(32, ' ');
     else left += "  ";
     text += left + option.help + "\n";
   }

@@ -51,11 +51,7 @@ constexpr KeypadKey kKeypadKeys[] = {
 };
 
 // The keypad's operator keys type their character whatever Num Lock says.
-struct KeypadOperator {
-  SDL_Scancode scancode;
-  char character;
-};
-constexpr KeypadOperator kKeypadOperators[] = {
+constexpr CharacterKey kKeypadOperators[] = {
     {SDL_SCANCODE_KP_DIVIDE, '/'}, {SDL_SCANCODE_KP_MULTIPLY, '*'},
     {SDL_SCANCODE_KP_MINUS, '-'},  {SDL_SCANCODE_KP_PLUS, '+'},
 };
@@ -85,7 +81,7 @@ bool FindKey(SDL_Scancode scancode, bool numLock, bool shift, KeyStroke& stroke)
       return true;
     }
   }
-  for (const KeypadOperator& key : kKeypadOperators) {
+  for (const CharacterKey& key : kKeypadOperators) {
     if (key.scancode == scancode) {
       stroke.key = Key::kKeypad;
       stroke.character = key.character;
