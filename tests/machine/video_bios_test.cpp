@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "machine/machine.h"
+#include "machine/rom_fonts.h"
 
 namespace machine {
 namespace {
@@ -314,6 +315,20 @@ TEST(VbeSetDisplayStart, OffsetFromColumnAndRow) {
     VbeSetMode(c.mode);
     VbeSetDisplayStart(c.column, c.row);
     EXPECT_EQ(CurrentDisplay().startOffset, c.offset) << std::hex << c.mode;
+  }
+}
+
+TEST(RomFont, RequestsNameTheBiosTables) {
+  struct Case {
+    uint8_t request;
+    const uint8_t* glyphs;
+    uint16_t height;
+  } cases[] = {{0x02, kRomFont8x14, 14}, {0x03, kRomFont8x8, 8}, {0x06, kRomFont8x16, 16},
+               {0x00, nullptr, 0},       {0x04, nullptr, 0},     {0x07, nullptr, 0}};
+  for (const Case& c : cases) {
+    FontTable table = RomFont(c.request);
+    EXPECT_EQ(table.glyphs, c.glyphs) << int{c.request};
+    EXPECT_EQ(table.height, c.height) << int{c.request};
   }
 }
 
