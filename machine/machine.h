@@ -220,8 +220,9 @@ class FrontEnd {
 };
 
 // The front end in use, or nullptr (tests): then Pump advances virtual time by 1 ms, and Wait
-// polls finished() until it is true, or jumps virtual time to untilMicros, or (a wait that only
-// a key can end, none waiting) throws Halt{124} as a spent input script does.
+// polls finished() once a millisecond (virtual time moving on by as much) until it is true, or
+// jumps virtual time to untilMicros, or (a wait that only a key can end, none waiting) throws
+// Halt{124} as a spent input script does. A key waiting ends an endOnKey wait at once.
 void SetFrontEnd(FrontEnd* frontEnd);
 void Pump();
 void Wait(const WaitRequest& request);
