@@ -8,7 +8,7 @@ namespace host {
 
 // The ten words of a call. A DS or ES of FFFFh (-1) is left as it is.
 struct Registers {
-  uint16_t ax, bx, cx, dx, bp, si, di, flags, ds, es;
+  uint16_t ax = 0, bx = 0, cx = 0, dx = 0, bp = 0, si = 0, di = 0, flags = 0, ds = 0, es = 0;
 };
 
 constexpr uint16_t kCarryFlag = 0x0001;

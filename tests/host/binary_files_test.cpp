@@ -110,8 +110,16 @@ TEST_F(BinaryFileTest, FoldersAreNoFiles) {
 }
 
 host::Registers DosRead(uint16_t handle, uint16_t count, void* buffer) {
-  const host::Registers in{.ax = 0x3F00, .bx = handle, .cx = count, .dx = 0, .bp = 0, .si = 0,
-                           .di = 0, .flags = 0, .ds = 0xFFFF, .es = 0xFFFF};
+  const host::Registers in{.ax = 0x3F00,
+                           .bx = handle,
+                           .cx = count,
+                           .dx = 0,
+                           .bp = 0,
+                           .si = 0,
+                           .di = 0,
+                           .flags = 0,
+                           .ds = 0xFFFF,
+                           .es = 0xFFFF};
   host::Registers out{};
   host::CallInterrupt(0x21, in, out, buffer);
   return out;

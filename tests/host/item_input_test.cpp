@@ -61,7 +61,8 @@ TEST_F(ItemInputTest, NumbersAlsoEndAtBlanksAndRoundHalvesToEven) {
   EXPECT_EQ(host::ReadTextItem(), "SOUND");
   std::vector<int> numbers;
   for (int i = 0; i < 14; ++i) numbers.push_back(host::ReadNumberItem());
-  EXPECT_EQ(numbers, (std::vector<int>{440, 18, 12, 34, -7, 2, 4, -2, 0, 32767, -32768, 100, 0, 0}));
+  EXPECT_EQ(numbers,
+            (std::vector<int>{440, 18, 12, 34, -7, 2, 4, -2, 0, 32767, -32768, 100, 0, 0}));
   EXPECT_EQ(host::ReadTextItem(), "SLEEP");
   EXPECT_EQ(host::ReadNumberItem(), 2);
   EXPECT_EQ(host::ReadTextItem(), "PRINT");
@@ -127,8 +128,8 @@ TEST_F(ItemInputTest, FatalErrorReportsModuleAndAddressOfTheCall) {
   char offset[8];
   std::snprintf(offset, sizeof offset, "%04X", call.line());
   EXPECT_EQ(ScreenRow(0), "");
-  EXPECT_EQ(ScreenRow(1), "Input past end of file in module HOST     at address 1E5F:" +
-                              std::string(offset));
+  EXPECT_EQ(ScreenRow(1),
+            "Input past end of file in module HOST     at address 1E5F:" + std::string(offset));
   EXPECT_EQ(ScreenRow(2), "Hit any key to return to system");
   EXPECT_EQ(machine::Text().cursorRow, 2);
   EXPECT_EQ(machine::ReadKey(), 0x1C0D);
