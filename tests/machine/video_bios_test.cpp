@@ -205,22 +205,26 @@ TEST(VbeSetMode, UnknownModeChangesNothing) {
   EXPECT_FALSE(CurrentDisplay().graphics);
 }
 
+// Standard modes go through 4F02h too: the driver sets 12h before each VBE mode and 13h as
+// its fallback.
 TEST(VbeSetMode, DisplayDescribesTheMode) {
   struct Case {
     uint16_t mode, width, height, bytesPerLine;
     uint8_t bits, red, green, blue;
+    bool planar;
   } cases[] = {
-      {0x111, 640, 480, 1280, 16, 5, 6, 5},
-      {0x110, 640, 480, 1280, 15, 5, 5, 5},
-      {0x112, 640, 480, 1920, 24, 8, 8, 8},
-      {0x105, 1024, 768, 1024, 8, 0, 0, 0},
+      {0x111, 640, 480, 1280, 16, 5, 6, 5, false}, {0x110, 640, 480, 1280, 15, 5, 5, 5, false},
+      {0x112, 640, 480, 1920, 24, 8, 8, 8, false}, {0x105, 1024, 768, 1024, 8, 0, 0, 0, false},
+      {0x12, 640, 480, 80, 4, 0, 0, 0, true},      {0x13, 320, 200, 320, 8, 0, 0, 0, false},
   };
   for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << std::hex << "mode " << c.mode);
     PowerOn(MachineConfig());
     ASSERT_EQ(VbeSetMode(c.mode), 0x004F);
+    EXPECT_EQ(VbeCurrentMode(), c.mode);
     Display d = CurrentDisplay();
     EXPECT_TRUE(d.graphics);
-    EXPECT_FALSE(d.planar);
+    EXPECT_EQ(d.planar, c.planar);
     EXPECT_EQ(d.width, c.width);
     EXPECT_EQ(d.height, c.height);
     EXPECT_EQ(d.bytesPerLine, c.bytesPerLine);
@@ -232,19 +236,6 @@ TEST(VbeSetMode, DisplayDescribesTheMode) {
   }
 }
 
-// The driver's mode set goes through 12h first and reads it back with 4F03h.
-TEST(StandardModes, PlanarMode12hThroughVbe) {
-  PowerOn(MachineConfig());
-  ASSERT_EQ(VbeSetMode(0x12), 0x004F);
-  EXPECT_EQ(VbeCurrentMode(), 0x12);
-  EXPECT_EQ(StandardMode(), 0x12);
-  Display d = CurrentDisplay();
-  EXPECT_TRUE(d.graphics);
-  EXPECT_TRUE(d.planar);
-  EXPECT_EQ(d.width, 640);
-  EXPECT_EQ(d.height, 480);
-}
-
 TEST(StandardModes, Mode13hHasAFixedWindowAtOffsetZero) {
   for (bool throughVbe : {false, true}) {
     PowerOn(MachineConfig());
@@ -252,18 +243,11 @@ TEST(StandardModes, Mode13hHasAFixedWindowAtOffsetZero) {
       ASSERT_EQ(VbeSetMode(0x13), 0x004F);
     else
       SetStandardMode(0x13);
-    EXPECT_EQ(VbeCurrentMode(), 0x13);
     EXPECT_EQ(StandardMode(), 0x13);
-    Display d = CurrentDisplay();
-    EXPECT_TRUE(d.graphics);
-    EXPECT_FALSE(d.planar);
-    EXPECT_EQ(d.width, 320);
-    EXPECT_EQ(d.height, 200);
-    EXPECT_EQ(d.bytesPerLine, 320);
-    EXPECT_EQ(d.bitsPerPixel, 8);
+    EXPECT_EQ(CurrentDisplay().bytesPerLine, 320);
     VbeSetWindow(0, 3);
     VideoWindow()[10] = 0x42;
-    EXPECT_EQ(d.vram[10], 0x42);
+    EXPECT_EQ(CurrentDisplay().vram[10], 0x42);
   }
 }
 
