@@ -1,0 +1,131 @@
+// The input script parser: every action, the skipped lines, and bad lines with their number.
+#include <gtest/gtest.h>
+
+#include "frontend/headless/script.h"
+
+namespace frontend {
+namespace {
+
+std::vector<Action> Parse(const std::string& text) {
+  std::vector<Action> actions;
+  std::string error;
+  EXPECT_TRUE(ParseInputScript(text, actions, error)) << text << ": " << error;
+  return actions;
+}
+
+Action ParseOne(const std::string& line) {
+  std::vector<Action> actions = Parse(line);
+  EXPECT_EQ(actions.size(), 1u) << line;
+  return actions.empty() ? Action{} : actions[0];
+}
+
+TEST(InputScript, ReadsPointerActions) {
+  Action move = ParseOne("move 10 -20");
+  EXPECT_EQ(move.kind, ActionKind::kMove);
+  EXPECT_EQ(move.x, 10);
+  EXPECT_EQ(move.y, -20);
+
+  struct ButtonCase {
+    const char* line;
+    ActionKind kind;
+    uint16_t button;
+  };
+  const ButtonCase buttons[] = {
+      {"down", ActionKind::kDown, 1},       {"down left", ActionKind::kDown, 1},
+      {"down right", ActionKind::kDown, 2}, {"down middle", ActionKind::kDown, 4},
+      {"up", ActionKind::kUp, 1},           {"up right", ActionKind::kUp, 2},
+  };
+  for (const ButtonCase& c : buttons) {
+    Action action = ParseOne(c.line);
+    EXPECT_EQ(action.kind, c.kind) << c.line;
+    EXPECT_EQ(action.button, c.button) << c.line;
+  }
+}
+
+TEST(InputScript, ClickIsMoveDownWait50Up) {
+  std::vector<Action> actions = Parse("click 45 345");
+  ASSERT_EQ(actions.size(), 4u);
+  EXPECT_EQ(actions[0].kind, ActionKind::kMove);
+  EXPECT_EQ(actions[0].x, 45);
+  EXPECT_EQ(actions[0].y, 345);
+  EXPECT_EQ(actions[1].kind, ActionKind::kDown);
+  EXPECT_EQ(actions[1].button, 1);
+  EXPECT_EQ(actions[2].kind, ActionKind::kWait);
+  EXPECT_EQ(actions[2].milliseconds, 50u);
+  EXPECT_EQ(actions[3].kind, ActionKind::kUp);
+  EXPECT_EQ(actions[3].button, 1);
+}
+
+TEST(InputScript, TypesAndNamesKeys) {
+  struct KeyCase {
+    const char* line;
+    std::vector<uint16_t> keys;
+  };
+  const KeyCase cases[] = {
+      {"type Ab!", {0x1E41, 0x3062, 0x0221}},
+      {"type  x", {0x3920, 0x2D78}},           // everything after the first blank
+      {"type 1+1=", {0x0231, 0x0D2B, 0x0231, 0x0D3D}},
+      {"type a\tb", {0x1E61, 0x0F09, 0x3062}},
+      {"type \xC3\xA9\xE2\x96\x91", {0x0082, 0x00B0}},  // é and ░: code page 437, scan code 0
+      {"key esc", {0x011B}},
+      {"key enter", {0x1C0D}},
+      {"key backspace", {0x0E08}},
+      {"key tab", {0x0F09}},
+      {"key space", {0x3920}},
+      {"key f5", {0x3F00}},
+      {"key pgdn", {0x5100}},
+      {"key del", {0x5300}},
+      {"key Q", {0x1051}},
+      {"key #", {0x0423}},
+      {"key \xC3\xBC", {0x0081}},  // ü
+  };
+  for (const KeyCase& c : cases) {
+    Action action = ParseOne(c.line);
+    EXPECT_EQ(action.kind, ActionKind::kKeys) << c.line;
+    EXPECT_EQ(action.keys, c.keys) << c.line;
+  }
+}
+
+TEST(InputScript, ReadsWaitsAndFiles) {
+  Action wait = ParseOne("wait 2500");
+  EXPECT_EQ(wait.kind, ActionKind::kWait);
+  EXPECT_EQ(wait.milliseconds, 2500u);
+  Action shot = ParseOne("shot out/first shot.png");
+  EXPECT_EQ(shot.kind, ActionKind::kShot);
+  EXPECT_EQ(shot.path, "out/first shot.png");
+  Action text = ParseOne("text screen.txt");
+  EXPECT_EQ(text.kind, ActionKind::kText);
+  EXPECT_EQ(text.path, "screen.txt");
+}
+
+TEST(InputScript, SkipsBlankAndCommentLinesAndKeepsLineNumbers) {
+  std::vector<Action> actions =
+      Parse("# start\n\nmove 1 2\r\n   \n  # indented comment\nwait 5\r\nkey a");
+  ASSERT_EQ(actions.size(), 3u);
+  EXPECT_EQ(actions[0].line, 3);
+  EXPECT_EQ(actions[1].line, 6);
+  EXPECT_EQ(actions[1].milliseconds, 5u);
+  EXPECT_EQ(actions[2].line, 7);
+  EXPECT_TRUE(Parse("").empty());
+  EXPECT_TRUE(Parse("# nothing\n\n").empty());
+}
+
+TEST(InputScript, NamesTheBadLine) {
+  const char* badLines[] = {
+      "jump 1 2",       "Move 1 2",     "move 1",        "move 1 2 3",     "move a 2",
+      "move 40000 0",   "move 1.5 2",   "down both",     "up left right",  "click 3",
+      "type",           "type \xFF",    "type \xE2\x98\x83",  // a snowman: not in code page 437
+      "key",            "key f13",      "key Esc",       "key a b",        "wait",
+      "wait -5",        "wait 1.5",     "wait 99999999999", "shot",        "text",
+  };
+  for (const char* bad : badLines) {
+    std::vector<Action> actions;
+    std::string error;
+    std::string script = std::string("move 1 1\n# fine\n") + bad + "\nwait 1\n";
+    EXPECT_FALSE(ParseInputScript(script, actions, error)) << bad;
+    EXPECT_EQ(error.rfind("line 3: ", 0), 0u) << bad << " -> " << error;
+  }
+}
+
+}  // namespace
+}  // namespace frontend
