@@ -56,9 +56,10 @@ def to_565(colour):
     return (r << 3 | r >> 2, g << 2 | g >> 4, b << 3 | b >> 2)
 
 
-def is_565_exact(colour):
-    r, g, b = colour
-    return r % 8 == 0 and g % 4 == 0 and b % 8 == 0
+def check(condition, message):
+    """Stops the program with message unless condition holds (also under python -O)."""
+    if not condition:
+        raise SystemExit("artwork: " + message)
 
 
 def mix(a, b, t):
@@ -176,6 +177,15 @@ class Picture:
         for x, y in hits:
             self.put(x, y, c)
 
+    def shade_edges(self, face, dark):
+        """Darkens the pixels of colour face that have black below or to the right: the
+        shaded side of a shape outlined in black and lit from the top left."""
+        hits = [(x, y) for y in range(self.h - 1) for x in range(self.w - 1)
+                if self.get(x, y) == face
+                and BLACK in (self.get(x + 1, y), self.get(x, y + 1))]
+        for x, y in hits:
+            self.put(x, y, dark)
+
 
 # ---------------------------------------------------------------------------------------
 # BMP files: BITMAPINFOHEADER, uncompressed, rows bottom-up, each padded to 4 bytes
@@ -192,7 +202,7 @@ def bmp_table(depth, table):
         return [BLACK, WHITE]
     if depth == 24:
         return []
-    assert len(table) == 1 << depth, "a %d-bit table has %d entries" % (depth, 1 << depth)
+    check(len(table) == 1 << depth, "a %d-bit table has %d entries" % (depth, 1 << depth))
     return table
 
 
@@ -200,7 +210,7 @@ def bmp_bytes(pic, depth, table=None):
     table = bmp_table(depth, table)
     index = {c: i for i, c in reversed(list(enumerate(table)))}
     if depth == 1:
-        assert pic.w % 16 == 0, "the loader draws 1-bit rows in groups of 16 pixels"
+        check(pic.w % 16 == 0, "the loader draws 1-bit rows in groups of 16 pixels")
     rows = []
     for y in range(pic.h - 1, -1, -1):
         line = pic.px[y * pic.w:(y + 1) * pic.w]
@@ -209,10 +219,9 @@ def bmp_bytes(pic, depth, table=None):
             for r, g, b in line:
                 data += bytes((b, g, r))
         else:
-            try:
-                values = [index[c] for c in line]
-            except KeyError as missing:
-                raise ValueError("colour %s is not in the table" % (missing,)) from None
+            missing = [c for c in line if c not in index]
+            check(not missing, "colour %s is not in the %d-bit table" % (missing[:1], depth))
+            values = [index[c] for c in line]
             per_byte = 8 // depth
             data = bytearray()
             for i in range(0, len(values), per_byte):
@@ -238,12 +247,14 @@ def read_bmp(data):
     sig, size, _, _, offset = struct.unpack_from("<2sIHHI", data, 0)
     (hsize, w, h, planes, depth, compression, image_size,
      _, _, used, _) = struct.unpack_from("<IiiHHIIiiII", data, 14)
-    assert sig == b"BM" and hsize == 40 and planes == 1 and compression == 0
-    assert w > 0 and h > 0 and depth in (1, 4, 8, 24)
+    check(sig == b"BM" and hsize == 40 and planes == 1 and compression == 0,
+          "not an uncompressed BMP file with a 40-byte header")
+    check(w > 0 and h > 0 and depth in (1, 4, 8, 24), "a size or depth the loader skips")
     entries = {1: 2, 4: 16, 8: 256, 24: 0}[depth]
-    assert used == entries and offset == 54 + 4 * entries
+    check(used == entries and offset == 54 + 4 * entries, "a colour table of another size")
     s = stride(w, depth)
-    assert image_size == s * h and size == offset + s * h == len(data)
+    check(image_size == s * h and size == offset + s * h == len(data),
+          "sizes in the header that do not match the rows")
     table = [struct.unpack_from("<BBBB", data, 54 + 4 * i)[2::-1] for i in range(entries)]
     px = []
     for r in range(h):
@@ -255,7 +266,10 @@ def read_bmp(data):
             else:
                 bit = x * depth
                 v = row[bit // 8] >> (8 - depth - bit % 8) & ((1 << depth) - 1)
-                px.append(WHITE if depth == 1 and v else BLACK if depth == 1 else table[v])
+                if depth == 1:  # set bits white and clear bits black, whatever the table
+                    px.append(WHITE if v else BLACK)
+                else:
+                    px.append(table[v])
     return w, h, depth, px
 
 
@@ -521,7 +535,7 @@ def wallpaper_table():
     colours, then the wallpaper's shades, then black."""
     levels, _ = shade_levels()
     table = SYSTEM_COLOURS + [c for c in levels if c not in SYSTEM_COLOURS]
-    assert len(table) <= 256, "the wallpaper needs %d colours" % len(table)
+    check(len(table) <= 256, "the wallpaper needs %d colours" % len(table))
     return table + [BLACK] * (256 - len(table))
 
 
@@ -533,7 +547,7 @@ DIGITS = {  # 3 × 5 figures for the little screens
     "0": ["###", "#.#", "#.#", "#.#", "###"],
     "4": ["#.#", "#.#", "###", "..#", "..#"],
     "2": ["###", "..#", "###", "#..", "###"],
-    "C": ["###", "#..", "#..", "#..", "###"],
+    "C": [".##", "#..", "#..", "#..", ".##"],
     ":": ["...", ".#.", "...", ".#.", "..."],
     "\\": ["#..", "#..", ".#.", "..#", "..#"],
     ">": ["#..", ".#.", "..#", ".#.", "#.."],
@@ -593,10 +607,7 @@ def draw_documents():
     front = [(9, 20), (46, 20), (42, 43), (3, 43)]
     pic.polygon(front, YELLOW)
     pic.outline(lambda c: c == YELLOW, BLACK)
-    for y in range(21, 43):  # shade the flap's lower right
-        for x in range(48):
-            if pic.get(x, y) == YELLOW and (x + y) % 2 == 0 and y > 36:
-                pic.put(x, y, OLIVE)
+    pic.shade_edges(YELLOW, OLIVE)
     pic.line(10, 21, 44, 21, WHITE)
     pic.line(9, 22, 5, 41, WHITE)
     return pic
@@ -636,9 +647,9 @@ def draw_notepad():
 def draw_paint():
     """Paint Brush: an artist's palette with blobs of paint and a brush across it."""
     pic = Picture(48, 48)
-    pic.ellipse(22, 29, 20, 15, BLACK)
     pic.ellipse(22, 29, 19, 14, OLIVE)
     pic.ellipse(21, 28, 18, 13, YELLOW)
+    pic.outline(lambda c: c in (OLIVE, YELLOW), BLACK)
     pic.ellipse(30, 35, 4, 3.5, BLACK)  # the thumb hole
     pic.ellipse(30, 35, 3, 2.5, FIELD)
     for cx, cy, colour in ((10, 27, RED), (15, 20, BLUE), (24, 18, LIME),
@@ -648,9 +659,9 @@ def draw_paint():
     pic.polygon([(44, 2), (47, 5), (33, 19), (30, 16)], MAROON)  # the handle
     pic.line(44, 3, 31, 16, RED)
     pic.polygon([(30, 16), (33, 19), (30, 22), (27, 19)], SILVER)  # the ferrule
-    pic.polygon([(27, 19), (30, 22), (24, 28), (22, 26), (22, 24)], BLACK)  # bristles
-    pic.polygon([(25, 23), (27, 25), (23, 27), (22, 26)], RED)
+    pic.polygon([(27, 19), (30, 22), (25, 27), (21, 28), (22, 24)], RED)  # the bristles
     pic.outline(lambda c: c in (MAROON, RED, SILVER), BLACK)
+    pic.line(27, 21, 24, 24, MAROON)
     return pic
 
 
@@ -717,11 +728,17 @@ def draw_globe():
             elif rim < 2.0:
                 c = mix(c, BLACK, 0.5 * (2.0 - rim))
             pic.put(x, y, c)
-    for i in range(900):  # the orbit, passing behind the globe at the top
-        a = i / 900 * 2 * math.pi
-        x, y = cx + 22.5 * math.cos(a), cy + 2 + 8 * math.sin(a) - 5 * math.cos(a)
-        if math.sin(a) > 0 or ((x - cx) ** 2 + (y - cy) ** 2) ** 0.5 > r:
-            pic.put(int(x), int(y), (255, 216, 40))
+    orbit = [(cx + 22.5 * math.cos(a), cy + 2 + 8 * math.sin(a) - 5 * math.cos(a),
+              math.sin(a) > 0) for a in (i / 360 * 2 * math.pi for i in range(360))]
+    for y in range(48):
+        for x in range(48):
+            px, py = x + 0.5, y + 0.5
+            dist, ox, oy, front = min((math.hypot(px - ox, py - oy), ox, oy, f)
+                                      for ox, oy, f in orbit)
+            on_globe = (px - cx) ** 2 + (py - cy) ** 2 < r * r
+            if dist < 1.6 and (front or not on_globe):  # behind the globe at the top
+                ring = (255, 224, 64) if py < oy else (208, 136, 0)
+                pic.put(x, y, mix(pic.get(x, y), ring, min(1.0, 1.6 - dist)))
     return pic
 
 
@@ -737,8 +754,8 @@ def draw_slide_game():
             pic.bevel(x, y, x + 9, y + 9, SILVER, edge=None)
             pic.rect(x + 9, y, x + 9, y + 9, BLACK)
             pic.rect(x, y + 9, x + 9, y + 9, BLACK)
-    pic.grid(26, 15, [".KKK.", "KRRRK", "KRWRK", "KRRRK", ".KKK."],
-             {"K": BLACK, "R": RED, "W": WHITE})
+    pic.grid(25, 15, ["..KKK..", ".KRRRK.", "KRWRRMK", "KRRRRMK", "KRRRMMK", ".KMMMK.",
+                      "..KKK.."], {"K": BLACK, "R": RED, "M": MAROON, "W": WHITE})
     return pic
 
 
@@ -831,21 +848,21 @@ def draw_control_panel():
 def draw_install():
     """Install Program: a disk going down into an open box."""
     pic = tile()
-    pic.polygon([(8, 27), (14, 20), (34, 20), (40, 27)], OLIVE)  # the inside of the box
-    pic.polygon([(2, 20), (8, 27), (14, 20), (9, 15)], YELLOW)  # the flaps, opened out
-    pic.polygon([(46, 20), (40, 27), (34, 20), (39, 15)], YELLOW)
+    pic.polygon([(8, 28), (14, 22), (34, 22), (40, 28)], OLIVE)  # the inside of the box
+    pic.polygon([(3, 22), (8, 28), (14, 22), (10, 17)], YELLOW)  # the flaps, opened out
+    pic.polygon([(45, 22), (40, 28), (34, 22), (38, 17)], YELLOW)
     pic.outline(lambda c: c in (YELLOW, OLIVE), BLACK)
-    pic.bevel(16, 3, 32, 19, NAVY, light=BLUE, dark=BLACK)  # the disk
-    pic.rect(20, 4, 28, 8, SILVER)
-    pic.rect(25, 5, 26, 7, NAVY)
-    pic.rect(19, 11, 29, 18, WHITE)
-    pic.rect(20, 13, 28, 13, GREY)
-    pic.rect(20, 15, 26, 15, GREY)
-    pic.bevel(8, 26, 40, 44, YELLOW, light=WHITE, dark=OLIVE)  # the box's front
-    pic.rect(20, 26, 28, 32, OLIVE)  # the tape
-    pic.box(20, 26, 28, 32, BLACK)
-    pic.polygon([(35, 30), (44, 30), (44, 34), (35, 34)], LIME)
-    pic.polygon([(22, 34), (26, 38), (30, 34)], BLACK)
+    pic.shade_edges(YELLOW, OLIVE)
+    pic.bevel(15, 9, 31, 28, NAVY, light=BLUE, dark=BLACK)  # the disk, half way in
+    pic.rect(19, 10, 27, 14, SILVER)
+    pic.rect(24, 11, 25, 13, NAVY)
+    pic.rect(18, 17, 28, 26, WHITE)
+    pic.rect(19, 19, 27, 19, GREY)
+    pic.rect(19, 21, 25, 21, GREY)
+    pic.bevel(8, 28, 40, 44, YELLOW, light=WHITE, dark=OLIVE)  # the box's front
+    pic.rect(20, 29, 28, 32, OLIVE)  # the tape
+    pic.polygon([(37, 3), (41, 3), (41, 8), (44, 8), (39, 14), (34, 8), (37, 8)], LIME)
+    pic.outline(lambda c: c == LIME, BLACK)
     return pic
 
 
@@ -855,13 +872,13 @@ def draw_exit():
     pic.rect(10, 5, 33, 42, BLACK)  # the frame
     pic.rect(12, 7, 31, 42, YELLOW)  # the doorway's light
     pic.rect(12, 7, 31, 8, WHITE)
-    pic.polygon([(12, 7), (22, 11), (22, 46), (12, 42)], MAROON)  # the door, swung in
+    pic.rect(4, 42, 43, 42, BLACK)  # the floor
+    pic.polygon([(12, 7), (22, 11), (22, 46), (12, 42)], MAROON)  # the door, swung open
     pic.polygon([(13, 9), (21, 12), (21, 44), (13, 41)], RED)
     pic.line(12, 7, 22, 11, BLACK)
     pic.line(22, 11, 22, 46, BLACK)
     pic.line(12, 42, 22, 46, BLACK)
     pic.rect(19, 27, 20, 29, YELLOW)  # the knob
-    pic.rect(4, 42, 43, 42, BLACK)  # the floor
     pic.polygon([(25, 21), (35, 21), (35, 16), (44, 25), (35, 34), (35, 29), (25, 29)],
                 GREEN)
     pic.polygon([(26, 22), (36, 22), (36, 19), (42, 25), (36, 25), (26, 25)], LIME)
@@ -872,16 +889,22 @@ def draw_exit():
 def draw_reboot():
     """Restart: an arrow that comes round to where it started."""
     pic = tile()
-    cx, cy = 24.0, 25.0
+    cx, cy, inner, outer = 24.0, 25.0, 10.5, 17.5
+    start, end = 305, 250  # the ring runs clockwise from start round to end
     for y in range(48):
         for x in range(48):
             dx, dy = x + 0.5 - cx, y + 0.5 - cy
-            dist = (dx * dx + dy * dy) ** 0.5
+            dist = math.hypot(dx, dy)
             angle = math.degrees(math.atan2(dy, dx)) % 360
-            if 10.5 <= dist <= 17.5 and not 250 <= angle <= 300:
-                pic.put(x, y, GREEN if dist > 14 or dx + dy > 0 else LIME)
-    pic.polygon([(24, 2), (34, 12), (24, 22)], GREEN)  # the head, pointing clockwise
-    pic.polygon([(25, 6), (31, 12), (25, 12)], LIME)
+            if inner <= dist <= outer and not end <= angle <= start:
+                lit = (dist > 15 and dx + dy < 0) or (dist < 13 and dx + dy > 0)
+                pic.put(x, y, LIME if lit else GREEN)
+    a = math.radians(end)
+    radial, ahead = (math.cos(a), math.sin(a)), (-math.sin(a), math.cos(a))
+    mid = (inner + outer) / 2
+    head = [(cx + radial[0] * d + ahead[0] * k, cy + radial[1] * d + ahead[1] * k)
+            for d, k in ((mid - 7.5, 0), (mid, 9), (mid + 7.5, 0))]
+    pic.polygon(head, GREEN)
     pic.outline(lambda c: c in (GREEN, LIME), BLACK)
     return pic
 
@@ -937,13 +960,13 @@ WALLPAPER_LIMIT = 320 * 1024
 def check_placement(sizes):
     for name, (x, y), _, (_, label_y), rect in DESKTOP_ICONS:
         w, h = sizes[name]
-        assert y + h <= label_y, "%s reaches its label" % name
+        check(y + h <= label_y, "%s reaches its label" % name)
         if rect:
             x1, y1, x2, y2 = rect
-            assert x1 <= x and x + w <= x2 and y1 <= y and y + h <= y2, \
-                "%s reaches beyond its click rectangle" % name
+            check(x1 <= x and x + w <= x2 and y1 <= y and y + h <= y2,
+                  "%s reaches beyond its click rectangle" % name)
     w, h = sizes["happy.BMP"]
-    assert 567 + w <= 587 and 461 + h <= 480, "the tray button reaches beyond its place"
+    check(567 + w <= 587 and 461 + h <= 480, "the tray button reaches beyond its place")
 
 
 def build():
@@ -954,11 +977,11 @@ def build():
         pic = draw()
         data = bmp_bytes(pic, depth, tables.get(depth))
         w, h, got_depth, px = read_bmp(data)
-        assert (w, h) == size and got_depth == depth, "%s: %d × %d × %d" % (
-            name, w, h, got_depth)
-        assert px == pic.px, "%s does not decode to its picture" % name
+        check((w, h) == size and got_depth == depth,
+              "%s came out %d × %d × %d" % (name, w, h, got_depth))
+        check(px == pic.px, "%s does not decode to its picture" % name)
         files[name], sizes[name] = data, size
-    assert len(files[WALLPAPER]) <= WALLPAPER_LIMIT, "the wallpaper file is too large"
+    check(len(files[WALLPAPER]) <= WALLPAPER_LIMIT, "the wallpaper file is too large")
     check_placement(sizes)
     files["bkrnd.ini"] = (WALLPAPER + "\n").encode()
     return files
