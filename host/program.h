@@ -8,17 +8,19 @@ namespace host {
 
 // Runs "$COMSPEC /C text", or "/bin/sh -c text" when COMSPEC is not set, and returns when it
 // has ended; an empty text starts the interpreter alone, for interactive use. As in a DOS
-// command tail, the text ends at its first carriage return.
+// command tail, the text ends at its first carriage return (or zero byte); up to there it is
+// passed whole, whatever its length. An interpreter that cannot be started is "File not found".
 void RunCommand(std::string_view text,
                 std::source_location where = std::source_location::current());
 
 // Closes all files and ends the program with exit status 0.
 [[noreturn]] void EndProgram();
 
-// Ends the program with a fatal error: on the text console a line break, the message,
-// " in module ", the caller's module name in eight characters, " at address ", the caller's
-// address SSSS:OOOO and a line break, then "Hit any key to return to system"; waits for a key,
-// closes all files and ends with exit status 1.
+// Ends the program with a fatal error: closes all files, shows the text screen if a graphics
+// mode is shown, writes on the console a line break, the message, " in module ", the caller's
+// module name in eight characters, " at address ", the caller's address SSSS:OOOO and a line
+// break, then "Hit any key to return to system"; waits for a key (which stays waiting) and
+// ends with exit status 1.
 //
 // The module is the folder of the caller's source file in capitals ("shell/desktop.cpp" gives
 // "SHELL"). The address is stable from build to build: the segment is the CRC-16/CCITT
