@@ -1,0 +1,204 @@
+// Rendering what the display shows. Expected colours follow the widening rule: a channel of
+// n bits is repeated to fill 8 (5 bits: v << 3 | v >> 2; 6 bits: v << 2 | v >> 4).
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "frontend/display.h"
+
+namespace frontend {
+namespace {
+
+using Rgb = std::array<uint8_t, 3>;
+
+Rgb PixelAt(const Picture& picture, int x, int y) {
+  const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + x) * 3];
+  return {p[0], p[1], p[2]};
+}
+
+TEST(WidenChannel, RepeatsTheBitsOverTheWholeRange) {
+  for (uint32_t v = 0; v < 32; ++v) EXPECT_EQ(WidenChannel(v, 5), (v << 3 | v >> 2)) << v;
+  for (uint32_t v = 0; v < 64; ++v) EXPECT_EQ(WidenChannel(v, 6), (v << 2 | v >> 4)) << v;
+  for (uint32_t v = 0; v < 256; ++v) EXPECT_EQ(WidenChannel(v, 8), v);
+  EXPECT_EQ(WidenChannel(1, 1), 0xFF);
+  EXPECT_EQ(WidenChannel(0b101, 3), 0b10110110);
+}
+
+// A graphics display over a small hand-filled VRAM.
+struct FakeCard {
+  std::vector<uint8_t> vram;
+  std::array<uint8_t, 768> dac{};
+  machine::Display display;
+
+  FakeCard(int width, int height, int bits, int r, int g, int b, int bytesPerLine)
+      : vram(size_t(bytesPerLine) * height) {
+    display.graphics = true;
+    display.width = uint16_t(width);
+    display.height = uint16_t(height);
+    display.bytesPerLine = uint16_t(bytesPerLine);
+    display.bitsPerPixel = uint8_t(bits);
+    display.redSize = uint8_t(r);
+    display.greenSize = uint8_t(g);
+    display.blueSize = uint8_t(b);
+    display.vram = vram.data();
+    display.vramBytes = uint32_t(vram.size());
+    display.dac = &dac;
+  }
+  void Put(size_t offset, std::initializer_list<uint8_t> bytes) {
+    for (uint8_t byte : bytes) vram[offset++] = byte;
+  }
+};
+
+struct FormatCase {
+  const char* what;
+  int bits, r, g, b;
+  std::vector<uint8_t> pixel;  // as stored, little-endian
+  Rgb expected;
+};
+
+TEST(RenderDisplay, ReadsEveryDirectColourFormat) {
+  const FormatCase cases[] = {
+      {"16-bit red", 16, 5, 6, 5, {0x00, 0xF8}, {0xFF, 0x00, 0x00}},
+      {"16-bit green", 16, 5, 6, 5, {0xE0, 0x07}, {0x00, 0xFF, 0x00}},
+      {"16-bit blue", 16, 5, 6, 5, {0x1F, 0x00}, {0x00, 0x00, 0xFF}},
+      // 8410h: red 10000b, green 100000b, blue 10000b.
+      {"16-bit middle grey", 16, 5, 6, 5, {0x10, 0x84}, {0x84, 0x82, 0x84}},
+      // 982Eh: red 10011b, green 000001b, blue 01110b.
+      {"16-bit mixed", 16, 5, 6, 5, {0x2E, 0x98}, {0x9C, 0x04, 0x73}},
+      {"15-bit red", 15, 5, 5, 5, {0x00, 0x7C}, {0xFF, 0x00, 0x00}},
+      // 0421h: every channel 1; the top bit is not part of the colour.
+      {"15-bit ones", 15, 5, 5, 5, {0x21, 0x84}, {0x08, 0x08, 0x08}},
+      {"24-bit", 24, 8, 8, 8, {0x12, 0x34, 0x56}, {0x56, 0x34, 0x12}},
+      {"32-bit", 32, 8, 8, 8, {0x9A, 0xBC, 0xDE, 0xFF}, {0xDE, 0xBC, 0x9A}},
+  };
+  for (const FormatCase& c : cases) {
+    int bytes = int(c.pixel.size());
+    FakeCard card(2, 1, c.bits, c.r, c.g, c.b, 2 * bytes);
+    for (int i = 0; i < bytes; ++i) card.vram[size_t(bytes + i)] = c.pixel[size_t(i)];
+    Picture picture;
+    RenderDisplay(card.display, picture);
+    ASSERT_EQ(picture.width, 2) << c.what;
+    ASSERT_EQ(picture.height, 1) << c.what;
+    EXPECT_EQ(PixelAt(picture, 0, 0), (Rgb{0, 0, 0})) << c.what;
+    EXPECT_EQ(PixelAt(picture, 1, 0), c.expected) << c.what;
+  }
+}
+
+TEST(RenderDisplay, ShowsEightBitModesThroughTheDac) {
+  FakeCard card(3, 1, 8, 0, 0, 0, 3);
+  card.Put(0, {5, 200, 0});
+  card.dac[5 * 3 + 0] = 63;
+  card.dac[5 * 3 + 1] = 21;
+  card.dac[5 * 3 + 2] = 0;
+  card.dac[200 * 3 + 0] = 1;
+  card.dac[200 * 3 + 1] = 32;
+  card.dac[200 * 3 + 2] = 42;
+  Picture picture;
+  RenderDisplay(card.display, picture);
+  EXPECT_EQ(PixelAt(picture, 0, 0), (Rgb{0xFF, 0x55, 0x00}));
+  EXPECT_EQ(PixelAt(picture, 1, 0), (Rgb{0x04, 0x82, 0xAA}));
+  EXPECT_EQ(PixelAt(picture, 2, 0), (Rgb{0x00, 0x00, 0x00}));
+}
+
+// The shown page begins at the display start, rows bytesPerLine apart (padding unseen).
+TEST(RenderDisplay, ShowsThePageFromTheDisplayStart) {
+  FakeCard card(2, 2, 8, 0, 0, 0, 4);
+  card.vram.resize(16);
+  card.display.vram = card.vram.data();
+  card.display.vramBytes = 16;
+  card.dac[1 * 3] = 63;
+  card.dac[2 * 3 + 1] = 63;
+  card.Put(4, {1, 2, 1, 1});  // line 1 (padding 1, 1)
+  card.Put(8, {2, 1});        // line 2
+  card.display.startOffset = 4;
+  Picture picture;
+  RenderDisplay(card.display, picture);
+  EXPECT_EQ(PixelAt(picture, 0, 0), (Rgb{0xFF, 0, 0}));
+  EXPECT_EQ(PixelAt(picture, 1, 0), (Rgb{0, 0xFF, 0}));
+  EXPECT_EQ(PixelAt(picture, 0, 1), (Rgb{0, 0xFF, 0}));
+  EXPECT_EQ(PixelAt(picture, 1, 1), (Rgb{0xFF, 0, 0}));
+}
+
+TEST(RenderDisplay, ShowsBlackPastTheEndOfVram) {
+  FakeCard card(2, 2, 16, 5, 6, 5, 4);
+  card.Put(4, {0xFF, 0xFF, 0xFF, 0xFF});
+  card.display.startOffset = 4;  // line 2 of the page would lie past the end
+  Picture picture;
+  RenderDisplay(card.display, picture);
+  EXPECT_EQ(PixelAt(picture, 1, 0), (Rgb{0xFF, 0xFF, 0xFF}));
+  EXPECT_EQ(PixelAt(picture, 0, 1), (Rgb{0, 0, 0}));
+  EXPECT_EQ(PixelAt(picture, 1, 1), (Rgb{0, 0, 0}));
+}
+
+TEST(RenderDisplay, ShowsPlanarModesBlack) {
+  FakeCard card(4, 2, 4, 0, 0, 0, 1);
+  std::fill(card.vram.begin(), card.vram.end(), 0xFF);
+  card.display.planar = true;
+  Picture picture;
+  RenderDisplay(card.display, picture);
+  EXPECT_EQ(picture.width, 4);
+  EXPECT_EQ(picture.rgb, std::vector<uint8_t>(4 * 2 * 3, 0));
+}
+
+// The text screen: 8 × 16 glyphs of the ROM font on a 640 × 400 canvas in the text colours.
+class TextRendering : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    display.text = &text;
+    font = machine::RomFont(0x06);
+    ASSERT_EQ(font.height, 16);
+  }
+  bool GlyphBit(uint8_t character, int line, int column) const {
+    return font.glyphs[character * 16 + line] & (0x80 >> column);
+  }
+  machine::TextScreen text;
+  machine::Display display;
+  machine::FontTable font;
+};
+
+TEST_F(TextRendering, DrawsGlyphsInTheAttributeColours) {
+  text.cells.fill(0x0720);
+  text.cells[0] = 0x1E00 | 'A';  // yellow on blue
+  text.cells[80 * 24 + 79] = 0xC7 << 8 | 'W';  // light grey on red; blink shown steadily
+  text.cursorColumn = 5;
+  text.cursorRow = 2;
+  Picture picture;
+  RenderDisplay(display, picture);
+  ASSERT_EQ(picture.width, 640);
+  ASSERT_EQ(picture.height, 400);
+  const Rgb yellow{0xFF, 0xFF, 0x55}, blue{0x00, 0x00, 0xAA};
+  const Rgb grey{0xAA, 0xAA, 0xAA}, red{0xAA, 0x00, 0x00}, black{0, 0, 0};
+  for (int line = 0; line < 16; ++line) {
+    for (int x = 0; x < 8; ++x) {
+      EXPECT_EQ(PixelAt(picture, x, line), GlyphBit('A', line, x) ? yellow : blue);
+      EXPECT_EQ(PixelAt(picture, 632 + x, 384 + line), GlyphBit('W', line, x) ? grey : red);
+    }
+  }
+  // The cursor: scan lines 13 and 14 of its cell in the cell's foreground colour.
+  EXPECT_EQ(PixelAt(picture, 5 * 8, 2 * 16 + 12), black);
+  EXPECT_EQ(PixelAt(picture, 5 * 8, 2 * 16 + 13), grey);
+  EXPECT_EQ(PixelAt(picture, 5 * 8 + 7, 2 * 16 + 14), grey);
+  EXPECT_EQ(PixelAt(picture, 5 * 8, 2 * 16 + 15), black);
+}
+
+TEST_F(TextRendering, WidensGlyphsOfFortyColumnScreens) {
+  text.columns = 40;
+  text.cells.fill(0x0700);
+  text.cells[1] = 0x0F00 | 'M';  // column 1 of row 0
+  text.cursorRow = 24;
+  text.cursorColumn = 39;
+  Picture picture;
+  RenderDisplay(display, picture);
+  ASSERT_EQ(picture.width, 640);
+  const Rgb white{0xFF, 0xFF, 0xFF}, black{0, 0, 0};
+  for (int line = 0; line < 16; ++line) {
+    for (int x = 0; x < 16; ++x) {
+      EXPECT_EQ(PixelAt(picture, 16 + x, line), GlyphBit('M', line, x / 2) ? white : black);
+    }
+  }
+  EXPECT_EQ(PixelAt(picture, 639, 399 - 2), (Rgb{0xAA, 0xAA, 0xAA}));  // cursor, line 14
+}
+
+}  // namespace
+}  // namespace frontend
