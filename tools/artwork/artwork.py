@@ -388,6 +388,7 @@ def menu_mockup(files, font, wallpaper):
         draw_file(screen, files[name], x, y)
         draw_text(screen, font, lx, ly, label, BLACK)
     draw_hline(screen, 130, 350, 285, BLACK)
+    # A second window beside it, to show the close button at another window's edge.
     draw_window(screen, files, font, 400, 140, 570, 350, "Calculator")
     return screen
 
@@ -467,6 +468,16 @@ def shade_levels():
     return levels, levels.index(FIELD)
 
 
+def dithered(levels, pos, x, y):
+    """The shade at fractional place pos in levels, mixed with its neighbour by the
+    ordered dither at screen pixel (x, y)."""
+    pos = min(max(pos, 0.0), len(levels) - 1.0)
+    base = int(pos)
+    if pos - base > (BAYER[y % 8][x % 8] + 0.5) / 64:
+        base += 1
+    return levels[base]
+
+
 def smoothstep(v):
     v = min(max(v, 0.0), 1.0)
     return v * v * (3 - 2 * v)
@@ -477,6 +488,7 @@ def airship_shape():
     2 on the ribs of the hull, 0 elsewhere."""
     shape = Picture(640, 480, 0)
     cx, cy, ry = 470, 298, 38
+
     def half_height(x):  # a blunt nose and a long tail tapering to a point
         if x >= cx:
             d = (x - cx) / 112
@@ -522,11 +534,7 @@ def wallpaper():
         for x in range(640):
             t = wallpaper_depth(shape, x, y)
             pos = field + t * ((len(levels) - 1 - field) if t >= 0 else field)
-            pos = min(max(pos, 0.0), len(levels) - 1.0)
-            base = int(pos)
-            if pos - base > (BAYER[y % 8][x % 8] + 0.5) / 64:
-                base += 1
-            pic.px[y * 640 + x] = levels[base]
+            pic.px[y * 640 + x] = dithered(levels, pos, x, y)
     return pic
 
 
@@ -544,7 +552,6 @@ def wallpaper_table():
 # which the wallpaper shows them.
 
 DIGITS = {  # 3 × 5 figures for the little screens
-    "0": ["###", "#.#", "#.#", "#.#", "###"],
     "4": ["#.#", "#.#", "###", "..#", "..#"],
     "2": ["###", "..#", "###", "#..", "###"],
     "C": [".##", "#..", "#..", "#..", ".##"],
@@ -570,10 +577,7 @@ def draw_computer():
     for y in range(7, 28):  # the screen: the wallpaper's shading in miniature
         for x in range(12, 37):
             pos = field + (x - 12 + y - 7) / 44 * (len(levels) - 1 - field)
-            base = int(pos)
-            if pos - base > (BAYER[y % 8][x % 8] + 0.5) / 64:
-                base += 1
-            pic.put(x, y, levels[base])
+            pic.put(x, y, dithered(levels, pos, x, y))
     for y in (9, 16):  # two icons with their labels
         pic.rect(14, y, 17, y + 3, WHITE)
         pic.rect(14, y + 5, 17, y + 5, BLACK)
