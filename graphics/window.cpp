@@ -26,20 +26,15 @@ const uint8_t* WindowForReadAt(uint32_t address) {
   return machine::VideoWindowForRead() + (address & kWindowMask);
 }
 
-// Repeats a pattern of patternBytes (a divisor of 8) over bytes bytes in 32- or 64-bit stores,
-// then a word and a byte for the remainder.
+// Repeats a pattern of 2-byte or 4-byte pixels over an even number of bytes in 32- or 64-bit
+// stores, then a word for the remainder.
 void StoreRepeated(uint8_t* target, uint32_t bytes, uint64_t pattern, bool eightByteStores) {
   if (eightByteStores) {
     for (; bytes >= 8; bytes -= 8, target += 8) std::memcpy(target, &pattern, 8);
   }
   const auto pattern32 = static_cast<uint32_t>(pattern);
   for (; bytes >= 4; bytes -= 4, target += 4) std::memcpy(target, &pattern32, 4);
-  if (bytes >= 2) {
-    std::memcpy(target, &pattern32, 2);
-    target += 2;
-    bytes -= 2;
-  }
-  if (bytes == 1) *target = static_cast<uint8_t>(pattern32);
+  if (bytes >= 2) std::memcpy(target, &pattern32, 2);
 }
 
 // Three pixels of blue, green, red in four double words: BGRB, GRBG, RBGR.
