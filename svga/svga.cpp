@@ -42,7 +42,11 @@ uint16_t Word(const std::array<uint8_t, 256>& block, int at) {
   return static_cast<uint16_t>(block[at] | block[at + 1] << 8);
 }
 
+// The buffer is cleared before every query, not only after a miss: a BIOS that fails 4F01h for
+// a number leaves the buffer as it was, and the block of a mode matched by an earlier search
+// would then make that missing number match.
 void QueryMode(uint16_t mode) {
+  State().query.fill(0);
   host::Registers in{};
   in.ax = 0x4F01;
   in.cx = mode;
@@ -50,8 +54,6 @@ void QueryMode(uint16_t mode) {
   host::Registers out{};
   host::CallInterrupt(0x10, in, out, State().query.data());
 }
-
-void ClearQuery() { State().query.fill(0); }
 
 // A failed mode selection ends the program; it is a failure, so the status is 1.
 [[noreturn]] void EndAfterFailure() {
@@ -115,7 +117,6 @@ void FindAndSetMode(const int16_t& width, const int16_t& height, int16_t& bits) 
       found = mode;
       break;
     }
-    ClearQuery();
   }
   if (found == 0) {
     if (width != 320 || height != 200 || bits != 8) {
@@ -195,7 +196,6 @@ std::string DescribeMode(const int16_t& index) {
       }
       ++usable;
     }
-    ClearQuery();
   }
   return "";
 }

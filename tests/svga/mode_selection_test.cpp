@@ -24,6 +24,7 @@ void PowerOnWith(std::vector<VbeMode> modes, bool hasVbe = true) {
   config.modes = std::move(modes);
   config.hasVbe = hasVbe;
   machine::PowerOn(config);
+  graphics::Driver() = graphics::DriverState{};  // a fresh program: the block preset again
 }
 
 std::string TextRow(int row) {
@@ -98,6 +99,17 @@ TEST(ModeSearch, FallsBackToMode13hFor320x200x8) {
   EXPECT_EQ(graphics::GetScreenHeight(), 200);
   EXPECT_EQ(graphics::GetBytesPerLine(), 320);
   EXPECT_EQ(graphics::Driver().font.height, 8);  // the low 320-wide modes use the 8 × 8 font
+}
+
+TEST(ModeSearch, ASecondSearchIgnoresTheFirstOnesAnswer) {
+  // No mode 100h: its failed query must not be judged on the block of the mode found before.
+  PowerOnWith({Direct(0x111, 640, 480, 16, 5, 6, 5)});
+  int16_t bits = 16;
+  svga::Mode640x480(bits);
+  svga::LeaveGraphics();
+  svga::Mode640x480(bits);
+  EXPECT_EQ(machine::VbeCurrentMode(), 0x111);
+  EXPECT_EQ(graphics::GetScreenWidth(), 640);
 }
 
 TEST(ModeSearch, ModesBeyond400hAreNotSearched) {
