@@ -45,7 +45,9 @@ void WriteText(const Action& action) {
 
 }  // namespace
 
-HeadlessFrontEnd::HeadlessFrontEnd(std::vector<Action> actions) : actions_(std::move(actions)) {}
+// The script's time starts when the front end does.
+HeadlessFrontEnd::HeadlessFrontEnd(std::vector<Action> actions)
+    : actions_(std::move(actions)), dueMicros_(machine::NowMicros()) {}
 
 void HeadlessFrontEnd::Pump() {
   machine::AdvanceMicros(kMicrosPerPoll);

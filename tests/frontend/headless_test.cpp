@@ -1,0 +1,240 @@
+// The headless machine: scripted input on virtual machine time, the spent script, shots and
+// text dumps.
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "frontend/headless/headless.h"
+#include "frontend/headless/script.h"
+
+namespace frontend {
+namespace {
+
+class Headless : public ::testing::Test {
+ protected:
+  void SetUp() override { machine::PowerOn(machine::MachineConfig{}); }
+  void TearDown() override { machine::SetFrontEnd(nullptr); }
+
+  void Start(const std::string& script) {
+    std::vector<Action> actions;
+    std::string error;
+    ASSERT_TRUE(ParseInputScript(script, actions, error)) << error;
+    frontEnd = std::make_unique<HeadlessFrontEnd>(std::move(actions));
+    machine::SetFrontEnd(frontEnd.get());
+  }
+
+  static int HaltStatus(const std::function<void()>& run) {
+    try {
+      run();
+    } catch (const machine::Halt& halt) {
+      return halt.status;
+    }
+    return -1;
+  }
+
+  static machine::WaitRequest KeyWait(uint64_t untilMicros = UINT64_MAX) {
+    machine::WaitRequest request;
+    request.untilMicros = untilMicros;
+    request.endOnKey = true;
+    return request;
+  }
+
+  std::unique_ptr<HeadlessFrontEnd> frontEnd;
+};
+
+TEST_F(Headless, EachPollIsOneMillisecond) {
+  Start("wait 100\nkey a\nwait 1000");
+  for (int poll = 1; poll < 100; ++poll) machine::Pump();
+  EXPECT_EQ(machine::NowMicros(), 99000u);
+  EXPECT_FALSE(machine::KeyWaiting());
+  machine::Pump();
+  EXPECT_EQ(machine::ReadKey(), 0x1E61);
+}
+
+TEST_F(Headless, WaitsJumpToTheNextActionOrTheirEnd) {
+  Start("wait 300\nkey x\nwait 1000\nkey y\nwait 5000");
+  machine::Wait(KeyWait());
+  EXPECT_EQ(machine::NowMicros(), 300000u);
+  EXPECT_EQ(machine::ReadKey(), 0x2D78);
+  machine::Wait(KeyWait(350000));  // ends before the next key
+  EXPECT_EQ(machine::NowMicros(), 350000u);
+  EXPECT_FALSE(machine::KeyWaiting());
+  machine::WaitRequest timed;
+  timed.untilMicros = 2000000;  // not ended by a key: runs through it to its end
+  machine::Wait(timed);
+  EXPECT_EQ(machine::NowMicros(), 2000000u);
+  EXPECT_EQ(machine::ReadKey(), 0x1579);
+}
+
+TEST_F(Headless, SpentScriptSwitchesTheMachineOff) {
+  Start("key a");
+  machine::Pump();  // the key arrives at 1 ms, the script's last moment
+  EXPECT_EQ(HaltStatus([] { machine::Pump(); }), 124);
+
+  machine::PowerOn(machine::MachineConfig{});
+  Start("");
+  EXPECT_EQ(HaltStatus([] { machine::Pump(); }), 124);
+
+  machine::PowerOn(machine::MachineConfig{});
+  Start("wait 10");
+  EXPECT_EQ(HaltStatus([] { machine::Wait(KeyWait()); }), 124);
+
+  machine::PowerOn(machine::MachineConfig{});
+  Start("wait 10");
+  machine::Wait(KeyWait(10000));  // ends with the script: not yet off
+  EXPECT_EQ(machine::NowMicros(), 10000u);
+  EXPECT_EQ(HaltStatus([] { machine::Wait(KeyWait(10001)); }), 124);
+}
+
+TEST_F(Headless, TypedKeysWaitForRoomAndHoldBackLaterActions) {
+  Start("type abcdefghijklmnopqrst\nmove 7 8\nwait 10");
+  machine::Pump();
+  int16_t x, y;
+  uint16_t buttons;
+  machine::MouseGetState(x, y, buttons);
+  EXPECT_EQ(x, 0);  // the move waits behind the four keys that did not fit
+  std::string typed;
+  for (int i = 0; i < 4; ++i) typed += char(machine::ReadKey() & 0xFF);
+  machine::Pump();
+  machine::MouseGetState(x, y, buttons);
+  EXPECT_EQ(x, 7);
+  EXPECT_EQ(y, 8);
+  while (machine::KeyWaiting()) typed += char(machine::ReadKey() & 0xFF);
+  EXPECT_EQ(typed, "abcdefghijklmnopqrst");
+}
+
+struct MouseEventRecord {
+  uint16_t events, buttons;
+  int16_t x, y;
+};
+std::vector<MouseEventRecord> mouseEvents;
+void RecordMouseEvent(uint16_t events, uint16_t buttons, int16_t x, int16_t y) {
+  mouseEvents.push_back({events, buttons, x, y});
+}
+
+TEST_F(Headless, ReportsPointerAndButtonsToTheDriver) {
+  mouseEvents.clear();
+  machine::MouseSetEventRoutine(0x7F, RecordMouseEvent);
+  Start("move 100 50\ndown\ndown right\nup\nmove 700 -5\nup right\nwait 10");
+  machine::Pump();
+  struct Expected {
+    uint16_t event, buttons;
+    int16_t x, y;
+  };
+  const Expected expected[] = {
+      {machine::kMouseMoved, 0, 100, 50},   {machine::kLeftPressed, 1, 100, 50},
+      {machine::kRightPressed, 3, 100, 50}, {machine::kLeftReleased, 2, 100, 50},
+      {machine::kMouseMoved, 2, 639, 0},    {machine::kRightReleased, 0, 639, 0},
+  };
+  ASSERT_EQ(mouseEvents.size(), std::size(expected));
+  for (size_t i = 0; i < std::size(expected); ++i) {
+    EXPECT_TRUE(mouseEvents[i].events & expected[i].event) << i;
+    EXPECT_EQ(mouseEvents[i].buttons, expected[i].buttons) << i;
+    EXPECT_EQ(mouseEvents[i].x, expected[i].x) << i;
+    EXPECT_EQ(mouseEvents[i].y, expected[i].y) << i;
+  }
+}
+
+TEST_F(Headless, CommandWaitsTakeRealTimeWithoutTheScript) {
+  Start("wait 100\nkey a\nwait 100");
+  int checks = 0;
+  machine::WaitRequest command;
+  command.finished = [&checks] { return ++checks == 3; };
+  machine::Wait(command);
+  EXPECT_EQ(checks, 3);
+  EXPECT_EQ(machine::NowMicros(), 0u);
+  EXPECT_FALSE(machine::KeyWaiting());
+}
+
+std::string TempPath(const std::string& name) { return ::testing::TempDir() + "zepa_" + name; }
+
+std::string ReadFile(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream bytes;
+  bytes << file.rdbuf();
+  return bytes.str();
+}
+
+struct DecodedPng {
+  uint32_t width = 0, height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+DecodedPng ReadPng(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  DecodedPng decoded;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return decoded;
+  image.format = PNG_FORMAT_RGB;
+  decoded.rgb.resize(PNG_IMAGE_SIZE(image));
+  if (!png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr)) return decoded;
+  decoded.width = image.width;
+  decoded.height = image.height;
+  return decoded;
+}
+
+void PutWord(uint8_t* window, uint32_t offset, uint16_t value) {
+  window[offset] = value & 0xFF;
+  window[offset + 1] = value >> 8;
+}
+
+// Stored 5:6:5 pixel values must come back from the PNG by taking the top bits of each
+// channel, and the same picture must give the same file.
+TEST_F(Headless, ShotsShowTheStoredPixelValuesAndRepeatExactly) {
+  ASSERT_EQ(machine::VbeSetMode(0x111), 0x004F);
+  machine::VbeSetWindow(0, 0);
+  uint8_t* window = machine::VideoWindow();
+  PutWord(window, 0, 0xF800);
+  PutWord(window, 2, 0x982E);
+  PutWord(window, 639 * 2, 0x07FF);
+  PutWord(window, 1280 + 2, 0x001F);
+  std::string first = TempPath("first.png"), second = TempPath("second.png");
+  Start("shot " + first + "\nshot " + second + "\nwait 1");
+  machine::Pump();
+  DecodedPng png = ReadPng(first);
+  ASSERT_EQ(png.width, 640u);
+  ASSERT_EQ(png.height, 480u);
+  auto pixel = [&png](int x, int y) {
+    const uint8_t* p = &png.rgb[(size_t(y) * png.width + x) * 3];
+    return uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+  };
+  EXPECT_EQ(pixel(0, 0), 0xF800);
+  EXPECT_EQ(pixel(1, 0), 0x982E);
+  EXPECT_EQ(pixel(639, 0), 0x07FF);
+  EXPECT_EQ(pixel(1, 1), 0x001F);
+  EXPECT_EQ(pixel(2, 0), 0x0000);
+  // 982Eh widened by bit repetition.
+  EXPECT_EQ(std::vector<uint8_t>(png.rgb.begin() + 3, png.rgb.begin() + 6),
+            (std::vector<uint8_t>{0x9C, 0x04, 0x73}));
+  EXPECT_EQ(ReadFile(first), ReadFile(second));
+}
+
+TEST_F(Headless, TextModeShotsAre640By400) {
+  std::string path = TempPath("text.png");
+  Start("shot " + path + "\nwait 1");
+  machine::Pump();
+  DecodedPng png = ReadPng(path);
+  EXPECT_EQ(png.width, 640u);
+  EXPECT_EQ(png.height, 400u);
+}
+
+TEST_F(Headless, TextDumpsTheScreenAsUtf8) {
+  machine::ConsoleWrite("Hi \x82 \x01\r\nA  \r\n");
+  std::string path = TempPath("screen.txt");
+  Start("text " + path + "\nwait 1");
+  machine::Pump();
+  std::string expected = "Hi \xC3\xA9 \xE2\x98\xBA\nA\n" + std::string(23, '\n');
+  EXPECT_EQ(ReadFile(path), expected);
+}
+
+TEST_F(Headless, UnwritableFilesEndTheRun) {
+  Start("shot /nonexistent-folder/a.png\nwait 10");
+  EXPECT_EQ(HaltStatus([] { machine::Pump(); }), 2);
+  Start("text /nonexistent-folder/a.txt\nwait 10");
+  EXPECT_EQ(HaltStatus([] { machine::Pump(); }), 2);
+}
+
+}  // namespace
+}  // namespace frontend
