@@ -1,0 +1,335 @@
+#include "import/bmp.h"
+
+#include <algorithm>
+#include <array>
+#include <span>
+#include <vector>
+
+#include "graphics/blit.h"
+#include "graphics/display.h"
+#include "graphics/primitives.h"
+#include "host/files.h"
+#include "host/interrupts.h"
+#include "host/keyboard.h"
+#include "machine/machine.h"
+#include "svga/svga.h"
+
+namespace import {
+namespace {
+
+constexpr uint16_t kBitmapSignature = 0x4D42;  // "BM"
+constexpr uint32_t kFileHeaderBytes = 14;
+constexpr uint32_t kInfoHeaderBytes = 40;
+constexpr uint32_t kIconHeaderBytes = 6;
+constexpr uint32_t kDirectoryEntryBytes = 16;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr int32_t kLongestDirectRead = 0xFFF0;
+
+enum class ImageKind { kNone, kBitmap, kIcon };
+
+// The info header fields the loader uses.
+struct InfoHeader {
+  int32_t width = 0;
+  int32_t height = 0;
+  uint16_t bitsPerPixel = 0;
+  uint32_t compression = 0;
+};
+
+// Everything one call works with; released on return.
+struct BmpLoad {
+  int16_t file = 0;
+  int32_t fileLength = 0;
+  uint16_t pixelFormat = 0;
+  uint32_t infoStart = 0;  // file offset of the chosen info header
+  InfoHeader info;
+  int32_t rows = 0;        // rows of the picture, top to bottom
+  uint64_t dataStart = 0;  // file offset of stored row 0, the bottom row
+  uint64_t stride = 0;     // bytes of a stored row
+  std::array<uint8_t, 256 * 4> colourTable{};
+  std::vector<uint8_t> rawRow;
+  std::vector<uint8_t> convertedRow;
+};
+
+// Columns of the picture that can reach the screen, and the bytes of a stored row that hold
+// them: the loader reads and converts only these.
+struct VisibleColumns {
+  int32_t first = 0;  // aligned down to a whole byte (a whole 16-pixel group at 1 bit)
+  int32_t end = 0;    // exclusive
+  uint32_t firstByte = 0;
+  uint32_t bytes = 0;
+};
+
+std::string Lowered(const std::string& text) {
+  std::string lowered = text;
+  for (char& c : lowered) {
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+  }
+  return lowered;
+}
+
+bool Contains(const std::string& text, const char* part) {
+  return text.find(part) != std::string::npos;
+}
+
+uint16_t Word(std::span<const uint8_t> bytes, size_t offset) {
+  return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
+}
+
+uint32_t Long(std::span<const uint8_t> bytes, size_t offset) {
+  return static_cast<uint32_t>(Word(bytes, offset)) |
+         static_cast<uint32_t>(Word(bytes, offset + 2)) << 16;
+}
+
+// Bytes at a 0-based file offset; bytes past the end of the file read as 0, also where the
+// offset lies beyond what a file position can express.
+void ReadAt(const BmpLoad& load, uint64_t offset, std::span<uint8_t> bytes) {
+  std::fill(bytes.begin(), bytes.end(), 0);
+  if (offset >= static_cast<uint64_t>(load.fileLength)) return;
+  host::ReadBytes(load.file, static_cast<int32_t>(offset + 1), bytes);
+}
+
+InfoHeader ReadInfoHeader(const BmpLoad& load, uint32_t offset) {
+  std::array<uint8_t, kInfoHeaderBytes> bytes{};
+  ReadAt(load, offset, bytes);
+  return InfoHeader{static_cast<int32_t>(Long(bytes, 4)), static_cast<int32_t>(Long(bytes, 8)),
+                    Word(bytes, 14), Long(bytes, 16)};
+}
+
+[[noreturn]] void ShowUnknownType(const BmpLoad& load) {
+  svga::PrintText(0, 0, "Unknown type.", 15, 0);
+  host::CloseFile(load.file);
+  while (host::PollKey().empty()) {
+  }
+  svga::LeaveGraphics();
+  host::CloseAllFiles();
+  throw machine::Halt{1};
+}
+
+// Entries of the colour table in front of the pixels.
+uint32_t TableEntries(uint16_t bitsPerPixel) {
+  switch (bitsPerPixel) {
+    case 8: return 256;
+    case 4: return 16;
+    case 1: return 2;
+    default: return 0;
+  }
+}
+
+// A name without any "." is a bitmap of that name with ".bmp" appended.
+void AppendDefaultExtension(std::string& fileName) {
+  if (Contains(fileName, ".")) return;
+  fileName.erase(fileName.find_last_not_of(' ') + 1);
+  fileName += ".bmp";
+}
+
+// A bitmap test comes first, so "a.ico.bmp" and "a.bmp.ico" are both bitmaps; the icon test
+// looks at the name as the caller gave it.
+ImageKind KindOfName(const std::string& fileName, bool iconName) {
+  if (Contains(Lowered(fileName), ".bmp")) return ImageKind::kBitmap;
+  return iconName ? ImageKind::kIcon : ImageKind::kNone;
+}
+
+void ReadBitmapHeader(BmpLoad& load) {
+  std::array<uint8_t, kFileHeaderBytes> fileHeader{};
+  ReadAt(load, 0, fileHeader);
+  load.infoStart = kFileHeaderBytes;
+  load.info = ReadInfoHeader(load, load.infoStart);
+  if (load.info.compression != 0 || Word(fileHeader, 0) != kBitmapSignature) {
+    ShowUnknownType(load);
+  }
+  load.rows = load.info.height;
+  load.dataStart = Long(fileHeader, 10);
+}
+
+// Chooses the first 8-bit image of the directory, else the first 4-bit, else the first 1-bit
+// one. False when there is none. The picture is the image's XOR bitmap: half the info header's
+// height, right after its colour table.
+bool ReadIconHeader(BmpLoad& load) {
+  std::array<uint8_t, kIconHeaderBytes> header{};
+  ReadAt(load, 0, header);
+  const uint16_t type = Word(header, 2);
+  if (type != 1 && type != 2) ShowUnknownType(load);
+  const uint16_t count = Word(header, 4);
+  for (const uint16_t wanted : {8, 4, 1}) {
+    for (uint32_t entry = 0; entry < count; ++entry) {
+      std::array<uint8_t, 4> imageOffset{};
+      ReadAt(load, kIconHeaderBytes + entry * kDirectoryEntryBytes + 12, imageOffset);
+      const uint32_t infoStart = Long(imageOffset, 0);
+      const InfoHeader info = ReadInfoHeader(load, infoStart);
+      if (info.bitsPerPixel != wanted) continue;
+      load.infoStart = infoStart;
+      load.info = info;
+      load.rows = info.height / 2;
+      load.dataStart = uint64_t{infoStart} + kInfoHeaderBytes + 4 * TableEntries(wanted);
+      return true;
+    }
+  }
+  return false;
+}
+
+// Only 8- and 4-bit images use their table. In the 8-bit format each entry goes to the DAC
+// register of its index (6 bits a channel); otherwise the entry becomes the pixel value of its
+// colour for the row converters.
+void ReadColourTable(BmpLoad& load) {
+  const uint16_t bits = load.info.bitsPerPixel;
+  if (bits != 8 && bits != 4) return;
+  const uint32_t entries = TableEntries(bits);
+  const std::span<uint8_t> table(load.colourTable.data(), 4 * entries);
+  ReadAt(load, uint64_t{load.infoStart} + kInfoHeaderBytes, table);
+  for (uint32_t i = 0; i < entries; ++i) {
+    uint8_t* entry = &table[4 * i];
+    const uint8_t blue = entry[0], green = entry[1], red = entry[2];
+    if (load.pixelFormat == graphics::kFormat8) {
+      machine::OutPort(kDacWriteIndex, static_cast<uint8_t>(i));
+      machine::OutPort(kDacData, red / 4);
+      machine::OutPort(kDacData, green / 4);
+      machine::OutPort(kDacData, blue / 4);
+    } else {
+      const uint32_t pixel = graphics::RgbToPixel(red, green, blue);
+      for (int b = 0; b < 4; ++b) entry[b] = static_cast<uint8_t>(pixel >> (8 * b));
+    }
+  }
+}
+
+bool IsDrawable(const BmpLoad& load) {
+  switch (load.info.bitsPerPixel) {
+    case 1:
+    case 4:
+    case 8: return true;
+    case 24: return load.pixelFormat != graphics::kFormat8;
+    default: return false;
+  }
+}
+
+// Bytes of a stored row of width pixels, padded to a multiple of 4.
+uint64_t Stride(uint64_t width, uint16_t bitsPerPixel) {
+  return (width * bitsPerPixel + 31) / 32 * 4;
+}
+
+// Columns x + c left of the screen are dropped whole bytes (whole groups at 1 bit) at a time,
+// columns at or past the screen's right edge not at all.
+VisibleColumns VisibleColumnsAt(const BmpLoad& load, int16_t x) {
+  const uint16_t bits = load.info.bitsPerPixel;
+  const int32_t pixelsPerUnit = bits == 1 ? 16 : bits == 4 ? 2 : 1;
+  VisibleColumns columns;
+  columns.end = std::min<int32_t>(load.info.width, graphics::GetScreenWidth() - x);
+  columns.first = std::max<int32_t>(0, -x) / pixelsPerUnit * pixelsPerUnit;
+  if (columns.first >= columns.end) return VisibleColumns{};
+  const int32_t count = columns.end - columns.first;
+  columns.firstByte = static_cast<uint32_t>(columns.first) * bits / 8;
+  const int32_t units = (count + pixelsPerUnit - 1) / pixelsPerUnit;
+  columns.bytes = static_cast<uint32_t>(bits == 1 ? 2 * units : bits == 4 ? units : count * bits / 8);
+  return columns;
+}
+
+// One direct DOS read (function 3Fh) on the file's handle; a read cut short by the end of the
+// file leaves the rest of the buffer as it was.
+void ReadDirect(const BmpLoad& load, uint8_t* buffer, uint32_t bytes) {
+  const uint16_t handle = host::FileHandle(load.file);
+  while (bytes > 0) {
+    const uint16_t part = static_cast<uint16_t>(std::min<uint32_t>(bytes, kLongestDirectRead));
+    host::Registers registers{};
+    registers.ax = 0x3F00;
+    registers.bx = handle;
+    registers.cx = part;
+    registers.ds = registers.es = 0xFFFF;
+    host::CallInterrupt(0x21, registers, registers, buffer);
+    if ((registers.flags & host::kCarryFlag) != 0 || registers.ax < part) return;
+    buffer += part;
+    bytes -= part;
+  }
+}
+
+// Stored rows run bottom-up, so screen row r of the picture is stored row rows - 1 - r.
+void ReadRow(BmpLoad& load, int32_t r, const VisibleColumns& columns) {
+  const uint64_t offset = load.dataStart + static_cast<uint64_t>(load.rows - 1 - r) * load.stride +
+                          columns.firstByte;
+  if (offset >= static_cast<uint64_t>(load.fileLength)) return;
+  host::SeekFile(load.file, static_cast<int32_t>(offset + 1));
+  ReadDirect(load, load.rawRow.data(), columns.bytes);
+}
+
+// 16 pixels at a time: the group in black, then its set bits in white. The first byte of the
+// group governs the leftmost eight pixels.
+void DrawMonoRow(const BmpLoad& load, int16_t x, int16_t yy, const VisibleColumns& columns) {
+  const uint32_t white =
+      load.pixelFormat == graphics::kFormat8 ? 15 : graphics::MakeColour(255, 255, 255);
+  for (int32_t c = columns.first; c < columns.end; c += 16) {
+    const size_t at = static_cast<size_t>(c - columns.first) / 8;
+    const uint16_t word = static_cast<uint16_t>(load.rawRow[at] | load.rawRow[at + 1] << 8);
+    const uint16_t pattern = graphics::RotateLeft16(word, 8);
+    const auto left = static_cast<int16_t>(x + c);
+    const auto right = static_cast<int16_t>(x + c + 15);
+    graphics::DrawLine(left, yy, right, yy, 0, 0xFFFF);
+    graphics::DrawLine(left, yy, right, yy, white, pattern);
+  }
+}
+
+// An odd count of 4-bit pixels is converted one further, so the last pixel of the row is drawn
+// from its own nibble; the row's bytes hold it.
+void DrawRow(BmpLoad& load, int16_t x, int16_t yy, const VisibleColumns& columns) {
+  const auto count = static_cast<uint16_t>(columns.end - columns.first);
+  const auto left = static_cast<int16_t>(x + columns.first);
+  const auto right = static_cast<int16_t>(x + columns.end - 1);
+  const uint8_t* table = load.colourTable.data();
+  uint8_t* converted = load.convertedRow.data();
+  const uint8_t* raw = load.rawRow.data();
+  switch (load.info.bitsPerPixel) {
+    case 1: DrawMonoRow(load, x, yy, columns); return;
+    case 4: graphics::MapNibbleRow(table, converted, raw, static_cast<uint16_t>(count + count % 2)); break;
+    case 8:
+      if (load.pixelFormat == graphics::kFormat8) {
+        graphics::PutSpan(yy, left, right, raw);
+        return;
+      }
+      graphics::MapIndexRow(table, converted, raw, count);
+      break;
+    case 24: graphics::ConvertRgbRow(converted, raw, count); break;
+  }
+  graphics::PutSpan(yy, left, right, converted);
+}
+
+// Only rows on the screen are read; the buffers hold the visible part of one row.
+void DrawRows(BmpLoad& load, int16_t x, int16_t y) {
+  if (!IsDrawable(load) || load.rows <= 0) return;
+  const VisibleColumns columns = VisibleColumnsAt(load, x);
+  const int32_t first = std::max<int32_t>(0, -y);
+  const int32_t end = std::min<int32_t>(load.rows, graphics::GetScreenHeight() - y);
+  if (columns.bytes == 0 || first >= end) return;
+  load.stride = Stride(static_cast<uint64_t>(load.info.width), load.info.bitsPerPixel);
+  // One byte more than the row, as the 24-bit converter may read a source pixel as 4 bytes.
+  load.rawRow.assign(columns.bytes + 1, 0);
+  load.convertedRow.assign(4 * static_cast<size_t>(columns.end - columns.first + 1), 0);
+  for (int32_t r = first; r < end; ++r) {
+    ReadRow(load, r, columns);
+    DrawRow(load, x, static_cast<int16_t>(y + r), columns);
+  }
+}
+
+}  // namespace
+
+void LoadImage(std::string& fileName, const int16_t& x, const int16_t& y) {
+  const std::string lowered = Lowered(fileName);
+  const bool iconName = Contains(lowered, ".cur") || Contains(lowered, ".ico");
+  if (fileName.empty()) return;
+  AppendDefaultExtension(fileName);
+  const ImageKind kind = KindOfName(fileName, iconName);
+  if (kind == ImageKind::kNone) return;
+
+  BmpLoad load;
+  load.file = host::OpenBinaryFile(fileName, true);
+  load.fileLength = host::FileLength(load.file);
+  load.pixelFormat = static_cast<uint16_t>(svga::GetPixelFormat());
+  if (kind == ImageKind::kBitmap) {
+    ReadBitmapHeader(load);
+  } else if (!ReadIconHeader(load)) {
+    host::CloseFile(load.file);
+    return;
+  }
+  ReadColourTable(load);
+  DrawRows(load, x, y);
+  host::CloseFile(load.file);
+}
+
+}  // namespace import
