@@ -1,0 +1,108 @@
+// The zepa command line, run as a program: options, bad command lines and input scripts,
+// the help text, and the modes command.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "app/run_zepa.h"
+
+namespace zepa_test {
+namespace {
+
+struct BadCase {
+  std::vector<std::string> arguments;
+  const char* message;  // part of what zepa says on standard error
+};
+
+TEST(CommandLine, RefusesBadCommandLinesWithStatus2) {
+  const BadCase cases[] = {
+      {{"--bogus", "modes"}, "unknown option \"--bogus\""},
+      {{"-x", "modes"}, "unknown option \"-x\""},
+      {{"--scale", "0", "modes"}, "--scale needs a whole number"},
+      {{"--scale", "2x", "modes"}, "--scale needs a whole number"},
+      {{"--scale", "17", "modes"}, "--scale needs a whole number"},
+      {{"--scale"}, "--scale needs N"},
+      {{"--granularity", "3", "modes"}, "--granularity needs 1, 2, 4"},
+      {{"--granularity=128", "modes"}, "--granularity needs 1, 2, 4"},
+      {{"--clock", "2024-13-01 00:00:00", "modes"}, "--clock needs"},
+      {{"--clock", "2023-02-29 12:00:00", "modes"}, "--clock needs"},  // not a leap year
+      {{"--clock", "1979-12-31 23:59:59", "modes"}, "--clock needs"},  // before DOS's dates
+      {{"--clock", "2024-01-01 24:00:00", "modes"}, "--clock needs"},
+      {{"--clock", "2024-01-01T00:00:00", "modes"}, "--clock needs"},
+      {{"--clock", "2024-1-01 00:00:00", "modes"}, "--clock needs"},
+      {{"--modes", "xyz", "modes"}, "--modes: "},
+      {{"--headless=yes", "modes"}, "--headless takes no value"},
+      {{"--dir", "/nonexistent-zepa-folder", "modes"}, "\"/nonexistent-zepa-folder\""},
+      {{"--input", "script.txt", "modes"}, "--input needs --headless"},
+      {{"--headless", "--scale", "2", "modes"}, "--scale and --fullscreen need the window"},
+      {{"--headless", "--fullscreen", "modes"}, "--scale and --fullscreen need the window"},
+      {{"--headless", "--input", "/nonexistent-zepa-script", "modes"}, "cannot read"},
+      {{"nosuchcommand"}, "unknown command \"nosuchcommand\""},
+      {{"modes", "extra"}, "wrong arguments for modes"},
+  };
+  for (const BadCase& c : cases) {
+    ZepaRun run = RunZepa(c.arguments);
+    EXPECT_EQ(run.status, 2) << c.arguments[0];
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments[0] << ": " << run.err;
+  }
+}
+
+TEST(CommandLine, NamesTheBadLineOfAnInputScript) {
+  std::string script = WriteTempFile("bad_script.txt", "# a comment\nwait 10\nmove 3\nwait 1\n");
+  ZepaRun run = RunZepa({"--headless", "--input", script, "modes"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_NE(run.err.find(script + ": line 3: move needs X and Y"), std::string::npos) << run.err;
+}
+
+// Each option the help text lists is one the program takes: given with a sample value
+// before --help, the command line must still be accepted.
+TEST(CommandLine, HelpListsOptionsTheProgramTakes) {
+  ZepaRun help = RunZepa({"--help"});
+  ASSERT_EQ(help.status, 0);
+  EXPECT_EQ(help.out.rfind("Usage:", 0), 0u);
+  EXPECT_NE(help.out.find("modes"), std::string::npos);
+  EXPECT_EQ(RunZepa({"-h"}).out, help.out);
+
+  std::string script = WriteTempFile("empty_script.txt", "");
+  const std::pair<std::string, std::string> samples[] = {
+      {"DIR", "/tmp"}, {"FILE", script}, {"N", "2"}, {"LIST", "111:640x480x16:565"},
+      {"KB", "4"},     {"\"YYYY-MM-DD HH:MM:SS\"", "2024-02-29 23:59:59"},
+  };
+  std::istringstream lines(help.out);
+  std::string line;
+  int options = 0;
+  while (std::getline(lines, line)) {
+    if (line.rfind("  --", 0) != 0) continue;
+    std::istringstream words(line);
+    std::string option, argument;
+    words >> option >> argument;
+    std::vector<std::string> arguments{option};
+    for (const auto& [placeholder, value] : samples) {
+      if (line.find("  " + option + " " + placeholder) == 0) arguments.push_back(value);
+    }
+    if (option == "--input") arguments.insert(arguments.begin(), "--headless");
+    arguments.push_back("--help");
+    ZepaRun run = RunZepa(arguments);
+    EXPECT_EQ(run.status, 0) << line << ": " << run.err;
+    ++options;
+  }
+  EXPECT_GE(options, 9);
+}
+
+TEST(CommandLine, ModesListsTheConfiguredCard) {
+  ZepaRun run = RunZepa({"--headless", "--modes", "111:640x480x16:565,101:640x480x8,500:320x200x8",
+                     "--granularity", "4", "--dir", "/tmp", "modes"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "640x480 8 Bits (101h)\n640x480 16 Bits (111h)\n");
+}
+
+// Without the VESA extension the mode description reports it on the console, which headless
+// runs echo, and then waits for a key that never comes.
+TEST(CommandLine, HeadlessEchoesTheConsoleAndEndsWhenInputRunsOut) {
+  ZepaRun run = RunZepa({"--headless", "--no-vbe", "modes"});
+  EXPECT_EQ(run.status, 124);
+  EXPECT_NE(run.out.find("VESA not supported"), std::string::npos) << run.out;
+}
+
+}  // namespace
+}  // namespace zepa_test
