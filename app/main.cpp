@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/desktop_command.h"
 #include "app/options.h"
 #include "frontend/headless/headless.h"
 #include "frontend/headless/script.h"
@@ -45,6 +46,7 @@ int RunModes(const app::Options&, const Arguments&) {
 }
 
 constexpr Command kCommands[] = {
+    {"", "", "the desktop shell", 0, 0, true, app::RunDesktop},
     {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, RunModes},
 };
 

@@ -1,0 +1,49 @@
+// The desktop: start-up, the painting of the desktop and its taskbar, and the desktop loop
+// that polls keys, clock and mouse and starts what the user clicks.
+//
+// Every screen that leaves the desktop comes back to it by painting it anew. RunShell is the one
+// cycle that does that: the desktop loop returns whenever the desktop has to be painted again,
+// so no number of returns nests anything. The program ends only by machine::Halt (EndProgram
+// or a fatal error).
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace shell {
+
+// The shell's state, for the whole run.
+struct ShellState {
+  uint32_t desktopColour = 0;  // background of the normal desktop, made once the mode is set
+  bool altDesktop = false;     // the pink desktop without wallpaper, set by "zebrafy" for good
+  std::string wallpaperName;   // the first item of "bkrnd.ini" at the last repaint
+  std::string clockText;       // hours and minutes when the taskbar was last drawn
+  std::string keyText;         // the key read in the current pass, "" when none
+  std::string typedKeys;       // every key read on the desktop since "zebrafy" last matched
+};
+
+// The one shell state.
+ShellState& Shell();
+
+// Sets 640 × 480 at 16 bits per pixel, makes the desktop colour and clears the screen, then
+// paints the desktop and runs its loop for the rest of the program. Never returns.
+[[noreturn]] void RunShell();
+
+// Paints the whole desktop from scratch: background or wallpaper, the eight labelled icons and
+// the remark for years after 2020. Empties clockText, so the next loop pass draws the taskbar.
+void PaintDesktop();
+
+// The strip along the bottom edge with tray, edge, clock, title and system button. Leaves the
+// pointer shown.
+void DrawTaskbar();
+
+// Runs passes of the desktop loop until the desktop has to be painted anew: after "zebrafy" or
+// a program started from an icon. The escape key ends the program.
+void DesktopLoop();
+
+// Leaves graphics mode, runs the program through the command interpreter and sets the mode
+// again; the desktop is to be painted next. The button state recorded before the program
+// reads as released until the mouse reports again.
+void LaunchProgram(const std::string& name);
+
+}  // namespace shell
