@@ -15,9 +15,9 @@ namespace {
 constexpr int kDesktopWidth = 640;
 constexpr int kDesktopHeight = 480;
 constexpr int kDefaultRefreshHz = 60;
-// How long a poll sleeps when no event is pending: short enough that the shell's loops stay
-// lively, long enough that an idle desktop costs almost nothing.
-constexpr uint32_t kIdleSleepMs = 2;
+// How long a poll sleeps when no event is pending (an event ends it at once): short enough
+// for timers and key repeat, long enough that an idle desktop costs almost nothing.
+constexpr uint32_t kIdleSleepMs = 5;
 // The longest a wait sleeps between checks of its end (a running command's output).
 constexpr uint32_t kWaitSliceMs = 5;
 // The PC keyboard's power-on typematic setting: 500 ms delay, 10.9 repeats a second.
