@@ -138,10 +138,9 @@ void ClearScreen(uint32_t colour) {
   const DriverState& state = Driver();
   if (state.clipRight <= state.clipLeft || state.clipBottom <= state.clipTop) return;
   const uint32_t pixel = PackColour(colour);
-  const auto count = static_cast<uint32_t>(state.clipRight - state.clipLeft);
-  for (int32_t y = state.clipTop; y < state.clipBottom; ++y) {
-    FillPixels(PixelAddress(state.clipLeft, static_cast<int16_t>(y)), pixel, count);
-  }
+  FillRows(PixelAddress(state.clipLeft, state.clipTop), pixel,
+           static_cast<uint32_t>(state.clipRight - state.clipLeft),
+           static_cast<uint32_t>(state.clipBottom - state.clipTop));
 }
 
 void SetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {

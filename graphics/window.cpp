@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <cwchar>
 
 #include "graphics/display.h"
 #include "machine/machine.h"
@@ -26,50 +27,81 @@ const uint8_t* WindowForReadAt(uint32_t address) {
   return machine::VideoWindowForRead() + (address & kWindowMask);
 }
 
-// Repeats a pattern of 2-byte or 4-byte pixels over an even number of bytes in 32- or 64-bit
-// stores, then a word for the remainder.
-void StoreRepeated(uint8_t* target, uint32_t bytes, uint64_t pattern, bool eightByteStores) {
-  if (eightByteStores) {
-    for (; bytes >= 8; bytes -= 8, target += 8) std::memcpy(target, &pattern, 8);
+// Stores of one Unit (4 or 8 bytes) of a pattern of 2- or 4-byte pixels over an even number
+// of bytes, a fixed block of them at a time, then a double word and a word for the remainder.
+template <typename Unit>
+void StoreUnits(uint8_t* target, uint32_t bytes, uint64_t pattern) {
+  const auto unit = static_cast<Unit>(pattern);
+  constexpr uint32_t kBlockBytes = 64;
+  for (; bytes >= kBlockBytes; bytes -= kBlockBytes, target += kBlockBytes) {
+    for (uint32_t i = 0; i < kBlockBytes; i += sizeof(Unit)) std::memcpy(target + i, &unit, sizeof(Unit));
+  }
+  for (; bytes >= sizeof(Unit); bytes -= sizeof(Unit), target += sizeof(Unit)) {
+    std::memcpy(target, &unit, sizeof(Unit));
   }
   const auto pattern32 = static_cast<uint32_t>(pattern);
-  for (; bytes >= 4; bytes -= 4, target += 4) std::memcpy(target, &pattern32, 4);
+  if (bytes >= 4) {
+    std::memcpy(target, &pattern32, 4);
+    target += 4;
+    bytes -= 4;
+  }
   if (bytes >= 2) std::memcpy(target, &pattern32, 2);
 }
 
-// Three pixels of blue, green, red in four double words: BGRB, GRBG, RBGR.
-void StoreRepeated24(uint8_t* target, uint32_t bytes, uint32_t pixel) {
-  uint8_t cycle[12];
-  for (int i = 0; i < 12; i += 3) {
-    cycle[i] = static_cast<uint8_t>(pixel);
-    cycle[i + 1] = static_cast<uint8_t>(pixel >> 8);
-    cycle[i + 2] = static_cast<uint8_t>(pixel >> 16);
+// 32-bit stores through the C library's wide-character fill (wchar_t is 32 bits here), which
+// runs at memset speed; a run that does not start on a double word takes the plain loop.
+void StoreRepeated32(uint8_t* target, uint32_t bytes, uint64_t pattern) {
+  static_assert(sizeof(wchar_t) == 4);
+  if (reinterpret_cast<uintptr_t>(target) % alignof(wchar_t) != 0) {
+    StoreUnits<uint32_t>(target, bytes, pattern);
+    return;
   }
-  for (; bytes >= 12; bytes -= 12, target += 12) std::memcpy(target, cycle, 12);
-  std::memcpy(target, cycle, bytes);
+  std::wmemset(reinterpret_cast<wchar_t*>(target), static_cast<wchar_t>(pattern), bytes / 4);
+  if (bytes % 4 != 0) std::memcpy(target + bytes - 2, &pattern, 2);
+}
+
+// Blue, green, red repeated: the double words BGRB, GRBG, RBGR cycle every four pixels; a
+// block holds four such cycles.
+void StoreRepeated24(uint8_t* target, uint32_t bytes, uint32_t pixel) {
+  constexpr uint32_t kBlockBytes = 48;
+  uint8_t block[kBlockBytes];
+  for (uint32_t i = 0; i < kBlockBytes; i += 3) {
+    block[i] = static_cast<uint8_t>(pixel);
+    block[i + 1] = static_cast<uint8_t>(pixel >> 8);
+    block[i + 2] = static_cast<uint8_t>(pixel >> 16);
+  }
+  for (; bytes >= kBlockBytes; bytes -= kBlockBytes, target += kBlockBytes) {
+    std::memcpy(target, block, kBlockBytes);
+  }
+  std::memcpy(target, block, bytes);
 }
 
 // A run of whole pixels that lies inside one window.
 void FillInsideWindow(uint8_t* target, uint32_t pixel, uint32_t count) {
   const DriverState& state = Driver();
   const bool eightByteStores = state.wideStores != 0;
+  const auto store = eightByteStores ? StoreUnits<uint64_t> : StoreRepeated32;
   switch (state.bytesPerPixel) {
     case 1:
       std::memset(target, static_cast<int>(pixel & 0xFF), count);
       break;
     case 2: {
       const uint64_t word = pixel & 0xFFFF;
-      StoreRepeated(target, count * 2, word * 0x0001000100010001ull, eightByteStores);
+      // A word first brings a run that starts between double words onto one.
+      if (reinterpret_cast<uintptr_t>(target) % 4 == 2 && count > 0) {
+        std::memcpy(target, &word, 2);
+        target += 2;
+        --count;
+      }
+      store(target, count * 2, word * 0x0001000100010001ull);
       break;
     }
     case 3:
       StoreRepeated24(target, count * 3, pixel);
       break;
-    default: {
-      const uint64_t pattern = uint64_t{pixel} << 32 | pixel;
-      StoreRepeated(target, count * 4, pattern, eightByteStores);
+    default:
+      store(target, count * 4, uint64_t{pixel} << 32 | pixel);
       break;
-    }
   }
 }
 
@@ -168,6 +200,17 @@ void FillPixels(uint32_t address, uint32_t pixel, uint32_t count) {
       --count;
     }
   }
+}
+
+void FillRows(uint32_t address, uint32_t pixel, uint32_t count, uint32_t rows) {
+  const uint32_t rowBytes = count * Driver().bytesPerPixel;
+  const uint32_t lineBytes = ModeField(kModeBytesPerLine);
+  // Rows that fill whole scan lines are one run, window by window.
+  if (rowBytes == lineBytes) {
+    FillPixels(address, pixel, count * rows);
+    return;
+  }
+  for (; rows > 0; --rows, address += lineBytes) FillPixels(address, pixel, count);
 }
 
 void CopyToVideo(uint32_t address, const uint8_t* source, uint32_t bytes) {

@@ -26,6 +26,8 @@ void StorePixel(uint32_t address, uint32_t pixel);
 uint32_t LoadPixel(uint32_t address);
 // count pixels of one value from address on, with wide stores inside each window.
 void FillPixels(uint32_t address, uint32_t pixel, uint32_t count);
+// rows of count pixels of one value, the first at address, one scan line apart.
+void FillRows(uint32_t address, uint32_t pixel, uint32_t count, uint32_t rows);
 void CopyToVideo(uint32_t address, const uint8_t* source, uint32_t bytes);
 void CopyFromVideo(uint32_t address, uint8_t* destination, uint32_t bytes);
 // count pixels from source, skipping those whose value masked with keyMask equals key.
