@@ -145,7 +145,8 @@ void MapNibbleRow(const uint8_t* table, uint8_t* destination, const uint8_t* sou
                   uint16_t count) {
   const uint16_t bytes = Driver().bytesPerPixel;
   for (uint16_t i = 0; i < count / 2; ++i) {
-    for (const uint8_t index : {static_cast<uint8_t>(source[i] >> 4), static_cast<uint8_t>(source[i] & 15)}) {
+    for (const uint8_t index :
+         {static_cast<uint8_t>(source[i] >> 4), static_cast<uint8_t>(source[i] & 15)}) {
       if (bytes == 1) {
         *destination = index;
       } else {
@@ -169,7 +170,8 @@ uint32_t ImageBufferSize(uint16_t width, uint16_t height) {
 void BlendImage(uint16_t level, uint8_t* first, const uint8_t* second) {
   const uint16_t bytes = Driver().bytesPerPixel;
   const uint32_t firstPixels = (uint32_t{HeaderWord(first, 0)} + 1) * (HeaderWord(first, 1) + 1u);
-  const uint32_t secondPixels = (uint32_t{HeaderWord(second, 0)} + 1) * (HeaderWord(second, 1) + 1u);
+  const uint32_t secondPixels =
+      (uint32_t{HeaderWord(second, 0)} + 1) * (HeaderWord(second, 1) + 1u);
   const uint32_t pixels = std::min(firstPixels, secondPixels);
   const int channels = std::min<int>(bytes, 3);
   uint8_t* mixed = first + kHeaderBytes;

@@ -31,8 +31,7 @@ void GetSpan(int16_t y, int16_t x1, int16_t x2, uint8_t* pixels);
 // pixel as 4 bytes (this implementation reads only the three it uses).
 void ConvertRgbRow(uint8_t* destination, const uint8_t* source, uint16_t count);
 // count index bytes through the table (256 entries); nothing in 8-bit modes.
-void MapIndexRow(const uint8_t* table, uint8_t* destination, const uint8_t* source,
-                 uint16_t count);
+void MapIndexRow(const uint8_t* table, uint8_t* destination, const uint8_t* source, uint16_t count);
 // count 4-bit indices, high nibble first, through the table (16 entries); count / 2 source
 // bytes are read, so an odd count leaves out the last pixel. 8-bit modes store the index.
 void MapNibbleRow(const uint8_t* table, uint8_t* destination, const uint8_t* source,

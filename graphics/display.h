@@ -22,15 +22,14 @@ enum PixelFormat : uint16_t {
 };
 
 // Byte offsets of the fields the driver uses in the VBE information blocks.
-constexpr int kControllerSignature = 0x00;     // 4 bytes, "VESA" after 4F00h
-constexpr int kControllerVersion = 0x04;       // 16-bit
-constexpr int kControllerTotalMemory = 0x12;   // 16-bit, 64 KB units
-constexpr int kModeGranularity = 0x04;         // 16-bit, KB
-constexpr int kModeBytesPerLine = 0x10;        // 16-bit
-constexpr int kModeWidth = 0x12;               // 16-bit
-constexpr int kModeHeight = 0x14;              // 16-bit
-constexpr int kModeBitsPerPixel = 0x19;        // 8-bit
-constexpr int kModeLastPage = 0x1D;            // 8-bit: the number of image pages minus one
+constexpr int kControllerSignature = 0x00;    // 4 bytes, "VESA" after 4F00h
+constexpr int kControllerTotalMemory = 0x12;  // 16-bit, 64 KB units
+constexpr int kModeGranularity = 0x04;        // 16-bit, KB
+constexpr int kModeBytesPerLine = 0x10;       // 16-bit
+constexpr int kModeWidth = 0x12;              // 16-bit
+constexpr int kModeHeight = 0x14;             // 16-bit
+constexpr int kModeBitsPerPixel = 0x19;       // 8-bit
+constexpr int kModeLastPage = 0x1D;           // 8-bit: the number of image pages minus one
 
 // The current font: 256 glyphs of height bytes each, bit 7 the leftmost pixel.
 struct Font {
@@ -52,7 +51,7 @@ struct PointerEvent {
 // shown*, modeChanged (and clears it), bytesPerPixel and pixelShift, and reads and refreshes
 // the pointer record.
 struct DriverState {
-  std::array<uint8_t, 256> controllerInfo{'A', 'S', 'E', 'V', 0x00, 0x02};
+  std::array<uint8_t, 256> controllerInfo{'A', 'S', 'E', 'V', 0x00, 0x02};  // version 0200h
   std::array<uint8_t, 256> modeInfo{};
 
   // Geometry as the last SetMode recorded it; SetDrawPage copies it back into modeInfo.

@@ -32,7 +32,8 @@ void FillSpan(int32_t y, int32_t x1, int32_t x2, uint32_t pixel) {
 }
 
 void PlotPixel(int32_t x, int32_t y, uint32_t pixel) {
-  if (InsideClip(x, y)) StorePixel(PixelAddress(static_cast<int16_t>(x), static_cast<int16_t>(y)), pixel);
+  if (InsideClip(x, y))
+    StorePixel(PixelAddress(static_cast<int16_t>(x), static_cast<int16_t>(y)), pixel);
 }
 
 // The points of one octant from (0, r) until the first with x >= y.

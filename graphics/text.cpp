@@ -8,7 +8,9 @@ namespace graphics {
 namespace {
 
 // A colour with its top bit set stays as it is: those pixels are not drawn.
-uint32_t PackOrSkip(uint32_t colour) { return (colour & 0x80000000u) != 0 ? colour : PackColour(colour); }
+uint32_t PackOrSkip(uint32_t colour) {
+  return (colour & 0x80000000u) != 0 ? colour : PackColour(colour);
+}
 
 }  // namespace
 

@@ -34,7 +34,8 @@ void StoreUnits(uint8_t* target, uint32_t bytes, uint64_t pattern) {
   const auto unit = static_cast<Unit>(pattern);
   constexpr uint32_t kBlockBytes = 64;
   for (; bytes >= kBlockBytes; bytes -= kBlockBytes, target += kBlockBytes) {
-    for (uint32_t i = 0; i < kBlockBytes; i += sizeof(Unit)) std::memcpy(target + i, &unit, sizeof(Unit));
+    for (uint32_t i = 0; i < kBlockBytes; i += sizeof(Unit))
+      std::memcpy(target + i, &unit, sizeof(Unit));
   }
   for (; bytes >= sizeof(Unit); bytes -= sizeof(Unit), target += sizeof(Unit)) {
     std::memcpy(target, &unit, sizeof(Unit));
@@ -170,7 +171,8 @@ void StorePixel(uint32_t address, uint32_t pixel) {
     std::memcpy(WindowAt(address), &pixel, bytes);
     return;
   }
-  for (uint16_t i = 0; i < bytes; ++i) *WindowAt(address + i) = static_cast<uint8_t>(pixel >> 8 * i);
+  for (uint16_t i = 0; i < bytes; ++i)
+    *WindowAt(address + i) = static_cast<uint8_t>(pixel >> 8 * i);
 }
 
 uint32_t LoadPixel(uint32_t address) {

@@ -25,7 +25,8 @@ uint32_t Mask(uint16_t bytes) { return bytes == 4 ? 0xFFFFFFFF : (1u << 8 * byte
 
 // A recognisable, non-zero pixel value for (i, j), cut to the depth's bytes.
 uint32_t PatternPixel(int i, int j, uint16_t bytes) {
-  const uint32_t value = uint32_t(i + 1) | uint32_t(j + 1) << 8 | uint32_t(i + j + 1) << 16 | 0x40u << 24;
+  const uint32_t value =
+      uint32_t(i + 1) | uint32_t(j + 1) << 8 | uint32_t(i + j + 1) << 16 | 0x40u << 24;
   return value & Mask(bytes);
 }
 
@@ -53,7 +54,8 @@ Bytes MakeImage(int width, int height, uint16_t bytes) {
 void PaintPattern(int x1, int y1, int x2, int y2) {
   for (int y = y1; y <= y2; ++y)
     for (int x = x1; x <= x2; ++x)
-      graphics::PutPixel(x, y, graphics::PixelToColour(PatternPixel(x, y, graphics::Driver().bytesPerPixel)));
+      graphics::PutPixel(
+          x, y, graphics::PixelToColour(PatternPixel(x, y, graphics::Driver().bytesPerPixel)));
 }
 
 TEST(PutImage, ClippedAtTheTopLeftInEveryDepth) {
@@ -88,7 +90,8 @@ TEST(PutImage, TheTransparentColourLeavesTheScreenInEveryDepth) {
   for (const graphics_test::Depth& depth : graphics_test::kDepths) {
     SCOPED_TRACE(depth.bits);
     StartMode(depth.bits);
-    const uint32_t key = graphics::RgbToPixel(10, 20, 30), other = graphics::RgbToPixel(200, 100, 50);
+    const uint32_t key = graphics::RgbToPixel(10, 20, 30),
+                   other = graphics::RgbToPixel(200, 100, 50);
     const uint32_t under = graphics::RgbToPixel(80, 80, 80);
     Bytes image = MakeImage(4, 1, depth.bytes);
     PutValue(&image[4], key, depth.bytes);
@@ -163,7 +166,8 @@ TEST(GetImage, OverTheRightAndBottomEdges) {
     for (int j = 0; j < 16; ++j) {
       for (int i = 0; i < 16; ++i) {
         const uint32_t got = GetValue(&buffer[4 + (j * 16 + i) * bytes], bytes);
-        const uint32_t expected = i < 10 && j < 10 ? PatternPixel(630 + i, 470 + j, bytes) : 0xEEEEEEEE & Mask(bytes);
+        const uint32_t expected =
+            i < 10 && j < 10 ? PatternPixel(630 + i, 470 + j, bytes) : 0xEEEEEEEE & Mask(bytes);
         ASSERT_EQ(got, expected) << i << "," << j;
       }
     }
@@ -229,8 +233,14 @@ struct ConverterCase {
 // Table entry i holds the bytes i, C0h, B0h, A0h; nibble entry i the bytes i, 10h+i, 20h+i, 30h+i.
 const ConverterCase kConverterCases[] = {
     {8, {}, {}, {1, 2, 3, 4}},
-    {15, {0xCA, 0x08, 0xFF, 0x7F}, {3, 0xC0, 0, 0xC0, 255, 0xC0}, {1, 0x11, 2, 0x12, 3, 0x13, 4, 0x14}},
-    {16, {0xAA, 0x11, 0xFF, 0xFF}, {3, 0xC0, 0, 0xC0, 255, 0xC0}, {1, 0x11, 2, 0x12, 3, 0x13, 4, 0x14}},
+    {15,
+     {0xCA, 0x08, 0xFF, 0x7F},
+     {3, 0xC0, 0, 0xC0, 255, 0xC0},
+     {1, 0x11, 2, 0x12, 3, 0x13, 4, 0x14}},
+    {16,
+     {0xAA, 0x11, 0xFF, 0xFF},
+     {3, 0xC0, 0, 0xC0, 255, 0xC0},
+     {1, 0x11, 2, 0x12, 3, 0x13, 4, 0x14}},
     {24,
      {0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF},
      {3, 0xC0, 0xB0, 0, 0xC0, 0xB0, 255, 0xC0, 0xB0},
@@ -245,7 +255,8 @@ TEST(RowConverters, EveryDepth) {
   Bytes table(256 * 4), nibbleTable(16 * 4);
   for (int i = 0; i < 256; ++i) PutValue(&table[4 * i], 0xA0B0C000u | i, 4);
   for (int i = 0; i < 16; ++i) PutValue(&nibbleTable[4 * i], 0x30201000u + 0x01010101u * i, 4);
-  const Bytes rgb = {0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF}, indices = {3, 0, 255}, nibbles = {0x12, 0x34, 0x56};
+  const Bytes rgb = {0x56, 0x34, 0x12, 0xFF, 0xFF, 0xFF}, indices = {3, 0, 255},
+              nibbles = {0x12, 0x34, 0x56};
   for (const ConverterCase& c : kConverterCases) {
     SCOPED_TRACE(c.bits);
     StartMode(c.bits);
@@ -281,7 +292,8 @@ TEST(RotateLeft16, CountTakenModSixteen) {
       {0x8001, 1, 0x0003}, {0x1234, 16, 0x1234}, {0x1234, 0, 0x1234},
       {0x1234, 4, 0x2341}, {0x1234, 20, 0x2341}, {0x8000, 15, 0x4000},
   };
-  for (const auto& [value, count, expected] : kCases) EXPECT_EQ(graphics::RotateLeft16(value, count), expected);
+  for (const auto& [value, count, expected] : kCases)
+    EXPECT_EQ(graphics::RotateLeft16(value, count), expected);
 }
 
 TEST(ImageBufferSize, HeaderPlusPixels) {
@@ -304,8 +316,8 @@ TEST(BlendImage, Arithmetic) {
     uint8_t b1, b2, expected;
   };
   constexpr Case kCases[] = {
-      {0, 200, 100, 100}, {256, 200, 100, 200}, {128, 10, 3, 6},     {128, 3, 10, 7},
-      {64, 255, 0, 63},   {512, 200, 0, 255},   {512, 10, 200, 0},   {65535, 255, 0, 255},
+      {0, 200, 100, 100}, {256, 200, 100, 200}, {128, 10, 3, 6},   {128, 3, 10, 7},
+      {64, 255, 0, 63},   {512, 200, 0, 255},   {512, 10, 200, 0}, {65535, 255, 0, 255},
   };
   StartMode(24);
   for (const Case& c : kCases) {

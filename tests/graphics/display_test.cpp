@@ -16,9 +16,9 @@ using graphics_test::VramPixel;
 
 struct ColourCase {
   uint16_t bits;
-  uint32_t whiteColour;  // MakeColour(255, 255, 255)
-  uint32_t whitePixel;   // RgbToPixel(255, 255, 255)
-  uint32_t sample;       // RgbToPixel(12h, 34h, 56h), worked out from the channel layouts
+  uint32_t whiteColour;   // MakeColour(255, 255, 255)
+  uint32_t whitePixel;    // RgbToPixel(255, 255, 255)
+  uint32_t sample;        // RgbToPixel(12h, 34h, 56h), worked out from the channel layouts
   uint32_t sampleColour;  // MakeColour(12h, 34h, 56h)
 };
 
@@ -77,7 +77,8 @@ TEST(ColourPacking, SweepOfTheFiveAndSixBitRanges) {
     EXPECT_EQ(graphics::RgbToPixel(five << 3, 0, five << 3), five << 11 | five);
     EXPECT_EQ(graphics::PixelToColour(five << 11 | v << 5 | (31 - five)),
               five << 16 | v << 8 | (31 - five));
-    ExpectSplit(five << 16 | v << 8 | five, {int16_t(five << 3), int16_t(v << 2), int16_t(five << 3)});
+    ExpectSplit(five << 16 | v << 8 | five,
+                {int16_t(five << 3), int16_t(v << 2), int16_t(five << 3)});
   }
   StartMode(24);
   ExpectSplit(0x123456, {0x12, 0x34, 0x56});
@@ -143,9 +144,19 @@ TEST(Pixels, A24BitPixelStraddlesTwoBanks) {
 }
 
 TEST(Banks, BankShiftFromTheGranularity) {
-  const uint16_t kShifts[][2] = {{64, 0}, {32, 1}, {16, 2}, {8, 3}, {4, 4}, {2, 5}, {1, 6},
+  const uint16_t kShifts[][2] = {{64, 0},
+                                 {32, 1},
+                                 {16, 2},
+                                 {8, 3},
+                                 {4, 4},
+                                 {2, 5},
+                                 {1, 6},
                                  // a granularity the card cannot report is taken as 64 KB
-                                 {0, 0}, {3, 0}, {48, 0}, {128, 0}, {65535, 0}};
+                                 {0, 0},
+                                 {3, 0},
+                                 {48, 0},
+                                 {128, 0},
+                                 {65535, 0}};
   for (const auto& [granularity, shift] : kShifts) {
     EXPECT_EQ(graphics::BankShiftForGranularity(granularity), shift) << granularity;
   }
@@ -276,7 +287,8 @@ TEST(SetFont, SelectsTheRomTables) {
   const int16_t kSizes[][3] = {{0, 0x03, 8}, {1, 0x06, 16}, {2, 0x02, 14}};
   for (const auto& [size, request, height] : kSizes) {
     graphics::SetFont(size);
-    EXPECT_EQ(graphics::Driver().font.glyphs, machine::RomFont(static_cast<uint8_t>(request)).glyphs);
+    EXPECT_EQ(graphics::Driver().font.glyphs,
+              machine::RomFont(static_cast<uint8_t>(request)).glyphs);
     EXPECT_EQ(graphics::Driver().font.height, height);
     EXPECT_EQ(graphics::Driver().font.width, 8);
   }

@@ -56,7 +56,8 @@ inline uint32_t BytesOf(const machine::Display& display) { return (display.bitsP
 
 inline uint32_t VramByteOffset(int x, int y) {
   const machine::Display display = machine::CurrentDisplay();
-  return static_cast<uint32_t>(y) * display.bytesPerLine + static_cast<uint32_t>(x) * BytesOf(display);
+  return static_cast<uint32_t>(y) * display.bytesPerLine +
+         static_cast<uint32_t>(x) * BytesOf(display);
 }
 
 // The stored pixel value at (x, y) of page 0.

@@ -66,8 +66,8 @@ TEST(DrawBox, OutlinesAndDegenerateBoxes) {
   outline.merge(Rectangle(20, 11, 20, 14));
   const Case kCases[] = {
       {20, 15, 10, 10, outline},
-      {7, 3, 7, 9, Rectangle(7, 3, 7, 9)},    // x1 = x2: a vertical line
-      {3, 7, 9, 7, Rectangle(3, 7, 9, 7)},    // y1 = y2: a horizontal line
+      {7, 3, 7, 9, Rectangle(7, 3, 7, 9)},  // x1 = x2: a vertical line
+      {3, 7, 9, 7, Rectangle(3, 7, 9, 7)},  // y1 = y2: a horizontal line
       {5, 5, 5, 5, Rectangle(5, 5, 5, 5)},
   };
   for (const Case& c : kCases) {
