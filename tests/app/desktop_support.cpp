@@ -1,0 +1,154 @@
+#include "app/desktop_support.h"
+
+#include <png.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "app/run_zepa.h"
+#include "machine/machine.h"
+
+namespace zepa_test {
+namespace {
+
+void PutLittle(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+}
+
+std::string Describe(int x, int y, uint16_t got, uint16_t want) {
+  char text[80];
+  std::snprintf(text, sizeof text, "(%d, %d) holds %04Xh, not %04Xh", x, y, got, want);
+  return text;
+}
+
+}  // namespace
+
+const DesktopTest::Icon DesktopTest::kIcons[8] = {
+    {"system.BMP", 20, 40, "My Computer", 5, 95, {200, 0, 0}},
+    {"myDOC2.BMP", 20, 120, "My Documents", 5, 180, {0, 200, 0}},
+    {"PIM.BMP", 20, 220, "Text Viewer", 5, 280, {0, 0, 200}},
+    {"PAINT.BMP", 20, 320, "Paint Brush", 5, 380, {200, 200, 0}},
+    {"CALC.BMP", 130, 40, "Calculator", 110, 95, {0, 200, 200}},
+    {"dosprog.bmp", 130, 120, "Run Dos App", 110, 180, {200, 0, 200}},
+    {"www.bmp", 130, 320, "VYX Browser", 110, 380, {120, 64, 8}},
+    {"slide.bmp", 130, 220, "Find the Dot", 110, 280, {8, 120, 64}},
+};
+
+std::string SolidBmp(int width, int height, Rgb colour) {
+  const int rowBytes = (width * 3 + 3) / 4 * 4;
+  std::string bmp = "BM";
+  PutLittle(bmp, 54 + rowBytes * height, 4);
+  PutLittle(bmp, 0, 4);   // reserved
+  PutLittle(bmp, 54, 4);  // offset of the pixels
+  PutLittle(bmp, 40, 4);  // information header size
+  PutLittle(bmp, uint32_t(width), 4);
+  PutLittle(bmp, uint32_t(height), 4);
+  PutLittle(bmp, 1, 2);   // planes
+  PutLittle(bmp, 24, 2);  // bits per pixel
+  for (int field = 0; field < 6; ++field) PutLittle(bmp, 0, 4);  // no compression, sizes, colours
+  std::string row;
+  for (int x = 0; x < width; ++x) row += {char(colour.b), char(colour.g), char(colour.r)};
+  row.resize(size_t(rowBytes), '\0');
+  for (int y = 0; y < height; ++y) bmp += row;
+  return bmp;
+}
+
+uint16_t Shot::At(int x, int y) const {
+  const uint8_t* p = &rgb[(size_t(y) * width + size_t(x)) * 3];
+  return Pack565(p[0], p[1], p[2]);
+}
+
+Shot ReadShot(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  Shot shot;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
+  image.format = PNG_FORMAT_RGB;
+  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
+  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
+    shot.width = image.width;
+    shot.height = image.height;
+    shot.rgb = std::move(rgb);
+  }
+  png_image_free(&image);
+  return shot;
+}
+
+::testing::AssertionResult ShowsText(const Shot& shot, int x, int y, std::string_view text,
+                                     uint16_t ink, const Background& background) {
+  const machine::FontTable font = machine::RomFont(0x06);
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t* glyph = font.glyphs + uint8_t(text[i]) * font.height;
+    for (int row = 0; row < font.height; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        const int px = x + int(i) * 8 + column, py = y + row;
+        const uint16_t want = (glyph[row] & (0x80 >> column)) ? ink : background(px, py);
+        if (shot.At(px, py) != want) {
+          return ::testing::AssertionFailure() << "\"" << text << "\": "
+                                               << Describe(px, py, shot.At(px, py), want);
+        }
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+::testing::AssertionResult ShowsFill(const Shot& shot, int x1, int y1, int x2, int y2,
+                                     uint16_t value) {
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) {
+      if (shot.At(x, y) != value) {
+        return ::testing::AssertionFailure() << Describe(x, y, shot.At(x, y), value);
+      }
+    }
+  }
+  return ::testing::AssertionSuccess();
+}
+
+void DesktopTest::SetUp() {
+  std::string pattern = ::testing::TempDir() + "zepa_desktop_XXXXXX";
+  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
+  folder_ = pattern;
+  std::filesystem::create_directory(Path("bin"));
+  WriteFile("bkrnd.ini", "\r\n");
+  for (const Icon& icon : kIcons) WriteFile(icon.image, SolidBmp(kIconSide, kIconSide, icon.colour));
+  WriteFile("happy.BMP", SolidBmp(kButtonWidth, kButtonHeight, kButtonColour));
+  const char* path = getenv("PATH");
+  savedPath_ = path ? path : "";
+  setenv("PATH", (Path("bin") + ":" + savedPath_).c_str(), 1);
+  unsetenv("COMSPEC");  // commands run through /bin/sh -c
+}
+
+void DesktopTest::TearDown() {
+  setenv("PATH", savedPath_.c_str(), 1);
+  std::error_code ignored;
+  std::filesystem::remove_all(folder_, ignored);
+}
+
+void DesktopTest::WriteFile(const std::string& name, const std::string& content) const {
+  std::ofstream(Path(name), std::ios::binary) << content;
+}
+
+void DesktopTest::AddProgram(const std::string& name, const std::string& extra) const {
+  const std::string program = Path("bin/" + name);
+  std::ofstream(program) << "#!/bin/sh\necho " << name << " >> \"" << Path("ran.log") << "\"\n"
+                         << extra << "\n";
+  std::filesystem::permissions(program, std::filesystem::perms::owner_all);
+}
+
+std::string DesktopTest::RanLog() const { return ReadWholeFile(Path("ran.log")); }
+
+int DesktopTest::RunDesktop(const std::vector<std::string>& script, const std::string& clock) {
+  std::string text;
+  for (const std::string& line : script) text += line + "\n";
+  WriteFile("input.txt", text);
+  return RunZepa({"--headless", "--dir", folder_, "--input", Path("input.txt"), "--clock", clock})
+      .status;
+}
+
+std::string DesktopTest::Rest() {
+  return "move " + std::to_string(kRestX) + " " + std::to_string(kRestY);
+}
+
+}  // namespace zepa_test

@@ -1,0 +1,28 @@
+#!/bin/sh
+# One window session, run inside xvfb-run: zepa in its window, a real pointer move and, once
+# the test has seen the window's picture (the file "seen"), a real key press.
+#
+#   window_session.sh WORK X Y KEY PROGRAM ARGUMENTS...
+set -u
+work=$1 x=$2 y=$3 key=$4
+shift 4
+"$@" >"$work/window.out" 2>&1 &
+pid=$!
+window=$(timeout 20 xdotool search --sync --name '^ZEPA$' | head -1)
+if [ -z "$window" ]; then
+  kill "$pid" 2>/dev/null
+  echo "no window" >"$work/status"
+  exit 1
+fi
+xdotool getwindowgeometry --shell "$window" >"$work/geometry"
+xdotool windowfocus --sync "$window"
+xdotool mousemove --window "$window" "$x" "$y"
+touch "$work/moved"
+tries=0
+while [ ! -e "$work/seen" ] && [ "$tries" -lt 300 ]; do
+  sleep 0.1
+  tries=$((tries + 1))
+done
+xdotool key "$key"
+wait "$pid"
+echo "$?" >"$work/status"

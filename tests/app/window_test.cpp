@@ -1,0 +1,213 @@
+// The real window under Xvfb: zepa draws a picture in its SDL window, xdotool moves the real
+// pointer and presses a real key, and the window must show exactly what the headless machine
+// shows for the same input. The screen is read from Xvfb's frame buffer file (-fbdir, XWD).
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "app/run_zepa.h"
+#include "frontend/display.h"
+#include "frontend/headless/png.h"
+
+namespace zepa_test {
+namespace {
+
+constexpr int kPointerX = 200;
+constexpr int kPointerY = 100;
+
+bool HasTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+}
+
+// A 24-bit bottom-up BMP of width × height with a colour ramp in every channel.
+std::string RampBmp(int width, int height) {
+  int rowBytes = (width * 3 + 3) / 4 * 4;
+  std::string bmp = "BM";
+  PutLittleEndian(bmp, 54 + rowBytes * height, 4);
+  PutLittleEndian(bmp, 0, 4);
+  PutLittleEndian(bmp, 54, 4);
+  for (uint32_t field : {40u, uint32_t(width), uint32_t(height)}) PutLittleEndian(bmp, field, 4);
+  PutLittleEndian(bmp, 1, 2);   // planes
+  PutLittleEndian(bmp, 24, 2);  // bits per pixel
+  for (int i = 0; i < 6; ++i) PutLittleEndian(bmp, i == 3 || i == 2 ? 2835 : 0, 4);
+  for (int y = height - 1; y >= 0; --y) {
+    std::string row;
+    for (int x = 0; x < width; ++x) {
+      row += char(x * 255 / width);         // blue
+      row += char(y * 255 / height);        // green
+      row += char((x + y) * 127 / (width + height) + 128);  // red
+    }
+    row.resize(size_t(rowBytes), '\0');
+    bmp += row;
+  }
+  return bmp;
+}
+
+uint32_t BigEndian32(const std::string& bytes, size_t at) {
+  uint32_t value = 0;
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | uint8_t(bytes[at + i]);
+  return value;
+}
+
+// The part of an XWD screen dump (32 bits a pixel, 8 bits a channel) at (x, y).
+bool ReadXwdRegion(const std::string& path, int x, int y, int width, int height,
+                   frontend::Picture& picture) {
+  std::string xwd = ReadWholeFile(path);
+  if (xwd.size() < 100) return false;
+  uint32_t headerSize = BigEndian32(xwd, 0), screenWidth = BigEndian32(xwd, 16);
+  uint32_t screenHeight = BigEndian32(xwd, 20), lsbFirst = BigEndian32(xwd, 28) == 0;
+  uint32_t bitsPerPixel = BigEndian32(xwd, 44), bytesPerLine = BigEndian32(xwd, 48);
+  uint32_t colours = BigEndian32(xwd, 76);
+  size_t pixels = size_t(headerSize) + size_t(colours) * 12;
+  if (bitsPerPixel != 32 || !lsbFirst || x < 0 || y < 0 || uint32_t(x + width) > screenWidth ||
+      uint32_t(y + height) > screenHeight || xwd.size() < pixels + size_t(bytesPerLine) * screenHeight) {
+    return false;
+  }
+  picture.width = uint16_t(width);
+  picture.height = uint16_t(height);
+  picture.rgb.clear();
+  for (int row = 0; row < height; ++row) {
+    for (int column = 0; column < width; ++column) {
+      size_t at = pixels + size_t(y + row) * bytesPerLine + size_t(x + column) * 4;
+      picture.rgb.push_back(char(xwd[at + 2]));
+      picture.rgb.push_back(char(xwd[at + 1]));
+      picture.rgb.push_back(char(xwd[at]));
+    }
+  }
+  return true;
+}
+
+bool ReadPng(const std::string& path, frontend::Picture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  picture.width = uint16_t(image.width);
+  picture.height = uint16_t(image.height);
+  return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+}
+
+bool WindowGeometry(const std::string& path, int& x, int& y) {
+  std::ifstream file(path);
+  std::string line;
+  bool haveX = false, haveY = false;
+  while (std::getline(file, line)) {
+    if (line.rfind("X=", 0) == 0) haveX = (x = std::atoi(line.c_str() + 2), true);
+    if (line.rfind("Y=", 0) == 0) haveY = (y = std::atoi(line.c_str() + 2), true);
+  }
+  return haveX && haveY;
+}
+
+// A window session and the headless run it must match: the same zepa arguments, the pointer
+// moved to the same place, then the key that ends the program.
+struct Session {
+  const char* what;
+  std::vector<std::string> arguments;  // after --dir
+  const char* xdotoolKey;
+  const char* scriptKey;
+  bool needsView;
+};
+
+pid_t StartWindowSession(const std::string& work, const Session& session) {
+  std::vector<std::string> words = {
+      "xvfb-run", "-a", "-s", "-screen 0 800x600x24 -fbdir " + work, "sh",
+      std::string(ZEPA_SOURCE_DIR) + "/tests/app/window_session.sh", work,
+      std::to_string(kPointerX), std::to_string(kPointerY), session.xdotoolKey, ZEPA_BINARY,
+      "--scale", "1", "--dir", work};
+  words.insert(words.end(), session.arguments.begin(), session.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  pid_t child = fork();
+  if (child == 0) {
+    std::string log = work + "/xvfb.log";
+    if (!freopen(log.c_str(), "w", stdout) || !freopen(log.c_str(), "a", stderr)) _exit(127);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
+// The window's frame buffer is read until it shows the headless picture or time runs out.
+bool WaitForPicture(const std::string& work, const frontend::Picture& expected,
+                    frontend::Picture& shown) {
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    int x, y;
+    if (!std::filesystem::exists(work + "/moved") || !WindowGeometry(work + "/geometry", x, y)) {
+      continue;
+    }
+    if (ReadXwdRegion(work + "/Xvfb_screen0", x, y, expected.width, expected.height, shown) &&
+        shown.rgb == expected.rgb) {
+      return true;
+    }
+  }
+  return false;
+}
+
+void CheckSession(const Session& session) {
+  SCOPED_TRACE(session.what);
+  std::string work = ::testing::TempDir() + "zepa_window";
+  std::filesystem::remove_all(work);
+  std::filesystem::create_directories(work);
+  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(work + "/ramp.bmp", std::ios::binary) << RampBmp(96, 64);
+
+  std::string headlessShot = work + "/headless.png";
+  std::string script = work + "/input.txt";
+  std::ofstream(script) << "move " << kPointerX << " " << kPointerY << "\nwait 500\nshot "
+                        << headlessShot << "\nkey " << session.scriptKey << "\n";
+  std::vector<std::string> headlessArguments = {"--headless", "--input", script, "--dir", work};
+  headlessArguments.insert(headlessArguments.end(), session.arguments.begin(),
+                           session.arguments.end());
+  ZepaRun headless = RunZepa(headlessArguments);
+  ASSERT_EQ(headless.status, 0) << headless.err;
+  frontend::Picture expected;
+  ASSERT_TRUE(ReadPng(headlessShot, expected));
+
+  pid_t child = StartWindowSession(work, session);
+  ASSERT_GT(child, 0);
+  frontend::Picture shown;
+  bool same = WaitForPicture(work, expected, shown);
+  std::ofstream(work + "/seen");
+  int status = 0;
+  waitpid(child, &status, 0);
+  if (!same && !shown.rgb.empty()) frontend::WritePng(work + "/window.png", shown);
+  EXPECT_TRUE(same) << "the window differs from " << headlessShot << ": see " << work
+                    << "/window.png";
+  EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n") << ReadWholeFile(work + "/window.out")
+                                                      << ReadWholeFile(work + "/xvfb.log");
+}
+
+// The clock is fixed so that both show the same taskbar time and date remark.
+const Session kSessions[] = {
+    {"desktop", {"--clock", "2024-05-06 12:00:00"}, "Escape", "esc", false},
+    {"view", {"view", "ramp.bmp"}, "a", "a", true},
+};
+
+TEST(Window, ShowsWhatTheHeadlessMachineShows) {
+  if (!HasTool("xvfb-run") || !HasTool("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
+  bool hasView = RunZepa({"--help"}).out.find(" view ") != std::string::npos;
+  for (const Session& session : kSessions) {
+    if (session.needsView && !hasView) continue;
+    CheckSession(session);
+  }
+}
+
+}  // namespace
+}  // namespace zepa_test
