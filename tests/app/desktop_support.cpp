@@ -75,19 +75,22 @@ Shot ReadShot(const std::string& path) {
   return shot;
 }
 
-::testing::AssertionResult ShowsText(const Shot& shot, int x, int y, std::string_view text,
-                                     uint16_t ink, const Background& background) {
+bool TextInkAt(std::string_view text, int x0, int y0, int x, int y) {
   const machine::FontTable font = machine::RomFont(0x06);
-  for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t* glyph = font.glyphs + uint8_t(text[i]) * font.height;
-    for (int row = 0; row < font.height; ++row) {
-      for (int column = 0; column < 8; ++column) {
-        const int px = x + int(i) * 8 + column, py = y + row;
-        const uint16_t want = (glyph[row] & (0x80 >> column)) ? ink : background(px, py);
-        if (shot.At(px, py) != want) {
-          return ::testing::AssertionFailure() << "\"" << text << "\": "
-                                               << Describe(px, py, shot.At(px, py), want);
-        }
+  if (x < x0 || y < y0 || y >= y0 + font.height || x >= x0 + 8 * int(text.size())) return false;
+  const uint8_t* glyph = font.glyphs + uint8_t(text[size_t(x - x0) / 8]) * font.height;
+  return (glyph[y - y0] & (0x80 >> ((x - x0) % 8))) != 0;
+}
+
+::testing::AssertionResult ShowsPicture(const Shot& shot, int x1, int y1, int x2, int y2,
+                                        const Picture& expected) {
+  if (shot.width != 640 || shot.height != 480) {
+    return ::testing::AssertionFailure() << "no 640 x 480 shot";
+  }
+  for (int y = y1; y <= y2; ++y) {
+    for (int x = x1; x <= x2; ++x) {
+      if (shot.At(x, y) != expected(x, y)) {
+        return ::testing::AssertionFailure() << Describe(x, y, shot.At(x, y), expected(x, y));
       }
     }
   }
@@ -96,14 +99,15 @@ Shot ReadShot(const std::string& path) {
 
 ::testing::AssertionResult ShowsFill(const Shot& shot, int x1, int y1, int x2, int y2,
                                      uint16_t value) {
-  for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) {
-      if (shot.At(x, y) != value) {
-        return ::testing::AssertionFailure() << Describe(x, y, shot.At(x, y), value);
-      }
-    }
-  }
-  return ::testing::AssertionSuccess();
+  return ShowsPicture(shot, x1, y1, x2, y2, [value](int, int) { return value; });
+}
+
+::testing::AssertionResult ShowsText(const Shot& shot, int x, int y, std::string_view text,
+                                     uint16_t ink, const Picture& background) {
+  const int right = x + 8 * int(text.size()) - 1;
+  return ShowsPicture(shot, x, y, right, y + 15, [&](int px, int py) {
+           return TextInkAt(text, x, y, px, py) ? ink : background(px, py);
+         }) << " in \"" << text << "\"";
 }
 
 void DesktopTest::SetUp() {

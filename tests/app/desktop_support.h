@@ -41,16 +41,20 @@ struct Shot {
 };
 Shot ReadShot(const std::string& path);
 
-using Background = std::function<uint16_t(int x, int y)>;
+// The expected value of each pixel.
+using Picture = std::function<uint16_t(int x, int y)>;
 
-// Every pixel of the text's 8 × 16 cells, starting at (x, y): ink where the ROM's 8 × 16
-// glyph has a bit, elsewhere what background gives for that pixel.
-::testing::AssertionResult ShowsText(const Shot& shot, int x, int y, std::string_view text,
-                                     uint16_t ink, const Background& background);
+// Whether (x, y) is an ink pixel of the text drawn from (x0, y0) in the ROM's 8 × 16 font.
+bool TextInkAt(std::string_view text, int x0, int y0, int x, int y);
 
-// Every pixel of the rectangle (corners inclusive) has the value.
+// Every pixel of the rectangle (corners inclusive) has the value the picture gives.
+::testing::AssertionResult ShowsPicture(const Shot& shot, int x1, int y1, int x2, int y2,
+                                        const Picture& expected);
 ::testing::AssertionResult ShowsFill(const Shot& shot, int x1, int y1, int x2, int y2,
                                      uint16_t value);
+// Every pixel of the text's 8 × 16 cells: ink where the glyph has a bit, else the background.
+::testing::AssertionResult ShowsText(const Shot& shot, int x, int y, std::string_view text,
+                                     uint16_t ink, const Picture& background);
 
 // A working folder in a fresh temporary directory, with "bkrnd.ini", the eight icons and the
 // system button as small bitmaps of distinct colours, and a folder for stand-in programs.

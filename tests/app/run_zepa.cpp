@@ -1,6 +1,7 @@
 #include "app/run_zepa.h"
 
 #include <fcntl.h>
+#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,14 +20,26 @@ std::string ReadWholeFile(const std::string& path) {
 }
 
 std::string WriteTempFile(const std::string& name, const std::string& content) {
-  std::string path = ::testing::TempDir() + "zepa_app_" + name;
+  std::string path = ::testing::TempDir() + "zepa_app_" + std::to_string(getpid()) + "_" + name;
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
 
+bool ReadPngFile(const std::string& path, frontend::Picture& picture) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
+  image.format = PNG_FORMAT_RGB;
+  picture.rgb.resize(PNG_IMAGE_SIZE(image));
+  picture.width = uint16_t(image.width);
+  picture.height = uint16_t(image.height);
+  return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+}
+
 ZepaRun RunZepa(const std::vector<std::string>& arguments) {
-  std::string outPath = ::testing::TempDir() + "zepa_app_stdout";
-  std::string errPath = ::testing::TempDir() + "zepa_app_stderr";
+  // ctest runs tests side by side: each test process has files of its own.
+  std::string prefix = ::testing::TempDir() + "zepa_app_" + std::to_string(getpid());
+  std::string outPath = prefix + "_stdout", errPath = prefix + "_stderr";
   std::vector<char*> argv;
   std::string program = ZEPA_BINARY;
   argv.push_back(program.data());

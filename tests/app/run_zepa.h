@@ -4,6 +4,8 @@
 #include <string>
 #include <vector>
 
+#include "frontend/display.h"
+
 namespace zepa_test {
 
 struct ZepaRun {
@@ -18,5 +20,8 @@ ZepaRun RunZepa(const std::vector<std::string>& arguments);
 std::string WriteTempFile(const std::string& name, const std::string& content);
 
 std::string ReadWholeFile(const std::string& path);
+
+// Decodes a PNG file as 8-bit RGB.
+bool ReadPngFile(const std::string& path, frontend::Picture& picture);
 
 }  // namespace zepa_test

@@ -2,7 +2,6 @@
 // pointer and presses a real key, and the window must show exactly what the headless machine
 // shows for the same input. The screen is read from Xvfb's frame buffer file (-fbdir, XWD).
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -89,17 +88,6 @@ bool ReadXwdRegion(const std::string& path, int x, int y, int width, int height,
   return true;
 }
 
-bool ReadPng(const std::string& path, frontend::Picture& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  picture.width = uint16_t(image.width);
-  picture.height = uint16_t(image.height);
-  return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
-}
-
 bool WindowGeometry(const std::string& path, int& x, int& y) {
   std::ifstream file(path);
   std::string line;
@@ -178,7 +166,7 @@ void CheckSession(const Session& session) {
   ZepaRun headless = RunZepa(headlessArguments);
   ASSERT_EQ(headless.status, 0) << headless.err;
   frontend::Picture expected;
-  ASSERT_TRUE(ReadPng(headlessShot, expected));
+  ASSERT_TRUE(ReadPngFile(headlessShot, expected));
 
   pid_t child = StartWindowSession(work, session);
   ASSERT_GT(child, 0);
