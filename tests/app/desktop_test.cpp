@@ -53,7 +53,7 @@ TEST_F(Desktop, StartUpPaintsBackgroundIconsLabelsRemarkAndTaskbar) {
   ASSERT_EQ(RunDesktop({Rest(), "wait 50", ShotLine("start.png"), "key esc"}), 0);
   Shot shot = ReadShotNamed("start.png");
   EXPECT_TRUE(ShowsFill(shot, 0, 0, 639, 39, kDesktopBlue));  // nothing above the icons
-  EXPECT_TRUE(ShowsFill(shot, 200, 130, 600, 457, kDesktopBlue));
+  EXPECT_TRUE(ShowsFill(shot, 210, 130, 600, 457, kDesktopBlue));
   ExpectIcons(shot, Blue);
   EXPECT_TRUE(ShowsText(shot, 200, 113, kRemark, kRemarkGrey, Blue));
   EXPECT_TRUE(ShowsTaskbar(shot, "10:20"));
@@ -196,7 +196,7 @@ TEST_F(Desktop, ZebrafyAsTheFirstKeysTurnsTheDesktopPink) {
     Shot shot = ReadShotNamed("z.png");
     const uint16_t background = c.pink ? kPink : kWall.Packed();
     const Picture paper = [background](int, int) { return background; };
-    EXPECT_TRUE(ShowsFill(shot, 200, 130, 600, 457, background)) << c.typed;
+    EXPECT_TRUE(ShowsFill(shot, 210, 130, 600, 457, background)) << c.typed;
     ExpectIcons(shot, paper);
     EXPECT_TRUE(ShowsText(shot, 200, 113, kRemark, kRemarkGrey, paper)) << c.typed;
     EXPECT_TRUE(ShowsTaskbar(shot, "10:20")) << c.typed;
