@@ -1,6 +1,5 @@
 #include "app/desktop_support.h"
 
-#include <png.h>
 #include <stdlib.h>
 
 #include <filesystem>
@@ -55,23 +54,13 @@ std::string SolidBmp(int width, int height, Rgb colour) {
 }
 
 uint16_t Shot::At(int x, int y) const {
-  const uint8_t* p = &rgb[(size_t(y) * width + size_t(x)) * 3];
+  const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + size_t(x)) * 3];
   return Pack565(p[0], p[1], p[2]);
 }
 
 Shot ReadShot(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
   Shot shot;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return shot;
-  image.format = PNG_FORMAT_RGB;
-  std::vector<uint8_t> rgb(PNG_IMAGE_SIZE(image));
-  if (png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) {
-    shot.width = image.width;
-    shot.height = image.height;
-    shot.rgb = std::move(rgb);
-  }
-  png_image_free(&image);
+  if (!ReadPngFile(path, shot.picture)) shot.picture = {};
   return shot;
 }
 
@@ -84,7 +73,7 @@ bool TextInkAt(std::string_view text, int x0, int y0, int x, int y) {
 
 ::testing::AssertionResult ShowsPicture(const Shot& shot, int x1, int y1, int x2, int y2,
                                         const Picture& expected) {
-  if (shot.width != 640 || shot.height != 480) {
+  if (shot.picture.width != 640 || shot.picture.height != 480) {
     return ::testing::AssertionFailure() << "no 640 x 480 shot";
   }
   for (int y = y1; y <= y2; ++y) {

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include "frontend/display.h"
+
 namespace zepa_test {
 
 // The stored value of MakeColour(r, g, b) at 16 bits per pixel: r>>3, g>>2, b>>3 as 5:6:5.
@@ -34,8 +36,7 @@ std::string SolidBmp(int width, int height, Rgb colour);
 
 // A shot of the 640 × 480 × 16 desktop.
 struct Shot {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;
+  frontend::Picture picture;
   // The stored pixel value: the top bits of each widened channel.
   uint16_t At(int x, int y) const;
 };
