@@ -6,7 +6,10 @@
 set -u
 work=$1 x=$2 y=$3 key=$4
 shift 4
-"$@" >"$work/window.out" 2>&1 &
+# Under AddressSanitizer the libraries SDL loads for the X11 window (D-Bus for input methods,
+# modules unloaded by SDL_Quit) leave allocations at exit; leaks are checked by the headless
+# runs, which run the same code without SDL.
+ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0" "$@" >"$work/window.out" 2>&1 &
 pid=$!
 window=$(timeout 20 xdotool search --sync --name '^ZEPA$' | head -1)
 if [ -z "$window" ]; then
