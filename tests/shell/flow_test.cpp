@@ -1,0 +1,157 @@
+// The desktop run in this process with a front end of the test's own, which feeds one input a
+// poll and looks at the stack and the heap while the desktop loop polls: returns to the desktop
+// must not nest, and the typed-code buffer must not grow without end.
+#include "shell/desktop.h"
+
+#include <gtest/gtest.h>
+#include <malloc.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "machine/machine.h"
+
+// The heap in use, from the sanitizer's allocator when it replaces the C library's.
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
+#else
+size_t AllocatedBytes() { return mallinfo2().uordblks; }
+#endif
+
+namespace {
+
+// One poll is one pass of the desktop loop. Each poll runs the next step; when none is left
+// the machine is switched off. Commands run as real processes and are waited for.
+class StepFrontEnd final : public machine::FrontEnd {
+ public:
+  using Step = std::function<void()>;
+  explicit StepFrontEnd(std::vector<Step> steps) : steps_(std::move(steps)) {}
+
+  void Pump() override {
+    machine::AdvanceMicros(1000);
+    if (next_ == steps_.size()) throw machine::Halt{124};
+    steps_[next_++]();
+  }
+  void Wait(const machine::WaitRequest& request) override {
+    if (!request.finished) throw machine::Halt{124};
+    while (!request.finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+
+ private:
+  std::vector<Step> steps_;
+  size_t next_ = 0;
+};
+
+// The status RunShell ends with, run in the bundled desktop folder.
+int RunShellWith(std::vector<StepFrontEnd::Step> steps) {
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(ZEPA_SOURCE_DIR "/assets/desktop");
+  machine::PowerOn(machine::MachineConfig{});
+  machine::SetClock({2021, 5, 6, 10, 20, 0, 0});
+  StepFrontEnd frontEnd(std::move(steps));
+  machine::SetFrontEnd(&frontEnd);
+  int status = -1;
+  try {
+    shell::RunShell();
+  } catch (const machine::Halt& halt) {
+    status = halt.status;
+  }
+  machine::SetFrontEnd(nullptr);
+  std::filesystem::current_path(started);
+  return status;
+}
+
+void Idle() {}
+void PushKey(char c) { machine::PushKey(uint16_t(c)); }
+
+// Stack depth and heap in use, taken while the desktop loop polls.
+struct Probe {
+  uintptr_t stack;
+  size_t heap;
+};
+
+class Flow : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    shell::Shell() = shell::ShellState{};
+    const char* comspec = getenv("COMSPEC");
+    savedComspec_ = comspec ? comspec : "";
+    // The interpreter stands in for every program: it notes the run and ends at once.
+    folder_ = ::testing::TempDir() + "zepa_flow_" + std::to_string(getpid());
+    std::filesystem::create_directories(folder_);
+    const std::string interpreter = folder_ + "/command.sh";
+    std::ofstream(interpreter) << "#!/bin/sh\necho \"$2\" >> " << folder_ << "/ran.log\n";
+    std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
+    setenv("COMSPEC", interpreter.c_str(), 1);
+  }
+  void TearDown() override {
+    if (savedComspec_.empty()) {
+      unsetenv("COMSPEC");
+    } else {
+      setenv("COMSPEC", savedComspec_.c_str(), 1);
+    }
+    std::filesystem::remove_all(folder_);
+  }
+  std::string Ran() const {
+    std::ifstream file(folder_ + "/ran.log");
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
+  }
+  std::string savedComspec_;
+  std::string folder_;
+};
+
+// Each round is one return to the desktop, by "zebrafy" or from the program of the Paint
+// Brush icon, and ends with a few idle passes and a probe.
+TEST_F(Flow, ReturnsToTheDesktopNestNothing) {
+  constexpr int kRounds = 40;
+  std::vector<Probe> probes;
+  probes.reserve(kRounds);
+  std::vector<StepFrontEnd::Step> steps;
+  for (int round = 0; round < kRounds; ++round) {
+    if (round % 2 == 0) {
+      for (char c : std::string("zebrafy")) steps.push_back([c] { PushKey(c); });
+    } else {
+      steps.push_back([] { machine::MouseReport(45, 345, 1); });
+      steps.push_back([] { machine::MouseReport(45, 345, 0); });
+    }
+    for (int pass = 0; pass < 5; ++pass) steps.push_back(Idle);
+    steps.push_back([&probes] {
+      volatile char marker = 0;
+      probes.push_back({reinterpret_cast<uintptr_t>(&marker), AllocatedBytes()});
+    });
+  }
+  ASSERT_EQ(RunShellWith(std::move(steps)), 124);
+  std::string launches;
+  for (int round = 1; round < kRounds; round += 2) launches += "paint.exe\n";
+  EXPECT_EQ(Ran(), launches);
+  ASSERT_EQ(probes.size(), size_t(kRounds));
+  for (int round = 1; round < kRounds; ++round) {
+    EXPECT_EQ(probes[round].stack, probes[0].stack) << "round " << round;
+    EXPECT_EQ(probes[round].heap, probes[0].heap) << "round " << round;
+  }
+}
+
+// The buffer takes keys up to the longest text of the system, 32,767 characters, and an
+// extended key's two characters only as far as they fit.
+TEST_F(Flow, TypedKeysStopGrowingAtTheLongestText) {
+  shell::Shell().typedKeys = std::string(32765, 'a');
+  std::vector<StepFrontEnd::Step> steps = {
+      [] { PushKey('b'); }, Idle, [] { machine::PushKey(0x4800); }, Idle, [] { PushKey('c'); },
+      Idle};
+  ASSERT_EQ(RunShellWith(std::move(steps)), 124);
+  const std::string& typed = shell::Shell().typedKeys;
+  ASSERT_EQ(typed.size(), 32767u);
+  EXPECT_EQ(typed.substr(32764), std::string("ab\0", 3));
+}
+
+}  // namespace
