@@ -135,9 +135,11 @@ TEST_F(Flow, ReturnsToTheDesktopNestNothing) {
   for (int round = 1; round < kRounds; round += 2) launches += "paint.exe\n";
   EXPECT_EQ(Ran(), launches);
   ASSERT_EQ(probes.size(), size_t(kRounds));
+  // The heap is compared from the first return of each kind on: the first program start may
+  // make allocations of its own once.
   for (int round = 1; round < kRounds; ++round) {
     EXPECT_EQ(probes[round].stack, probes[0].stack) << "round " << round;
-    EXPECT_EQ(probes[round].heap, probes[0].heap) << "round " << round;
+    EXPECT_EQ(probes[round].heap, probes[1].heap) << "round " << round;
   }
 }
 
