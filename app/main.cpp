@@ -15,6 +15,7 @@
 #include "app/options.h"
 #include "frontend/headless/headless.h"
 #include "frontend/headless/script.h"
+#include "frontend/headless/wav.h"
 #include "frontend/sdl/window.h"
 #include "machine/machine.h"
 #include "svga/svga.h"
@@ -170,6 +171,11 @@ int main(int argc, char** argv) {
   if (!options.inputPath.empty() && !ReadInputScript(options.inputPath, actions, error)) {
     return Fail(error);
   }
+  frontend::SpeakerRecording recording;
+  bool recordSpeaker = !options.wavPath.empty();
+  if (recordSpeaker && !recording.Open(options.wavPath)) {
+    return Fail("cannot write \"" + options.wavPath + "\"");
+  }
   if (!EnterFolder(options, error)) return Fail(error);
 
   machine::PowerOn(options.machine);
@@ -177,7 +183,8 @@ int main(int argc, char** argv) {
   std::unique_ptr<machine::FrontEnd> frontEnd;
   if (options.headless) {
     machine::SetConsoleEcho(true);
-    frontEnd = std::make_unique<frontend::HeadlessFrontEnd>(std::move(actions));
+    frontEnd = std::make_unique<frontend::HeadlessFrontEnd>(std::move(actions),
+                                                            recordSpeaker ? &recording : nullptr);
   } else if (command->usesFrontEnd) {
     frontEnd = frontend::OpenWindow({options.scale, options.fullscreen}, error);
     if (!frontEnd) {
@@ -199,5 +206,9 @@ int main(int argc, char** argv) {
   }
   machine::SetFrontEnd(nullptr);
   std::fflush(stdout);
+  if (recordSpeaker && !recording.Close()) {
+    std::fprintf(stderr, "zepa: cannot write \"%s\"\n", options.wavPath.c_str());
+    return kBadCommandLine;
+  }
   return status;
 }

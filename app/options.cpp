@@ -44,6 +44,11 @@ bool SetInput(std::string_view value, Options& options, std::string&) {
   return true;
 }
 
+bool SetWav(std::string_view value, Options& options, std::string&) {
+  options.wavPath = value;
+  return true;
+}
+
 bool SetClock(std::string_view value, Options& options, std::string& error) {
   if (!ParseClock(value, options.clock)) {
     error = "--clock needs \"YYYY-MM-DD HH:MM:SS\" between 1980 and 2099, not \"" +
@@ -103,6 +108,7 @@ constexpr OptionSpec kOptions[] = {
      SetHeadless},
     {"--input", "FILE", "headless: the input script; without it the machine gets no input",
      SetInput},
+    {"--wav", "FILE", "headless: record the speaker to a WAV file", SetWav},
     {"--clock", "\"YYYY-MM-DD HH:MM:SS\"", "the machine's date and time at start (default: now)",
      SetClock},
     {"--scale", "N", "window: whole scale (default: the largest that fits the screen)",
@@ -126,8 +132,8 @@ const OptionSpec* FindOption(std::string_view name) {
 
 // Options that belong to one front end are refused with the other.
 bool CheckFrontEnd(const Options& options, std::string& error) {
-  if (!options.headless && !options.inputPath.empty()) {
-    error = "--input needs --headless";
+  if (!options.headless && (!options.inputPath.empty() || !options.wavPath.empty())) {
+    error = "--input and --wav need --headless";
     return false;
   }
   if (options.headless && (options.scale != 0 || options.fullscreen)) {

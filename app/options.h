@@ -13,6 +13,7 @@ struct Options {
   std::string dir;           // the working folder; empty: the bundled desktop folder
   bool headless = false;
   std::string inputPath;     // headless input script; empty: no input
+  std::string wavPath;       // headless: where the speaker is recorded; empty: nowhere
   bool hasClock = false;     // false: the host's local time
   machine::DateTime clock;
   int scale = 0;             // window scale; 0: the largest that fits the screen

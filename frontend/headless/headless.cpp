@@ -19,11 +19,6 @@ constexpr int kSpentScriptStatus = 124;
 constexpr int kUnwritableFileStatus = 2;
 constexpr std::chrono::milliseconds kCommandPollInterval{1};
 
-void AdvanceTo(uint64_t micros) {
-  uint64_t now = machine::NowMicros();
-  if (micros > now) machine::AdvanceMicros(micros - now);
-}
-
 [[noreturn]] void FailToWrite(const Action& action) {
   std::fprintf(stderr, "zepa: input line %d: cannot write %s\n", action.line,
                action.path.c_str());
@@ -46,11 +41,18 @@ void WriteText(const Action& action) {
 }  // namespace
 
 // The script's time starts when the front end does.
-HeadlessFrontEnd::HeadlessFrontEnd(std::vector<Action> actions)
-    : actions_(std::move(actions)), dueMicros_(machine::NowMicros()) {}
+HeadlessFrontEnd::HeadlessFrontEnd(std::vector<Action> actions, SpeakerRecording* recording)
+    : actions_(std::move(actions)), dueMicros_(machine::NowMicros()), recording_(recording) {}
+
+void HeadlessFrontEnd::AdvanceTo(uint64_t micros) {
+  uint64_t now = machine::NowMicros();
+  if (micros <= now) return;
+  if (recording_) recording_->Record(machine::SpeakerHertz(), now, micros);
+  machine::AdvanceMicros(micros - now);
+}
 
 void HeadlessFrontEnd::Pump() {
-  machine::AdvanceMicros(kMicrosPerPoll);
+  AdvanceTo(machine::NowMicros() + kMicrosPerPoll);
   RunDueActions();
   if (ScriptSpent()) throw machine::Halt{kSpentScriptStatus};
 }
@@ -65,11 +67,14 @@ void HeadlessFrontEnd::Wait(const machine::WaitRequest& request) {
     if (request.endOnKey && machine::KeyWaiting()) return;
     uint64_t now = machine::NowMicros();
     if (now >= request.untilMicros) return;
-    bool actionsLeft = next_ < actions_.size();
-    if (!actionsLeft && pendingKeys_.empty() && request.untilMicros > dueMicros_) {
+    bool actionNext = next_ < actions_.size() && pendingKeys_.empty();
+    // Nothing scripted can end a wait without end, and once the script is spent the machine
+    // is switched off when the wait would outlast it.
+    bool spent = next_ == actions_.size() && pendingKeys_.empty();
+    if ((!actionNext && request.untilMicros == UINT64_MAX) ||
+        (spent && request.untilMicros > dueMicros_)) {
       throw machine::Halt{kSpentScriptStatus};
     }
-    bool actionNext = actionsLeft && pendingKeys_.empty();
     AdvanceTo(actionNext ? std::min(request.untilMicros, dueMicros_) : request.untilMicros);
     RunDueActions();
   }

@@ -12,13 +12,15 @@
 #include <vector>
 
 #include "frontend/headless/script.h"
+#include "frontend/headless/wav.h"
 #include "machine/machine.h"
 
 namespace frontend {
 
 class HeadlessFrontEnd final : public machine::FrontEnd {
  public:
-  explicit HeadlessFrontEnd(std::vector<Action> actions);
+  // recording, when given, receives the speaker's sound as machine time passes.
+  HeadlessFrontEnd(std::vector<Action> actions, SpeakerRecording* recording);
   void Pump() override;
   void Wait(const machine::WaitRequest& request) override;
 
@@ -27,12 +29,14 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   void RunAction(const Action& action);
   void FeedKeys();
   bool ScriptSpent() const;
+  void AdvanceTo(uint64_t micros);
 
   std::vector<Action> actions_;
   size_t next_ = 0;             // the next action to run
   uint64_t dueMicros_ = 0;      // machine time at which it runs
   std::deque<uint16_t> pendingKeys_;  // typed, not yet in the BIOS buffer
   uint16_t buttons_ = 0;
+  SpeakerRecording* recording_;
 };
 
 }  // namespace frontend

@@ -6,6 +6,7 @@
 
 #include "frontend/display.h"
 #include "frontend/sdl/keyboard.h"
+#include "frontend/sdl/speaker.h"
 #include "frontend/viewport.h"
 
 namespace frontend {
@@ -41,6 +42,7 @@ class SdlWindow final : public machine::FrontEnd {
     refreshMicros_ = 1000000 / hz;
   }
   ~SdlWindow() override {
+    speaker_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
@@ -50,6 +52,7 @@ class SdlWindow final : public machine::FrontEnd {
   void Pump() override {
     if (!HandlePendingEvents()) SleepForEvent(kIdleSleepMs);
     RepeatHeldKey();
+    speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
     PresentIfChanged();
   }
 
@@ -64,6 +67,7 @@ class SdlWindow final : public machine::FrontEnd {
         SleepForEvent(uint32_t(std::min<uint64_t>(remainingMs, kWaitSliceMs)));
       }
       RepeatHeldKey();
+      speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
       PresentIfChanged();
     }
   }
@@ -215,6 +219,7 @@ class SdlWindow final : public machine::FrontEnd {
   bool needsPresent_ = true;
   HeldKey held_;
   uint16_t buttons_ = 0;
+  std::unique_ptr<SpeakerSound> speaker_ = std::make_unique<SpeakerSound>();
 };
 
 int DefaultScale() {

@@ -33,7 +33,9 @@ TEST(CommandLine, RefusesBadCommandLinesWithStatus2) {
       {{"--modes", "xyz", "modes"}, "--modes: "},
       {{"--headless=yes", "modes"}, "--headless takes no value"},
       {{"--dir", "/nonexistent-zepa-folder", "modes"}, "\"/nonexistent-zepa-folder\""},
-      {{"--input", "script.txt", "modes"}, "--input needs --headless"},
+      {{"--input", "script.txt", "modes"}, "--input and --wav need --headless"},
+      {{"--wav", "out.wav", "modes"}, "--input and --wav need --headless"},
+      {{"--headless", "--wav", "/nonexistent-zepa-folder/a.wav", "modes"}, "cannot write"},
       {{"--headless", "--scale", "2", "modes"}, "--scale and --fullscreen need the window"},
       {{"--headless", "--fullscreen", "modes"}, "--scale and --fullscreen need the window"},
       {{"--headless", "--input", "/nonexistent-zepa-script", "modes"}, "cannot read"},
@@ -80,7 +82,7 @@ TEST(CommandLine, HelpListsOptionsTheProgramTakes) {
     for (const auto& [placeholder, value] : samples) {
       if (line.find("  " + option + " " + placeholder) == 0) arguments.push_back(value);
     }
-    if (option == "--input") arguments.insert(arguments.begin(), "--headless");
+    if (option == "--input" || option == "--wav") arguments.insert(arguments.begin(), "--headless");
     arguments.push_back("--help");
     ZepaRun run = RunZepa(arguments);
     EXPECT_EQ(run.status, 0) << line << ": " << run.err;

@@ -21,7 +21,7 @@ class Headless : public ::testing::Test {
     std::vector<Action> actions;
     std::string error;
     ASSERT_TRUE(ParseInputScript(script, actions, error)) << error;
-    frontEnd = std::make_unique<HeadlessFrontEnd>(std::move(actions));
+    frontEnd = std::make_unique<HeadlessFrontEnd>(std::move(actions), nullptr);
     machine::SetFrontEnd(frontEnd.get());
   }
 
