@@ -111,6 +111,8 @@ class SdlWindow final : public machine::FrontEnd {
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           needsPresent_ = true;
         }
+        // A key let go in another window sends no release here: stop its repeat now.
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.held = false;
         break;
       default:
         break;
