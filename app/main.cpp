@@ -13,6 +13,7 @@
 
 #include "app/desktop_command.h"
 #include "app/options.h"
+#include "app/view_command.h"
 #include "frontend/headless/headless.h"
 #include "frontend/headless/script.h"
 #include "frontend/headless/wav.h"
@@ -48,6 +49,8 @@ int RunModes(const app::Options&, const Arguments&) {
 
 constexpr Command kCommands[] = {
     {"", "", "the desktop shell", 0, 0, true, app::RunDesktop},
+    {"view", "FILE [X Y]", "draw an image file with the system's loaders, then wait for a key", 1, 3,
+     true, app::RunView},
     {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, RunModes},
 };
 
