@@ -23,8 +23,8 @@ bool ParseCoordinate(const std::string& text, int16_t& value) {
 
 int RunView(const Options&, const std::vector<std::string>& arguments) {
   int16_t x = 0, y = 0;
-  if (arguments.size() == 2 ||
-      (arguments.size() == 3 && !(ParseCoordinate(arguments[1], x) && ParseCoordinate(arguments[2], y)))) {
+  if (arguments.size() == 2 || (arguments.size() == 3 && !(ParseCoordinate(arguments[1], x) &&
+                                                           ParseCoordinate(arguments[2], y)))) {
     std::fprintf(stderr,
                  "zepa: view needs FILE, or FILE X Y with X and Y from -32768 to 32767\n"
                  "Try 'zepa --help'.\n");

@@ -40,7 +40,8 @@ std::vector<uint8_t> BmpFile(uint16_t bits, uint32_t tableEntries, Pixel pixel) 
   PutLittleEndian(file, dataOffset + stride * kHeight, 4);
   PutLittleEndian(file, 0, 4);
   PutLittleEndian(file, dataOffset, 4);
-  for (const uint32_t field : {40u, uint32_t{kWidth}, uint32_t{kHeight}}) PutLittleEndian(file, field, 4);
+  for (const uint32_t field : {40u, uint32_t{kWidth}, uint32_t{kHeight}})
+    PutLittleEndian(file, field, 4);
   PutLittleEndian(file, 1, 2);
   PutLittleEndian(file, bits, 2);
   for (int i = 0; i < 6; ++i) PutLittleEndian(file, 0, 4);
@@ -56,7 +57,8 @@ std::vector<uint8_t> BmpFile(uint16_t bits, uint32_t tableEntries, Pixel pixel) 
 std::vector<uint8_t> Gradient24(int r) {
   std::vector<uint8_t> row;
   for (int c = 0; c < kWidth; ++c) {
-    row.insert(row.end(), {static_cast<uint8_t>(c), static_cast<uint8_t>(r), static_cast<uint8_t>(c + r)});
+    row.insert(row.end(),
+               {static_cast<uint8_t>(c), static_cast<uint8_t>(r), static_cast<uint8_t>(c + r)});
   }
   return row;
 }
@@ -72,7 +74,8 @@ std::vector<uint8_t> Diagonals8(int r) {
 struct Scene {
   std::filesystem::path folder;
   Scene() {
-    folder = std::filesystem::temp_directory_path() / ("zepa-bmp-bench-" + std::to_string(getpid()));
+    folder =
+        std::filesystem::temp_directory_path() / ("zepa-bmp-bench-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     Write("photo24.bmp", BmpFile(24, 0, Gradient24));
@@ -83,8 +86,9 @@ struct Scene {
   }
   ~Scene() { std::filesystem::remove_all(folder); }
   static void Write(const char* name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                static_cast<std::streamsize>(bytes.size()));
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
   }
 };
 

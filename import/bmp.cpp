@@ -77,8 +77,7 @@ uint16_t Word(std::span<const uint8_t> bytes, size_t offset) {
 }
 
 uint32_t Long(std::span<const uint8_t> bytes, size_t offset) {
-  return static_cast<uint32_t>(Word(bytes, offset)) |
-         static_cast<uint32_t>(Word(bytes, offset + 2)) << 16;
+  return Word(bytes, offset) | uint32_t{Word(bytes, offset + 2)} << 16;
 }
 
 // Bytes at a 0-based file offset; bytes past the end of the file read as 0, also where the
@@ -109,10 +108,14 @@ InfoHeader ReadInfoHeader(const BmpLoad& load, uint32_t offset) {
 // Entries of the colour table in front of the pixels.
 uint32_t TableEntries(uint16_t bitsPerPixel) {
   switch (bitsPerPixel) {
-    case 8: return 256;
-    case 4: return 16;
-    case 1: return 2;
-    default: return 0;
+    case 8:
+      return 256;
+    case 4:
+      return 16;
+    case 1:
+      return 2;
+    default:
+      return 0;
   }
 }
 
@@ -196,9 +199,12 @@ bool IsDrawable(const BmpLoad& load) {
   switch (load.info.bitsPerPixel) {
     case 1:
     case 4:
-    case 8: return true;
-    case 24: return load.pixelFormat != graphics::kFormat8;
-    default: return false;
+    case 8:
+      return true;
+    case 24:
+      return load.pixelFormat != graphics::kFormat8;
+    default:
+      return false;
   }
 }
 
@@ -218,8 +224,10 @@ VisibleColumns VisibleColumnsAt(const BmpLoad& load, int16_t x) {
   if (columns.first >= columns.end) return VisibleColumns{};
   const int32_t count = columns.end - columns.first;
   columns.firstByte = static_cast<uint32_t>(columns.first) * bits / 8;
+  // A 1-bit group is read as one 16-bit word.
   const int32_t units = (count + pixelsPerUnit - 1) / pixelsPerUnit;
-  columns.bytes = static_cast<uint32_t>(bits == 1 ? 2 * units : bits == 4 ? units : count * bits / 8);
+  const int32_t bytesPerUnit = bits == 1 ? 2 : bits == 4 ? 1 : bits / 8;
+  columns.bytes = static_cast<uint32_t>(units * bytesPerUnit);
   return columns;
 }
 
@@ -243,8 +251,8 @@ void ReadDirect(const BmpLoad& load, uint8_t* buffer, uint32_t bytes) {
 
 // Stored rows run bottom-up, so screen row r of the picture is stored row rows - 1 - r.
 void ReadRow(BmpLoad& load, int32_t r, const VisibleColumns& columns) {
-  const uint64_t offset = load.dataStart + static_cast<uint64_t>(load.rows - 1 - r) * load.stride +
-                          columns.firstByte;
+  const uint64_t offset =
+      load.dataStart + static_cast<uint64_t>(load.rows - 1 - r) * load.stride + columns.firstByte;
   if (offset >= static_cast<uint64_t>(load.fileLength)) return;
   host::SeekFile(load.file, static_cast<int32_t>(offset + 1));
   ReadDirect(load, load.rawRow.data(), columns.bytes);
@@ -276,8 +284,12 @@ void DrawRow(BmpLoad& load, int16_t x, int16_t yy, const VisibleColumns& columns
   uint8_t* converted = load.convertedRow.data();
   const uint8_t* raw = load.rawRow.data();
   switch (load.info.bitsPerPixel) {
-    case 1: DrawMonoRow(load, x, yy, columns); return;
-    case 4: graphics::MapNibbleRow(table, converted, raw, static_cast<uint16_t>(count + count % 2)); break;
+    case 1:
+      DrawMonoRow(load, x, yy, columns);
+      return;
+    case 4:
+      graphics::MapNibbleRow(table, converted, raw, static_cast<uint16_t>(count + count % 2));
+      break;
     case 8:
       if (load.pixelFormat == graphics::kFormat8) {
         graphics::PutSpan(yy, left, right, raw);
@@ -285,7 +297,9 @@ void DrawRow(BmpLoad& load, int16_t x, int16_t yy, const VisibleColumns& columns
       }
       graphics::MapIndexRow(table, converted, raw, count);
       break;
-    case 24: graphics::ConvertRgbRow(converted, raw, count); break;
+    case 24:
+      graphics::ConvertRgbRow(converted, raw, count);
+      break;
   }
   graphics::PutSpan(yy, left, right, converted);
 }

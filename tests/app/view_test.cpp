@@ -22,11 +22,11 @@ namespace fs = std::filesystem;
 std::string ThreeByTwo() {
   const unsigned char bytes[] = {
       'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header, pixels at 54
-      40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0,             // info header: 3 wide, 2 high
+      40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0,             // info header: 3 wide, 2 high,
       1, 0, 24, 0, 0, 0, 0, 0,                         // one plane, 24 bits, no compression
       24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,                // bottom: red, green, blue
-      255, 255, 255, 128, 128, 128, 64, 32, 16, 0, 0, 0,       // top: white, grey, (16, 32, 64)
+      0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,           // bottom: red, green, blue
+      255, 255, 255, 128, 128, 128, 64, 32, 16, 0, 0, 0,  // top: white, grey, (16, 32, 64)
   };
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
@@ -45,7 +45,8 @@ class View : public ::testing::Test {
   ZepaRun RunView(const std::string& script, const std::vector<std::string>& words) {
     const std::string scriptPath = (folder_ / "script.txt").string();
     std::ofstream(scriptPath) << script;
-    std::vector<std::string> arguments = {"--headless", "--dir", folder_.string(), "--input", scriptPath, "view"};
+    std::vector<std::string> arguments = {"--headless", "--dir",    folder_.string(),
+                                          "--input",    scriptPath, "view"};
     arguments.insert(arguments.end(), words.begin(), words.end());
     return RunZepa(arguments);
   }
@@ -56,15 +57,17 @@ class View : public ::testing::Test {
 };
 
 TEST_F(View, DrawsThePictureAtItsPlaceOnBlackAndEndsAfterAKey) {
-  for (const auto& [words, x, y] : {std::tuple{std::vector<std::string>{"pic.bmp", "10", "20"}, 10, 20},
-                                    std::tuple{std::vector<std::string>{"pic"}, 0, 0}}) {
+  for (const auto& [words, x, y] :
+       {std::tuple{std::vector<std::string>{"pic.bmp", "10", "20"}, 10, 20},
+        std::tuple{std::vector<std::string>{"pic"}, 0, 0}}) {
     const ZepaRun run = RunView("wait 20\nshot " + ShotPath() + "\nkey a\nwait 20\n", words);
     ASSERT_EQ(run.status, 0) << run.err;
     const zepa_test::Shot shot = ReadShot(ShotPath());
     ASSERT_EQ(shot.picture.width, 640);
     ASSERT_EQ(shot.picture.height, 480);
-    const uint16_t expected[2][3] = {{Pack565(255, 255, 255), Pack565(128, 128, 128), Pack565(16, 32, 64)},
-                                     {Pack565(255, 0, 0), Pack565(0, 255, 0), Pack565(0, 0, 255)}};
+    const uint16_t expected[2][3] = {
+        {Pack565(255, 255, 255), Pack565(128, 128, 128), Pack565(16, 32, 64)},
+        {Pack565(255, 0, 0), Pack565(0, 255, 0), Pack565(0, 0, 255)}};
     int wrong = 0;
     for (int sy = 0; sy < 480; ++sy)
       for (int sx = 0; sx < 640; ++sx) {
@@ -76,9 +79,7 @@ TEST_F(View, DrawsThePictureAtItsPlaceOnBlackAndEndsAfterAKey) {
   }
 }
 
-TEST_F(View, WaitsForAKey) {
-  EXPECT_EQ(RunView("wait 500\n", {"pic.bmp"}).status, 124);
-}
+TEST_F(View, WaitsForAKey) { EXPECT_EQ(RunView("wait 500\n", {"pic.bmp"}).status, 124); }
 
 TEST_F(View, UnknownTypeEndsWithStatus1AndCreatesNothing) {
   EXPECT_EQ(RunView("key a\n", {"missing.bmp"}).status, 1);
@@ -86,9 +87,11 @@ TEST_F(View, UnknownTypeEndsWithStatus1AndCreatesNothing) {
 }
 
 TEST_F(View, RefusesABadPosition) {
-  for (const std::vector<std::string>& words :
-       {std::vector<std::string>{"pic.bmp", "10"}, {"pic.bmp", "x", "5"}, {"pic.bmp", "40000", "0"},
-        {"pic.bmp", "1", "2", "3"}, {}}) {
+  for (const std::vector<std::string>& words : {std::vector<std::string>{"pic.bmp", "10"},
+                                                {"pic.bmp", "x", "5"},
+                                                {"pic.bmp", "40000", "0"},
+                                                {"pic.bmp", "1", "2", "3"},
+                                                {}}) {
     const ZepaRun run = RunView("key a\n", words);
     EXPECT_EQ(run.status, 2) << words.size() << " words";
     EXPECT_NE(run.err.find("view"), std::string::npos);

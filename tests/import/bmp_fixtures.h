@@ -65,7 +65,8 @@ inline std::vector<uint8_t> PackedRows(const Bitmap& bitmap) {
       const size_t bit = k * bitmap.bits;
       if (bit / 8 + (bitmap.bits + 7) / 8 > stride) break;
       if (bitmap.bits >= 8) {
-        for (int b = 0; b < bitmap.bits / 8; ++b) bytes[bit / 8 + b] = static_cast<uint8_t>(value >> 8 * b);
+        for (int b = 0; b < bitmap.bits / 8; ++b)
+          bytes[bit / 8 + b] = static_cast<uint8_t>(value >> 8 * b);
       } else {
         bytes[bit / 8] |= static_cast<uint8_t>(value << (8 - bitmap.bits - bit % 8));
       }
@@ -139,7 +140,8 @@ inline std::vector<uint8_t> IconFile(uint16_t type, const std::vector<Bitmap>& i
 
 inline void WriteFile(const std::string& name, const std::vector<uint8_t>& bytes) {
   std::ofstream out(name, std::ios::binary);
-  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  out.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
 }
 
 // ----- Expected pixels, from the pixel value layouts of each format
@@ -151,9 +153,12 @@ inline uint32_t Blue(uint32_t rgb) { return rgb & 0xFF; }
 // The stored value of a colour in a direct-colour format: 5:5:5, 5:6:5, or 8:8:8.
 inline uint32_t PixelOf(uint16_t format, uint32_t rgb) {
   switch (format) {
-    case 1: return Red(rgb) >> 3 << 10 | Green(rgb) >> 3 << 5 | Blue(rgb) >> 3;
-    case 2: return Red(rgb) >> 3 << 11 | Green(rgb) >> 2 << 5 | Blue(rgb) >> 3;
-    default: return rgb & 0xFFFFFF;
+    case 1:
+      return Red(rgb) >> 3 << 10 | Green(rgb) >> 3 << 5 | Blue(rgb) >> 3;
+    case 2:
+      return Red(rgb) >> 3 << 11 | Green(rgb) >> 2 << 5 | Blue(rgb) >> 3;
+    default:
+      return rgb & 0xFFFFFF;
   }
 }
 
@@ -181,7 +186,8 @@ inline int DrawnWidth(const Bitmap& bitmap) {
 inline uint32_t ScreenPixel(int x, int y) {
   const machine::Display display = machine::CurrentDisplay();
   const uint32_t bytes = (display.bitsPerPixel + 7) / 8u;
-  const uint8_t* at = display.vram + display.startOffset + static_cast<uint32_t>(y) * display.bytesPerLine +
+  const uint8_t* at = display.vram + display.startOffset +
+                      static_cast<uint32_t>(y) * display.bytesPerLine +
                       static_cast<uint32_t>(x) * bytes;
   uint32_t value = 0;
   for (uint32_t i = 0; i < bytes; ++i) value |= uint32_t{at[i]} << 8 * i;

@@ -48,28 +48,48 @@ class KeyFeeder : public machine::FrontEnd {
 std::vector<uint32_t> Palette() {
   std::vector<uint32_t> palette;
   for (uint32_t i = 0; i < 256; ++i) {
-    palette.push_back(((i * 37 + 11) & 255) << 16 | ((i * 101 + 60) & 255) << 8 | ((255 - i * 23) & 255));
+    palette.push_back(((i * 37 + 11) & 255) << 16 | ((i * 101 + 60) & 255) << 8 |
+                      ((255 - i * 23) & 255));
   }
   return palette;
 }
 
-Bitmap Eight() { return {3, 2, 8, 0, Palette(), {{0, 1, 200}, {255, 17, 3}}}; }
-Bitmap Four() { return {3, 2, 4, 0, Palette(), {{1, 15, 7}, {0, 9, 12}}}; }
+Bitmap Eight() {
+  return {.width = 3,
+          .height = 2,
+          .bits = 8,
+          .palette = Palette(),
+          .rows = {{0, 1, 200}, {255, 17, 3}}};
+}
+Bitmap Four() {
+  return {
+      .width = 3, .height = 2, .bits = 4, .palette = Palette(), .rows = {{1, 15, 7}, {0, 9, 12}}};
+}
 Bitmap TwentyFour() {
-  return {4, 2, 24, 0, {}, {{0xFF8040, 0x123456, 0x0000FF, 0x808080}, {0xFFFFFF, 0x7F7F7F, 0x01FE02, 0x000000}}};
+  return {
+      .width = 4,
+      .height = 2,
+      .bits = 24,
+      .palette = {},
+      .rows = {{0xFF8040, 0x123456, 0x0000FF, 0x808080}, {0xFFFFFF, 0x7F7F7F, 0x01FE02, 0x000000}}};
 }
 // 20 pixels wide, drawn 32 wide: the values past column 19 are the row's padding bits. The
 // table (blue, red) does not colour it.
 Bitmap One() {
-  return {20, 2, 1, 0, {0x0000FF, 0xFF0000},
-          {{1, 0, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0, 1, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0},
-           {0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1, 0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 1}}};
+  return {.width = 20,
+          .height = 2,
+          .bits = 1,
+          .palette = {0x0000FF, 0xFF0000},
+          .rows = {{1, 0, 1, 1, 0, 0, 0, 1, 1, 1, 1, 1, 0, 0, 0, 0,  //
+                    1, 0, 1, 0, 1, 1, 0, 0, 1, 1, 0, 0, 1, 0, 1, 0},
+                   {0, 1, 0, 0, 1, 1, 1, 0, 0, 0, 0, 0, 1, 1, 1, 1,  //
+                    0, 1, 0, 1, 0, 0, 1, 1, 0, 0, 1, 1, 0, 1, 0, 1}}};
 }
 
 // w × h pixels whose values run along the diagonals, wrapping at the depth's range; shift
 // moves them along.
 Bitmap Diagonals(uint16_t bits, int32_t w, int32_t h, uint32_t shift = 0) {
-  Bitmap bitmap{w, h, bits, 0, Palette(), {}};
+  Bitmap bitmap{.width = w, .height = h, .bits = bits, .palette = Palette(), .rows = {}};
   const int columns = bits == 1 ? (w + 15) / 16 * 16 : w;
   for (int r = 0; r < h; ++r) {
     std::vector<uint32_t> row;
@@ -130,7 +150,8 @@ class LoadImageTest : public ::testing::Test {
         const uint32_t want = inside ? ExpectedPixel(bitmap, format_, c, r) : marker_;
         const uint32_t got = ScreenPixel(sx, sy);
         if (got != want && wrong++ < 5) {
-          first << " (" << sx << "," << sy << ") got " << std::hex << got << " want " << want << std::dec;
+          first << " (" << sx << "," << sy << ") got " << std::hex << got << " want " << want
+                << std::dec;
         }
       }
     }
@@ -224,11 +245,14 @@ std::vector<PlacementCase> AllPlacements() {
   return cases;
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Placement, ::testing::ValuesIn(AllPlacements()), [](const auto& info) {
-  const auto coordinate = [](int v) { return v < 0 ? "m" + std::to_string(-v) : std::to_string(v); };
-  return std::to_string(info.param.bits) + "bits_at_" + coordinate(info.param.x) + "_" +
-         coordinate(info.param.y);
-});
+INSTANTIATE_TEST_SUITE_P(All, Placement, ::testing::ValuesIn(AllPlacements()),
+                         [](const auto& info) {
+                           const auto coordinate = [](int v) {
+                             return v < 0 ? "m" + std::to_string(-v) : std::to_string(v);
+                           };
+                           return std::to_string(info.param.bits) + "bits_at_" +
+                                  coordinate(info.param.x) + "_" + coordinate(info.param.y);
+                         });
 
 TEST_F(LoadImageTest, OneBitRowsOf33PixelsAreEightBytesApartAndDrawn48Wide) {
   const Bitmap bitmap = Diagonals(1, 33, 3);
@@ -271,17 +295,18 @@ TEST_P(Names, ChooseTheKindAndAppendTheDefaultExtension) {
   EXPECT_TRUE(AllFilesClosed());
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Names,
-                         ::testing::Values(NameCase{"photo", "photo.bmp", false, "photo.bmp", true},
-                                           NameCase{"photo   ", "photo.bmp", false, "photo.bmp", true},
-                                           NameCase{"system.BMP", "system.BMP", false, "system.BMP", true},
-                                           NameCase{"a.ico.bmp", "a.ico.bmp", false, "a.ico.bmp", true},
-                                           NameCase{"a.bmp.ico", "a.bmp.ico", false, "a.bmp.ico", true},
-                                           NameCase{"CLOCK.ICO", "CLOCK.ICO", true, "CLOCK.ICO", true},
-                                           NameCase{"x.Cursor", "x.Cursor", true, "x.Cursor", true},
-                                           NameCase{"picture.txt", "picture.txt", false, "picture.txt", false},
-                                           NameCase{"missing.pcx", nullptr, false, "missing.pcx", false},
-                                           NameCase{"", nullptr, false, "", false}));
+INSTANTIATE_TEST_SUITE_P(
+    All, Names,
+    ::testing::Values(NameCase{"photo", "photo.bmp", false, "photo.bmp", true},
+                      NameCase{"photo   ", "photo.bmp", false, "photo.bmp", true},
+                      NameCase{"system.BMP", "system.BMP", false, "system.BMP", true},
+                      NameCase{"a.ico.bmp", "a.ico.bmp", false, "a.ico.bmp", true},
+                      NameCase{"a.bmp.ico", "a.bmp.ico", false, "a.bmp.ico", true},
+                      NameCase{"CLOCK.ICO", "CLOCK.ICO", true, "CLOCK.ICO", true},
+                      NameCase{"x.Cursor", "x.Cursor", true, "x.Cursor", true},
+                      NameCase{"picture.txt", "picture.txt", false, "picture.txt", false},
+                      NameCase{"missing.pcx", nullptr, false, "missing.pcx", false},
+                      NameCase{"", nullptr, false, "", false}));
 
 // ----- The fatal message
 
@@ -341,15 +366,16 @@ TEST_P(Fatal, ShowsUnknownTypeWaitsForAKeyAndEndsWithStatus1) {
   EXPECT_TRUE(AllFilesClosed());
 }
 
-INSTANTIATE_TEST_SUITE_P(All, Fatal,
-                         ::testing::Values(FatalCase{"rle8", "rle8.bmp", WithCompression(1)},
-                                           FatalCase{"rle4", "rle4.bmp", WithCompression(2)},
-                                           FatalCase{"bitfields", "fields.bmp", WithCompression(3)},
-                                           FatalCase{"signature", "ba.bmp", WithSignature('B', 'A')},
-                                           FatalCase{"missingBitmap", "missing.bmp", {}},
-                                           FatalCase{"iconType3", "three.ico", IconFile(3, {Eight()})},
-                                           FatalCase{"missingIcon", "missing.ico", {}}),
-                         [](const auto& info) { return std::string(info.param.what); });
+INSTANTIATE_TEST_SUITE_P(
+    All, Fatal,
+    ::testing::Values(FatalCase{"rle8", "rle8.bmp", WithCompression(1)},
+                      FatalCase{"rle4", "rle4.bmp", WithCompression(2)},
+                      FatalCase{"bitfields", "fields.bmp", WithCompression(3)},
+                      FatalCase{"signature", "ba.bmp", WithSignature('B', 'A')},
+                      FatalCase{"missingBitmap", "missing.bmp", {}},
+                      FatalCase{"iconType3", "three.ico", IconFile(3, {Eight()})},
+                      FatalCase{"missingIcon", "missing.ico", {}}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // ----- Files that draw nothing and say nothing
 
@@ -459,7 +485,8 @@ TEST_F(LoadImageTest, EveryCutOfEveryKindOfFileEndsSafely) {
     // The bitmap signature ends at byte 2, the icon type at byte 3: shorter files are unknown.
     const size_t shortest = name == "cut.bmp" ? 2 : 3;
     for (size_t length = 0; length < whole.size(); ++length) {
-      WriteFile(name, std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length)));
+      WriteFile(name,
+                std::vector<uint8_t>(whole.begin(), whole.begin() + static_cast<long>(length)));
       bool halted = false;
       try {
         Load(name, 0, 0);
@@ -478,7 +505,11 @@ TEST_F(LoadImageTest, EveryCutOfEveryKindOfFileEndsSafely) {
 // A file that ends inside its pixel data: stored rows past the end are not read and the raw
 // row keeps its bytes (zeros before any read); the row cut through keeps what it got.
 TEST_F(LoadImageTest, RowsCutShortKeepTheBytesTheyHad) {
-  const Bitmap whole{4, 4, 8, 0, Palette(), {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}};
+  const Bitmap whole{.width = 4,
+                     .height = 4,
+                     .bits = 8,
+                     .palette = Palette(),
+                     .rows = {{1, 2, 3, 4}, {5, 6, 7, 8}, {9, 10, 11, 12}, {13, 14, 15, 16}}};
   std::vector<uint8_t> file = BmpFile(whole);
   // Stored rows are bottom-up: keep stored rows 0 and 1 whole and two bytes of stored row 2.
   file.resize(file.size() - 4 - 2);
@@ -507,7 +538,11 @@ TEST_F(LoadImageTest, HugeDimensionsDrawOnlyTheScreenFromWhatTheFileHolds) {
   WriteFile("huge.bmp", file);
   Load("huge.bmp", 0, 0);
   // Every screen row lies far past the end of the file and reads as zeros: black.
-  Bitmap black{640, 480, 24, 0, {}, std::vector<std::vector<uint32_t>>(480)};
+  const Bitmap black{.width = 640,
+                     .height = 480,
+                     .bits = 24,
+                     .palette = {},
+                     .rows = {480, std::vector<uint32_t>{}}};
   ExpectPicture(black, 0, 0);
 }
 
