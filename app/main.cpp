@@ -18,6 +18,7 @@
 #include "frontend/headless/script.h"
 #include "frontend/headless/wav.h"
 #include "frontend/sdl/window.h"
+#include "graphics/display.h"
 #include "machine/machine.h"
 #include "svga/svga.h"
 
@@ -39,7 +40,13 @@ struct Command {
   int (*run)(const app::Options& options, const Arguments& arguments);
 };
 
+// A command-line tool: without VBE it reports so on standard error and fails at once, where the
+// desktop would wait for a key on the text screen.
 int RunModes(const app::Options&, const Arguments&) {
+  if (graphics::DetectVesa() == 0) {
+    std::fprintf(stderr, "VESA not supported\n");
+    return 1;
+  }
   for (int16_t index = 0;; ++index) {
     std::string description = svga::DescribeMode(index);
     if (description.empty()) return 0;

@@ -98,12 +98,31 @@ TEST(CommandLine, ModesListsTheConfiguredCard) {
   EXPECT_EQ(run.out, "640x480 8 Bits (101h)\n640x480 16 Bits (111h)\n");
 }
 
-// Without the VESA extension the mode description reports it on the console, which headless
-// runs echo, and then waits for a key that never comes.
-TEST(CommandLine, HeadlessEchoesTheConsoleAndEndsWhenInputRunsOut) {
-  ZepaRun run = RunZepa({"--headless", "--no-vbe", "modes"});
-  EXPECT_EQ(run.status, 124);
-  EXPECT_NE(run.out.find("VESA not supported"), std::string::npos) << run.out;
+// A command-line tool does not wait for a key: without the VESA extension it fails at once.
+TEST(CommandLine, ModesWithoutVesaFailsAtOnce) {
+  ZepaRun run = RunZepa({"--no-vbe", "modes"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "VESA not supported\n");
+  EXPECT_EQ(run.out, "");
+}
+
+// The desktop reports a missing VESA extension on the console, which headless runs echo, waits
+// for a key and ends as a failure; without a key the spent input ends it.
+TEST(CommandLine, DesktopWithoutVesaReportsWaitsAndFails) {
+  ZepaRun keyed = RunZepa({"--headless", "--no-vbe", "--input",
+                           WriteTempFile("key.txt", "wait 500\nkey a\nwait 100\n")});
+  EXPECT_EQ(keyed.status, 1) << keyed.err;
+  EXPECT_NE(keyed.out.find("VESA not supported"), std::string::npos) << keyed.out;
+
+  ZepaRun unkeyed = RunZepa({"--headless", "--no-vbe"});
+  EXPECT_EQ(unkeyed.status, 124);
+  EXPECT_NE(unkeyed.out.find("VESA not supported"), std::string::npos) << unkeyed.out;
+}
+
+TEST(CommandLine, DesktopWithoutA640x480x16ModeFails) {
+  ZepaRun run = RunZepa({"--headless", "--modes", "101:640x480x8,110:640x480x15"});
+  EXPECT_EQ(run.status, 1) << run.err;
+  EXPECT_NE(run.out.find("VESA: Mode not found"), std::string::npos) << run.out;
 }
 
 }  // namespace
