@@ -126,8 +126,11 @@ void HeadlessFrontEnd::FeedKeys() {
   if (pendingKeys_.empty()) dueMicros_ = std::max(dueMicros_, machine::NowMicros());
 }
 
+// Keys the script typed that still wait in the buffer are input the program has yet to read: the
+// machine stays on for them, so a script may end with the key that ends the program.
 bool HeadlessFrontEnd::ScriptSpent() const {
-  return next_ == actions_.size() && pendingKeys_.empty() && machine::NowMicros() > dueMicros_;
+  return next_ == actions_.size() && pendingKeys_.empty() && !machine::KeyWaiting() &&
+         machine::NowMicros() > dueMicros_;
 }
 
 }  // namespace frontend

@@ -71,6 +71,8 @@ TEST_F(Headless, WaitsJumpToTheNextActionOrTheirEnd) {
 TEST_F(Headless, SpentScriptSwitchesTheMachineOff) {
   Start("key a");
   machine::Pump();  // the key arrives at 1 ms, the script's last moment
+  machine::Pump();  // still on: the program has yet to read the key
+  EXPECT_EQ(machine::ReadKey() & 0xFF, 'a');
   EXPECT_EQ(HaltStatus([] { machine::Pump(); }), 124);
 
   machine::PowerOn(machine::MachineConfig{});
