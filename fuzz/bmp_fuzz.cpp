@@ -1,66 +1,70 @@
-// LoadImage on arbitrary files. The first byte chooses the screen depth and the kind of name
-// (bitmap or icon), the next two the position; the rest is the file. A fatal message is
-// answered with a key, so every input ends.
-#include <unistd.h>
-
+// The BMP/ICO/CUR loader on hostile files. The first byte chooses the screen depth, the kind
+// of name and the position; the rest is the image file.
+#include <array>
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
-#include <filesystem>
-#include <fstream>
 #include <string>
 
+#include "fuzz/fuzz_support.h"
+#include "host/files.h"
 #include "import/bmp.h"
 #include "machine/machine.h"
 #include "svga/svga.h"
 
 namespace {
 
-constexpr int16_t kDepths[] = {8, 15, 16, 24, 32};
-
-class KeyAtEveryPoll : public machine::FrontEnd {
- public:
-  void Pump() override {
-    if (!machine::KeyWaiting()) machine::PushKey(0x1C0D);
-  }
-  void Wait(const machine::WaitRequest&) override {}
+struct Position {
+  int16_t x, y;
 };
 
-std::filesystem::path& Folder() {
-  static std::filesystem::path folder;
-  return folder;
-}
+// Inside the screen, cut at the top left, running past the bottom right, and at the ends of
+// the coordinate range.
+constexpr std::array<Position, 4> kPositions = {
+    {{0, 0}, {-10, -10}, {600, 460}, {-32768, 32700}}};
+constexpr std::array<int16_t, 5> kDepths = {8, 15, 16, 24, 32};
 
-// A folder of the run's own as the working folder, removed at exit, and the machine turned
-// on, once.
-void StartOnce() {
-  if (!Folder().empty()) return;
-  Folder() = std::filesystem::temp_directory_path() / ("zepa-bmp-fuzz-" + std::to_string(getpid()));
-  std::filesystem::create_directories(Folder());
-  std::filesystem::current_path(Folder());
-  std::atexit([] { std::filesystem::remove_all(Folder()); });
-  machine::PowerOn(machine::MachineConfig{});
+struct Screen {
+  bool poweredOn = false;
+  int16_t bits = 0;  // 0: no graphics mode set (also after the program ended)
+};
+
+Screen screen;
+
+void UseDepth(int16_t bits) {
+  if (!screen.poweredOn) {
+    machine::PowerOn(machine::MachineConfig());
+    fuzz::EnterScratchFolder();
+    screen.poweredOn = true;
+  }
+  if (screen.bits == bits) return;
+  int16_t requested = bits;
+  svga::FindAndSetMode(640, 480, requested);
+  screen.bits = bits;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  if (size < 3) return 0;
-  StartOnce();
-  static KeyAtEveryPoll keys;
-  machine::SetFrontEnd(&keys);
-  int16_t bits = kDepths[(data[0] & 7) % 5];
-  svga::FindAndSetMode(640, 480, bits);
+  if (size == 0) return 0;
+  const uint8_t control = data[0];
+  UseDepth(kDepths[(control & 7) % kDepths.size()]);
+  const std::string name = control & 8 ? "image.ico" : "image.bmp";
+  const Position position = kPositions[(control >> 4) & 3];
+  fuzz::WriteScratchFile(name, data + 1, size - 1);
 
-  std::string name = (data[0] & 8) != 0 ? "fuzz.ico" : "fuzz.bmp";
-  std::ofstream(name, std::ios::binary | std::ios::trunc)
-      .write(reinterpret_cast<const char*>(data + 3), static_cast<std::streamsize>(size - 3));
-  const auto x = static_cast<int16_t>(static_cast<int8_t>(data[1]) * 8);
-  const auto y = static_cast<int16_t>(static_cast<int8_t>(data[2]) * 4);
-  try {
-    import::LoadImage(name, x, y);
-  } catch (const machine::Halt&) {
+  fuzz::ArmKey();
+  std::string fileName = name;
+  const int status = fuzz::EndStatus([&] { import::LoadImage(fileName, position.x, position.y); });
+  fuzz::Require(status == -1 || status == 1, "the loader returns or ends with a fatal status");
+  if (status == 1) {
+    screen.bits = 0;  // the program left graphics mode on its way out
+    host::CloseAllFiles();
+    return 0;
   }
-  machine::SetFrontEnd(nullptr);
+  fuzz::Require(machine::CurrentDisplay().graphics, "a drawn image leaves the graphics mode set");
+  fuzz::Require(fileName == name, "a name with a dot is kept as it is");
+  const int16_t file = host::OpenBinaryFile(name, true);
+  fuzz::Require(file == 1, "the loader closes its file");
+  host::CloseFile(file);
   return 0;
 }

@@ -1,0 +1,29 @@
+// What the fuzz targets share: a private scratch folder as the working folder, a key waiting
+// for the program's key prompts, and a check that ends the run when a target's rule is broken.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace fuzz {
+
+// Makes the scratch folder under the temporary directory and enters it, once per process;
+// it is removed again when the process exits.
+void EnterScratchFolder();
+
+// Writes the bytes as the file of this name in the scratch folder, replacing it.
+void WriteScratchFile(const std::string& name, const uint8_t* data, size_t size);
+
+// Empties the keyboard buffer and puts one key in it, so that a wait for a key (a fatal
+// message or error) ends at once.
+void ArmKey();
+
+// The exit status with which the call ends the program; -1 when it returns.
+int EndStatus(const std::function<void()>& call);
+
+// Reports the broken rule and aborts, which the fuzzer and the replay count as a failure.
+void Require(bool holds, const char* rule);
+
+}  // namespace fuzz

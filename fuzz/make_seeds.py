@@ -1,0 +1,164 @@
+#!/usr/bin/env python3
+"""Writes the seed inputs of the fuzz corpus: small valid and broken files, each built from a
+recipe below. Run from anywhere; it replaces the seed files in corpus/ and leaves the inputs
+the fuzzer added (names without the "seed-" prefix) alone."""
+
+import pathlib
+import struct
+
+CORPUS = pathlib.Path(__file__).resolve().parent / "corpus"
+
+# ----- BMP/ICO/CUR: one control byte, then the file.
+DEPTHS = {8: 0, 15: 1, 16: 2, 24: 3, 32: 4}
+
+
+def control(bits, icon=False, position=0):
+    """Screen depth, .ico instead of .bmp, and one of the four positions of the target."""
+    return bytes([DEPTHS[bits] | (8 if icon else 0) | position << 4])
+
+
+def stride(width, bits):
+    return (width * bits + 31) // 32 * 4
+
+
+def info_header(width, height, bits, compression=0):
+    return struct.pack("<IiiHHIIiiII", 40, width, height, 1, bits, compression, 0, 0, 0, 0, 0)
+
+
+def table(entries):
+    return b"".join(struct.pack("<I", entry) for entry in entries)
+
+
+def rows(width, height, bits, fill):
+    """Stored rows, bottom-up, each padded; fill(row, byte) gives the byte values."""
+    size = stride(width, bits)
+    return b"".join(bytes(fill(row, i) & 255 for i in range(size)) for row in range(height))
+
+
+def bitmap(width, height, bits, colours=(), compression=0, signature=b"BM", pixels=None):
+    body = info_header(width, height, bits, compression) + table(colours)
+    if pixels is None:
+        pixels = rows(width, height, bits, lambda row, i: row * 37 + i * 11 + 1)
+    offset = 14 + len(body)
+    header = signature + struct.pack("<IHHI", offset + len(pixels), 0, 0, offset)
+    return header + body + pixels
+
+
+def icon(images, kind=1, offsets=None):
+    """An icon (kind 1) or cursor (kind 2) file: each image an info header, its table and
+    its XOR and AND bitmaps; offsets replaces the directory's image offsets."""
+    directory_end = 6 + 16 * len(images)
+    blobs, places, place = [], [], directory_end
+    for width, height, bits, colours in images:
+        xor = rows(width, height, bits, lambda row, i: row * 5 + i * 3 + 2)
+        mask = rows(width, height, 1, lambda row, i: 0)
+        blob = info_header(width, height * 2, bits) + table(colours) + xor + mask
+        blobs.append(blob)
+        places.append(place)
+        place += len(blob)
+    offsets = offsets or places
+    header = struct.pack("<HHH", 0, kind, len(images))
+    for (width, height, bits, _), offset in zip(images, offsets):
+        header += struct.pack("<BBBBHHII", width, height, 0, 0, 1, bits, 0, offset)
+    return header + b"".join(blobs)
+
+
+GREYS16 = [v * 0x111111 for v in range(16)]
+COLOURS4 = [0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF]  # an 8-bit table cut short
+
+one_bit = bitmap(20, 2, 1, colours=[0x0000FF, 0xFF0000])
+twenty_four = bitmap(4, 3, 24)
+
+BMP = {
+    "one-bit-20-wide": control(16) + one_bit,
+    "one-bit-33-wide-8bpp": control(8) + bitmap(33, 2, 1),
+    "four-bit": control(15) + bitmap(3, 2, 4, GREYS16),
+    "four-bit-8bpp-cut-top": control(8, position=1) + bitmap(3, 12, 4, GREYS16),
+    "eight-bit-short-table": control(8) + bitmap(3, 2, 8, COLOURS4),
+    "eight-bit-32bpp-past-bottom": control(32, position=2) + bitmap(5, 30, 8, COLOURS4),
+    "twenty-four-bit": control(24) + twenty_four,
+    "twenty-four-bit-8bpp": control(8) + twenty_four,
+    "twenty-four-bit-far-corner": control(16, position=3) + twenty_four,
+    "sixteen-bit": control(16) + bitmap(2, 2, 16),
+    "rle8": control(16) + bitmap(2, 2, 8, COLOURS4, compression=1),
+    "bad-signature": control(16) + bitmap(2, 2, 24, signature=b"MB"),
+    "negative-height": control(16) + bitmap(2, -2, 24, pixels=b""),
+    "wide-one-row": control(24) + bitmap(0x7FFF, 1, 24, pixels=b"\x80" * 16),
+    "cut-in-pixels": control(16) + twenty_four[:-10],
+    "cut-in-info-header": control(16) + twenty_four[:30],
+    "empty": control(16),
+    "icon-four-and-eight": control(16, icon=True)
+    + icon([(4, 4, 4, GREYS16), (2, 2, 8, COLOURS4)]),
+    "icon-one-bit-8bpp": control(8, icon=True) + icon([(16, 2, 1, [0, 0xFFFFFF])]),
+    "icon-none-drawable": control(16, icon=True) + icon([(2, 2, 24, [])]),
+    "cursor": control(32, icon=True) + icon([(4, 2, 4, GREYS16)], kind=2),
+    "icon-bad-type": control(16, icon=True) + icon([(4, 2, 4, GREYS16)], kind=3),
+    "icon-offset-minus-one": control(16, icon=True)
+    + icon([(4, 2, 4, GREYS16)], offsets=[0xFFFFFFFF]),
+    "icon-no-images": control(16, icon=True) + struct.pack("<HHH", 0, 1, 0),
+}
+
+# ----- The input script.
+SCRIPT = {
+    "every-action": b"# a comment\n\nmove 10 20\ndown\ndown right\nup middle\nclick 45 345\n"
+    b"type Hello, World!\nkey esc\nkey f12\nkey a\nwait 100\nshot out.png\ntext screen.txt\n",
+    "crlf-and-blanks": b"  move -5 32767\r\n\t# indented comment\r\n   \r\nwait 0\r\n",
+    "type-beyond-ascii": "type \u00e4\u00df\u2592\t\n".encode(),
+    "unknown-action": b"wait 10\njump 3 4\n",
+    "move-one-number": b"move 10\n",
+    "coordinate-out-of-range": b"move 32768 0\n",
+    "wait-negative": b"wait -1\n",
+    "bad-button": b"down left right\n",
+    "type-not-utf8": b"type \xff\xfe\n",
+    "key-unknown": b"key f13\n",
+    "shot-no-name": b"shot\n",
+    "no-final-line-break": b"key enter",
+}
+
+# ----- Item input: one pattern byte (bit set: number item), then the file.
+TEXT, NUMBER, MIXED = b"\x00", b"\xff", b"\x55"
+
+ITEMS = {
+    "wallpaper-line": TEXT + b"wallpaper.bmp\r\n",
+    "quoted": TEXT + b'"a, b" skipped, next\n"unclosed',
+    "line-breaks": TEXT + b"one\rtwo\nthree\r\nfour  \r\n\r\n",
+    "numbers": NUMBER + b"1, 2.5, -3.5 0.5e1\n32767, -32768, 1.5\r\n",
+    "number-overflow": NUMBER + b"32768\n",
+    "not-numbers": NUMBER + b"abc, ,, -\n",
+    "mixed": MIXED + b'12 x, "q" 7, -1\r\n',
+    "blanks-only": TEXT + b"   \t ",
+    "empty": TEXT,
+    "control-bytes": MIXED + b"\x1a\x00,\x00\x1a\xff\n",
+}
+
+# ----- The card's mode list.
+MODE_LIST = {
+    "default-like": b"111:640x480x16:565,101:640x480x8,112:640x480x24,128:640x480x32",
+    "every-depth": b"102:800x600x4,110:640x480x15,7FF:65535x1x8,100:1x65535x32:888",
+    "single": b"111:640x480x16",
+    "empty": b"",
+    "number-too-low": b"FF:640x480x8",
+    "twice": b"111:640x480x16,111:800x600x16",
+    "bad-depth": b"111:640x480x12",
+    "masks-too-wide": b"111:640x480x16:666",
+    "masks-two-digits": b"111:640x480x16:56",
+    "line-too-long": b"111:65535x480x32",
+    "trailing-comma": b"111:640x480x16,",
+    "trailing-text": b"111:640x480x16:565x",
+}
+
+
+def write(folder, seeds):
+    target = CORPUS / folder
+    target.mkdir(parents=True, exist_ok=True)
+    for old in target.glob("seed-*"):
+        old.unlink()
+    for name, data in seeds.items():
+        (target / f"seed-{name}").write_bytes(data)
+
+
+if __name__ == "__main__":
+    write("bmp", BMP)
+    write("script", SCRIPT)
+    write("items", ITEMS)
+    write("mode_list", MODE_LIST)

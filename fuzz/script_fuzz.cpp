@@ -1,0 +1,45 @@
+// The headless input-script parser on arbitrary text.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frontend/headless/script.h"
+#include "fuzz/fuzz_support.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  const std::string_view text(reinterpret_cast<const char*>(data), size);
+  std::vector<frontend::Action> actions;
+  std::string error;
+  if (!frontend::ParseInputScript(text, actions, error)) {
+    fuzz::Require(error.starts_with("line "), "a rejected script names the line");
+    return 0;
+  }
+  int lines = 1;
+  for (char c : text) lines += c == '\n';
+  int previous = 1;
+  for (const frontend::Action& action : actions) {
+    fuzz::Require(action.line >= previous && action.line <= lines,
+                  "actions keep the order of the lines they come from");
+    previous = action.line;
+    switch (action.kind) {
+      case frontend::ActionKind::kDown:
+      case frontend::ActionKind::kUp:
+        fuzz::Require(action.button == 1 || action.button == 2 || action.button == 4,
+                      "a button action names one button");
+        break;
+      case frontend::ActionKind::kKeys:
+        fuzz::Require(!action.keys.empty(), "a key action holds keys");
+        break;
+      case frontend::ActionKind::kShot:
+      case frontend::ActionKind::kText:
+        fuzz::Require(!action.path.empty(), "a shot or text action names a file");
+        break;
+      case frontend::ActionKind::kMove:
+      case frontend::ActionKind::kWait:
+        break;
+    }
+  }
+  return 0;
+}
