@@ -33,7 +33,6 @@ Screen screen;
 void UseDepth(int16_t bits) {
   if (!screen.poweredOn) {
     machine::PowerOn(machine::MachineConfig());
-    fuzz::EnterScratchFolder();
     screen.poweredOn = true;
   }
   if (screen.bits == bits) return;
@@ -48,9 +47,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   const uint8_t control = data[0];
   UseDepth(kDepths[(control & 7) % kDepths.size()]);
-  const std::string name = control & 8 ? "image.ico" : "image.bmp";
   const Position position = kPositions[(control >> 4) & 3];
-  fuzz::WriteScratchFile(name, data + 1, size - 1);
+  const std::string name =
+      fuzz::WriteScratchFile(control & 8 ? "image.ico" : "image.bmp", data + 1, size - 1);
 
   fuzz::ArmKey();
   std::string fileName = name;

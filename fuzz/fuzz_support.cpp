@@ -22,26 +22,29 @@ ScratchFolder scratch;
 
 void RemoveScratchFolder() {
   std::error_code ignored;
-  fs::current_path(fs::temp_directory_path(ignored), ignored);
   fs::remove_all(scratch.path, ignored);
 }
 
-}  // namespace
-
-void EnterScratchFolder() {
-  if (!scratch.path.empty()) return;
-  std::string pattern = (fs::temp_directory_path() / "zepa-fuzz-XXXXXX").string();
+void MakeScratchFolder() {
+  const fs::path temporary = fs::absolute(fs::temp_directory_path());
+  // The image loader tells the kinds of file apart by the extensions anywhere in the name.
+  Require(temporary.string().find('.') == std::string::npos,
+          "the temporary directory's path holds no dot (set TMPDIR)");
+  std::string pattern = (temporary / "zepa-fuzz-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     std::perror("zepa fuzz: scratch folder");
     std::abort();
   }
   scratch.path = pattern;
-  fs::current_path(scratch.path);
   std::atexit(RemoveScratchFolder);
 }
 
-void WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
-  const int descriptor = open(name.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+}  // namespace
+
+std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size) {
+  if (scratch.path.empty()) MakeScratchFolder();
+  const std::string path = (scratch.path / name).string();
+  const int descriptor = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
   Require(descriptor >= 0, "the scratch file can be written");
   size_t written = 0;
   while (written < size) {
@@ -50,6 +53,7 @@ void WriteScratchFile(const std::string& name, const uint8_t* data, size_t size)
     written += static_cast<size_t>(count);
   }
   close(descriptor);
+  return path;
 }
 
 void ArmKey() {

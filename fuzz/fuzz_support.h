@@ -1,5 +1,6 @@
-// What the fuzz targets share: a private scratch folder as the working folder, a key waiting
-// for the program's key prompts, and a check that ends the run when a target's rule is broken.
+// What the fuzz targets share: a private scratch folder for the files they hand to the system,
+// a key waiting for the program's key prompts, and a check that ends the run when a target's
+// rule is broken.
 #pragma once
 
 #include <cstddef>
@@ -9,12 +10,11 @@
 
 namespace fuzz {
 
-// Makes the scratch folder under the temporary directory and enters it, once per process;
-// it is removed again when the process exits.
-void EnterScratchFolder();
-
-// Writes the bytes as the file of this name in the scratch folder, replacing it.
-void WriteScratchFile(const std::string& name, const uint8_t* data, size_t size);
+// Writes the bytes as the file of this name in the scratch folder, replacing it, and returns
+// its absolute path. The folder is made under the temporary directory at the first call and
+// removed when the process exits. The working folder stays as it is: the fuzzer reads its
+// corpus and writes its findings there by relative paths.
+std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size);
 
 // Empties the keyboard buffer and puts one key in it, so that a wait for a key (a fatal
 // message or error) ends at once.

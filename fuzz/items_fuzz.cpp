@@ -29,18 +29,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;
   if (!setup.done) {
     machine::PowerOn(machine::MachineConfig());
-    fuzz::EnterScratchFolder();
     setup.done = true;
   }
   const uint8_t pattern = data[0];
-  fuzz::WriteScratchFile("items.txt", data + 1, size - 1);
+  const std::string name = fuzz::WriteScratchFile("items.txt", data + 1, size - 1);
 
   // Every read that does not find the end takes at least the byte that ends its item, so a
   // file of n bytes is spent after n reads.
   size_t reads = 0;
   fuzz::ArmKey();
   const int status = fuzz::EndStatus([&] {
-    host::OpenItemFile("items.txt");
+    host::OpenItemFile(name);
     while (!host::AtEndOfFile()) {
       fuzz::Require(reads < size - 1, "every item read moves on in the file");
       ReadItem(pattern, reads++);

@@ -28,10 +28,9 @@ std::vector<fs::path> InputsOf(const fs::path& argument) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  // The targets work in a scratch folder of their own, so every path is made absolute first.
   std::vector<fs::path> inputs;
   for (int i = 1; i < argc; ++i) {
-    for (const fs::path& input : InputsOf(fs::absolute(argv[i]))) inputs.push_back(input);
+    for (const fs::path& input : InputsOf(argv[i])) inputs.push_back(input);
   }
   for (const fs::path& input : inputs) {
     std::ifstream file(input, std::ios::binary);
