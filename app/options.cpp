@@ -97,6 +97,16 @@ bool SetGranularity(std::string_view value, Options& options, std::string& error
   return true;
 }
 
+bool SetBitsPerPixel(std::string_view value, Options& options, std::string& error) {
+  int bits = 0;
+  if (!ParseWhole(value, bits) || (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)) {
+    error = "--bpp needs 8, 15, 16, 24 or 32, not \"" + std::string(value) + "\"";
+    return false;
+  }
+  options.bitsPerPixel = int16_t(bits);
+  return true;
+}
+
 bool SetHelp(std::string_view, Options& options, std::string&) {
   options.help = true;
   return true;
@@ -114,6 +124,8 @@ constexpr OptionSpec kOptions[] = {
     {"--scale", "N", "window: whole scale (default: the largest that fits the screen)",
      SetScale},
     {"--fullscreen", nullptr, "window: start in full screen (Alt+Enter toggles)", SetFullscreen},
+    {"--bpp", "BITS", "view: bits per pixel of the 640 x 480 mode: 8, 15, 16, 24 or 32 (default 16)",
+     SetBitsPerPixel},
     {"--no-vbe", nullptr, "the card has no VESA BIOS extension", SetNoVbe},
     {"--modes", "LIST", "replace the card's mode list, e.g. 111:640x480x16:565,101:640x480x8",
      SetModes},

@@ -1,6 +1,7 @@
 // The command line: options first, then the command and its arguments.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -18,6 +19,7 @@ struct Options {
   machine::DateTime clock;
   int scale = 0;             // window scale; 0: the largest that fits the screen
   bool fullscreen = false;
+  int16_t bitsPerPixel = 16; // view: depth of the 640 × 480 mode
   machine::MachineConfig machine;
   bool help = false;
   std::vector<std::string> command;  // the command word and its arguments; empty: none given

@@ -21,7 +21,7 @@ bool ParseCoordinate(const std::string& text, int16_t& value) {
 
 }  // namespace
 
-int RunView(const Options&, const std::vector<std::string>& arguments) {
+int RunView(const Options& options, const std::vector<std::string>& arguments) {
   int16_t x = 0, y = 0;
   if (arguments.size() == 2 || (arguments.size() == 3 && !(ParseCoordinate(arguments[1], x) &&
                                                            ParseCoordinate(arguments[2], y)))) {
@@ -30,8 +30,7 @@ int RunView(const Options&, const std::vector<std::string>& arguments) {
                  "Try 'zepa --help'.\n");
     return kBadCommandLine;
   }
-  // The options carry no depth yet: the default of 16 bits per pixel.
-  int16_t bits = 16;
+  int16_t bits = options.bitsPerPixel;
   svga::FindAndSetMode(640, 480, bits);
   graphics::ClearScreen(0);
   std::string fileName = arguments[0];

@@ -11,6 +11,7 @@
 #include "host/files.h"
 #include "host/interrupts.h"
 #include "host/keyboard.h"
+#include "host/ports.h"
 #include "machine/machine.h"
 #include "svga/svga.h"
 
@@ -184,10 +185,10 @@ void ReadColourTable(BmpLoad& load) {
     uint8_t* entry = &table[4 * i];
     const uint8_t blue = entry[0], green = entry[1], red = entry[2];
     if (load.pixelFormat == graphics::kFormat8) {
-      machine::OutPort(kDacWriteIndex, static_cast<uint8_t>(i));
-      machine::OutPort(kDacData, red / 4);
-      machine::OutPort(kDacData, green / 4);
-      machine::OutPort(kDacData, blue / 4);
+      host::WritePort(kDacWriteIndex, static_cast<uint8_t>(i));
+      host::WritePort(kDacData, red / 4);
+      host::WritePort(kDacData, green / 4);
+      host::WritePort(kDacData, blue / 4);
     } else {
       const uint32_t pixel = graphics::RgbToPixel(red, green, blue);
       for (int b = 0; b < 4; ++b) entry[b] = static_cast<uint8_t>(pixel >> (8 * b));

@@ -68,7 +68,7 @@ TEST(CommandLine, HelpListsOptionsTheProgramTakes) {
   std::string script = WriteTempFile("empty_script.txt", "");
   const std::pair<std::string, std::string> samples[] = {
       {"DIR", "/tmp"}, {"FILE", script}, {"N", "2"}, {"LIST", "111:640x480x16:565"},
-      {"KB", "4"},     {"\"YYYY-MM-DD HH:MM:SS\"", "2024-02-29 23:59:59"},
+      {"KB", "4"},     {"\"YYYY-MM-DD HH:MM:SS\"", "2024-02-29 23:59:59"}, {"BITS", "24"},
   };
   std::istringstream lines(help.out);
   std::string line;

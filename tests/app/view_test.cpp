@@ -56,6 +56,22 @@ class View : public ::testing::Test {
   fs::path folder_;
 };
 
+// --bpp chooses the depth of the mode: at 24 bits the file's colours reach the screen whole.
+TEST_F(View, DrawsInTheDepthThatBppNames) {
+  const std::string scriptPath = (folder_ / "script.txt").string();
+  std::ofstream(scriptPath) << "wait 20\nshot " << ShotPath() << "\nkey a\n";
+  const ZepaRun run = RunZepa({"--headless", "--dir", folder_.string(), "--input", scriptPath,
+                               "--bpp", "24", "view", "pic.bmp"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const zepa_test::Shot shot = ReadShot(ShotPath());
+  const uint8_t expected[2][3][3] = {{{255, 255, 255}, {128, 128, 128}, {16, 32, 64}},
+                                     {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}}};
+  for (int r = 0; r < 2; ++r)
+    for (int c = 0; c < 3; ++c)
+      for (int k = 0; k < 3; ++k)
+        EXPECT_EQ(shot.picture.rgb[(r * 640 + c) * 3 + k], expected[r][c][k]) << c << "," << r;
+}
+
 TEST_F(View, DrawsThePictureAtItsPlaceOnBlackAndEndsAfterAKey) {
   for (const auto& [words, x, y] :
        {std::tuple{std::vector<std::string>{"pic.bmp", "10", "20"}, 10, 20},

@@ -1,0 +1,9 @@
+#include "host/ports.h"
+
+#include "machine/machine.h"
+
+namespace host {
+
+void WritePort(uint16_t port, uint8_t value) { machine::OutPort(port, value); }
+
+}  // namespace host
