@@ -135,7 +135,7 @@ bool WaitForPicture(const std::string& work, const frontend::Picture& expected,
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    int x, y;
+    int x = 0, y = 0;
     if (!std::filesystem::exists(work + "/moved") || !WindowGeometry(work + "/geometry", x, y)) {
       continue;
     }
