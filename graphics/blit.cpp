@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 #include "graphics/display.h"
@@ -44,9 +45,91 @@ void GetRow(int32_t y, int32_t x1, int32_t x2, uint8_t* row) {
                 static_cast<uint32_t>(last - first + 1) * bytes);
 }
 
-// Stores the low bytes-per-pixel bytes of a table entry.
-void StoreTableEntry(const uint8_t* table, uint8_t index, uint8_t* destination) {
-  std::memcpy(destination, table + 4 * index, Driver().bytesPerPixel);
+// The converters below pick their loop once per call, from the bytes per pixel (how much is
+// stored) and, for RGB, the bits per pixel (how the channels are packed), so each pixel costs
+// a few fixed-size loads and stores and no call.
+
+// Runs step with the bytes per pixel of the current mode as a compile-time constant.
+template <typename Step>
+void WithPixelBytes(Step step) {
+  switch (Driver().bytesPerPixel) {
+    case 1:
+      step(std::integral_constant<unsigned, 1>{});
+      break;
+    case 2:
+      step(std::integral_constant<unsigned, 2>{});
+      break;
+    case 3:
+      step(std::integral_constant<unsigned, 3>{});
+      break;
+    default:
+      step(std::integral_constant<unsigned, 4>{});
+      break;
+  }
+}
+
+// Stores the low Bytes bytes of a pixel value.
+template <unsigned Bytes>
+void StoreLow(uint8_t* destination, uint32_t pixel) {
+  std::memcpy(destination, &pixel, Bytes);
+}
+
+uint32_t TableEntry(const uint8_t* table, uint32_t index) {
+  uint32_t entry;
+  std::memcpy(&entry, table + 4 * index, 4);
+  return entry;
+}
+
+// Pixel values of 8-bit r, g, b, as RgbToPixel makes them in each depth.
+uint32_t PackBlue(uint32_t, uint32_t, uint32_t b) { return b; }
+uint32_t Pack555(uint32_t r, uint32_t g, uint32_t b) {
+  return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+}
+uint32_t Pack565(uint32_t r, uint32_t g, uint32_t b) {
+  return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+}
+uint32_t PackRgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
+
+template <unsigned Bytes, uint32_t Pack(uint32_t, uint32_t, uint32_t)>
+void ConvertRgbPixels(uint8_t* destination, const uint8_t* source, uint16_t count) {
+  for (uint32_t i = 0; i < count; ++i, source += 3, destination += Bytes) {
+    StoreLow<Bytes>(destination, Pack(source[2], source[1], source[0]));
+  }
+}
+
+template <unsigned Bytes>
+void ConvertRgbAs(uint16_t bits, uint8_t* destination, const uint8_t* source, uint16_t count) {
+  switch (bits) {
+    case 8:
+      ConvertRgbPixels<Bytes, PackBlue>(destination, source, count);
+      break;
+    case 15:
+      ConvertRgbPixels<Bytes, Pack555>(destination, source, count);
+      break;
+    case 16:
+      ConvertRgbPixels<Bytes, Pack565>(destination, source, count);
+      break;
+    default:
+      ConvertRgbPixels<Bytes, PackRgb>(destination, source, count);
+      break;
+  }
+}
+
+template <unsigned Bytes>
+void MapIndices(const uint8_t* table, uint8_t* destination, const uint8_t* source, uint16_t count) {
+  for (uint32_t i = 0; i < count; ++i, destination += Bytes) {
+    StoreLow<Bytes>(destination, TableEntry(table, source[i]));
+  }
+}
+
+// Two pixels per source byte, the high nibble first; 1-byte pixels are the indices themselves.
+template <unsigned Bytes>
+void MapNibbles(const uint8_t* table, uint8_t* destination, const uint8_t* source, uint16_t count) {
+  for (uint32_t i = 0; i < count / 2u; ++i, destination += 2 * Bytes) {
+    const uint32_t high = source[i] >> 4, low = source[i] & 15u;
+    StoreLow<Bytes>(destination, Bytes == 1 ? high : TableEntry(table, high));
+    StoreLow<Bytes>(destination + Bytes, Bytes == 1 ? low : TableEntry(table, low));
+  }
 }
 
 }  // namespace
@@ -125,36 +208,23 @@ void GetSpan(int16_t y, int16_t x1, int16_t x2, uint8_t* pixels) {
 }
 
 void ConvertRgbRow(uint8_t* destination, const uint8_t* source, uint16_t count) {
-  const uint16_t bytes = Driver().bytesPerPixel;
-  if (bytes == 1) return;
-  for (uint16_t i = 0; i < count; ++i, source += 3, destination += bytes) {
-    WritePixelValue(destination, RgbToPixel(source[2], source[1], source[0]));
-  }
+  const uint16_t bits = GetBitsPerPixel();
+  WithPixelBytes([&](auto bytes) {
+    if constexpr (bytes > 1) ConvertRgbAs<bytes>(bits, destination, source, count);
+  });
 }
 
+// 8-bit indices are already pixel values.
 void MapIndexRow(const uint8_t* table, uint8_t* destination, const uint8_t* source,
                  uint16_t count) {
-  const uint16_t bytes = Driver().bytesPerPixel;
-  if (bytes == 1) return;
-  for (uint16_t i = 0; i < count; ++i, destination += bytes) {
-    StoreTableEntry(table, source[i], destination);
-  }
+  WithPixelBytes([&](auto bytes) {
+    if constexpr (bytes > 1) MapIndices<bytes>(table, destination, source, count);
+  });
 }
 
 void MapNibbleRow(const uint8_t* table, uint8_t* destination, const uint8_t* source,
                   uint16_t count) {
-  const uint16_t bytes = Driver().bytesPerPixel;
-  for (uint16_t i = 0; i < count / 2; ++i) {
-    for (const uint8_t index :
-         {static_cast<uint8_t>(source[i] >> 4), static_cast<uint8_t>(source[i] & 15)}) {
-      if (bytes == 1) {
-        *destination = index;
-      } else {
-        StoreTableEntry(table, index, destination);
-      }
-      destination += bytes;
-    }
-  }
+  WithPixelBytes([&](auto bytes) { MapNibbles<bytes>(table, destination, source, count); });
 }
 
 uint16_t RotateLeft16(uint16_t value, uint16_t count) {

@@ -161,10 +161,6 @@ uint32_t ReadPixelValue(const uint8_t* source) {
   return pixel;
 }
 
-void WritePixelValue(uint8_t* destination, uint32_t pixel) {
-  std::memcpy(destination, &pixel, Driver().bytesPerPixel);
-}
-
 void StorePixel(uint32_t address, uint32_t pixel) {
   const uint16_t bytes = Driver().bytesPerPixel;
   if ((address & kWindowMask) + bytes <= machine::kWindowBytes) {

@@ -20,7 +20,6 @@ void SetBank(uint16_t block);
 uint32_t PackColour(uint32_t colour);
 // The bytes-per-pixel bytes at source, little-endian, zero-extended.
 uint32_t ReadPixelValue(const uint8_t* source);
-void WritePixelValue(uint8_t* destination, uint32_t pixel);
 
 void StorePixel(uint32_t address, uint32_t pixel);
 uint32_t LoadPixel(uint32_t address);
