@@ -287,6 +287,59 @@ TEST(RowConverters, EveryDepth) {
   }
 }
 
+// Pixel value of 8-bit r, g, b after the channel widths and layouts of each depth.
+uint32_t ReferencePixel(uint16_t bits, uint32_t r, uint32_t g, uint32_t b) {
+  switch (bits) {
+    case 15:
+      return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
+    case 16:
+      return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
+    default:
+      return r << 16 | g << 8 | b;
+  }
+}
+
+// Rows long enough for the converters' inner loops, with a few pixels over a round length;
+// each RGB channel runs through all 256 values. Destinations are sized exactly.
+TEST(RowConverters, LongRowsInEveryDepth) {
+  constexpr int kCount = 259;
+  Bytes rgb, indices, nibbles, table(256 * 4);
+  for (int i = 0; i < kCount; ++i) {
+    rgb.insert(rgb.end(), {uint8_t(i), uint8_t(i + 85), uint8_t(i + 170)});
+    indices.push_back(uint8_t(255 - i));
+  }
+  rgb.push_back(0);  // the byte after the last source pixel is readable
+  for (int i = 0; i < (kCount + 1) / 2; ++i) nibbles.push_back(uint8_t(i * 0x17));
+  for (int i = 0; i < 256; ++i) PutValue(&table[4 * i], 0xA0B0C000u | i, 4);
+  for (const graphics_test::Depth& depth : graphics_test::kDepths) {
+    if (depth.bits == 8) continue;
+    SCOPED_TRACE(depth.bits);
+    StartMode(depth.bits);
+    Bytes out(kCount * depth.bytes), expected(out.size());
+    graphics::ConvertRgbRow(out.data(), rgb.data(), kCount);
+    for (int i = 0; i < kCount; ++i) {
+      const uint8_t* bgr = &rgb[3 * i];
+      PutValue(&expected[i * depth.bytes], ReferencePixel(depth.bits, bgr[2], bgr[1], bgr[0]),
+               depth.bytes);
+    }
+    EXPECT_EQ(out, expected);
+
+    graphics::MapIndexRow(table.data(), out.data(), indices.data(), kCount);
+    for (int i = 0; i < kCount; ++i)
+      PutValue(&expected[i * depth.bytes], 0xA0B0C000u | indices[i], depth.bytes);
+    EXPECT_EQ(out, expected);
+
+    out.assign((kCount - 1) * depth.bytes, 0);
+    expected.resize(out.size());
+    graphics::MapNibbleRow(table.data(), out.data(), nibbles.data(), kCount);
+    for (int i = 0; i < kCount - 1; ++i) {
+      const int index = i % 2 == 0 ? nibbles[i / 2] >> 4 : nibbles[i / 2] & 15;
+      PutValue(&expected[i * depth.bytes], 0xA0B0C000u | index, depth.bytes);
+    }
+    EXPECT_EQ(out, expected);
+  }
+}
+
 TEST(RotateLeft16, CountTakenModSixteen) {
   const uint16_t kCases[][3] = {
       {0x8001, 1, 0x0003}, {0x1234, 16, 0x1234}, {0x1234, 0, 0x1234},
