@@ -32,7 +32,10 @@ Screen screen;
 
 void UseDepth(int16_t bits) {
   if (!screen.poweredOn) {
-    machine::PowerOn(machine::MachineConfig());
+    // Every mode set clears the video memory: one 640 x 480 x 32 page is all a run needs.
+    machine::MachineConfig config;
+    config.vramBytes = 2u << 20;
+    machine::PowerOn(config);
     screen.poweredOn = true;
   }
   if (screen.bits == bits) return;
