@@ -80,20 +80,63 @@ uint32_t TableEntry(const uint8_t* table, uint32_t index) {
   return entry;
 }
 
-// Pixel values of 8-bit r, g, b, as RgbToPixel makes them in each depth.
-uint32_t PackBlue(uint32_t, uint32_t, uint32_t b) { return b; }
-uint32_t Pack555(uint32_t r, uint32_t g, uint32_t b) {
-  return (r >> 3) << 10 | (g >> 3) << 5 | b >> 3;
-}
-uint32_t Pack565(uint32_t r, uint32_t g, uint32_t b) {
-  return (r >> 3) << 11 | (g >> 2) << 5 | b >> 3;
-}
-uint32_t PackRgb(uint32_t r, uint32_t g, uint32_t b) { return r << 16 | g << 8 | b; }
+// Pixel values as RgbToPixel makes them in each depth, from source pixels read as
+// blue | green << 8 | red << 16. Word is uint32_t for one pixel, or uint64_t for two, one in
+// the low 24 bits of each 32-bit half; bits above a pixel's 24 are ignored.
+template <typename Word>
+constexpr Word kLanes = static_cast<Word>(sizeof(Word) == 8 ? 0x100000001ull : 1ull);
 
-template <unsigned Bytes, uint32_t Pack(uint32_t, uint32_t, uint32_t)>
+struct PackBlue {
+  template <typename Word>
+  static Word Of(Word bgr) {
+    return bgr & 0xFF * kLanes<Word>;
+  }
+};
+struct Pack555 {
+  template <typename Word>
+  static Word Of(Word bgr) {
+    constexpr Word kLane = kLanes<Word>;
+    return (bgr >> 9 & 0x7C00 * kLane) | (bgr >> 6 & 0x03E0 * kLane) | (bgr >> 3 & 0x001F * kLane);
+  }
+};
+struct Pack565 {
+  template <typename Word>
+  static Word Of(Word bgr) {
+    constexpr Word kLane = kLanes<Word>;
+    return (bgr >> 8 & 0xF800 * kLane) | (bgr >> 5 & 0x07E0 * kLane) | (bgr >> 3 & 0x001F * kLane);
+  }
+};
+struct PackRgb {
+  template <typename Word>
+  static Word Of(Word bgr) {
+    return bgr & 0xFFFFFF * kLanes<Word>;
+  }
+};
+
+uint64_t Load64(const uint8_t* source) {
+  uint64_t word;
+  std::memcpy(&word, source, 8);
+  return word;
+}
+
+// 2-byte pixels take four source pixels (twelve bytes, read as two overlapping 8-byte words)
+// at a time, packed two to a 64-bit word; the rest go one by one. No byte past the last source
+// pixel is read.
+template <unsigned Bytes, typename Pack>
 void ConvertRgbPixels(uint8_t* destination, const uint8_t* source, uint16_t count) {
-  for (uint32_t i = 0; i < count; ++i, source += 3, destination += Bytes) {
-    StoreLow<Bytes>(destination, Pack(source[2], source[1], source[0]));
+  uint32_t left = count;
+  if constexpr (Bytes == 2) {
+    for (; left >= 4; left -= 4, source += 12, destination += 8) {
+      const uint64_t low = Load64(source), high = Load64(source + 4);
+      const uint64_t pixels01 = Pack::Of((low & 0xFFFFFF) | (low << 8 & 0xFFFFFF00000000));
+      const uint64_t pixels23 = Pack::Of((high >> 16 & 0xFFFFFF) | (high >> 8 & 0xFFFFFF00000000));
+      const uint64_t words = (pixels01 & 0xFFFF) | (pixels01 >> 16 & 0xFFFF0000) |
+                             (pixels23 & 0xFFFF) << 32 | (pixels23 >> 16 & 0xFFFF0000) << 32;
+      std::memcpy(destination, &words, 8);
+    }
+  }
+  for (; left > 0; --left, source += 3, destination += Bytes) {
+    StoreLow<Bytes>(destination, Pack::Of(uint32_t{source[0]} | source[1] << 8 | source[2] << 16));
   }
 }
 
