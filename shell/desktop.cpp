@@ -11,6 +11,9 @@
 #include "host/program.h"
 #include "import/bmp.h"
 #include "mouse/pointer.h"
+#include "shell/calculator.h"
+#include "shell/run_dialog.h"
+#include "shell/system_menu.h"
 #include "shell/widgets.h"
 #include "svga/svga.h"
 
@@ -115,11 +118,10 @@ bool Act(Target target) {
     case Target::kPaintBrush: LaunchProgram("paint.exe"); return true;
     case Target::kTextViewer: LaunchProgram("tv.exe"); return true;
     case Target::kFindTheDot: LaunchProgram("dot.exe"); return true;
-    case Target::kSystemButton:
-    case Target::kCalculator:
-    case Target::kRunDosApp:
-      // These open windows of their own, which the desktop does not have yet.
-      return false;
+    case Target::kSystemButton: SystemMenu(); return true;
+    case Target::kCalculator: CalculatorWindow(); return true;
+    // The dialog only opens here; its loop runs once the pass has tested the launches.
+    case Target::kRunDosApp: OpenRunDosDialog(); return false;
   }
   return false;
 }
@@ -128,7 +130,9 @@ bool ActOnClickTargets() {
   for (const ClickTarget& t : kClickTargets) {
     if (ClickedIn(t.x1, t.y1, t.x2, t.y2) && Act(t.target)) return true;
   }
-  return false;
+  if (!RunDialog().open) return false;
+  RunDosDialog();
+  return true;
 }
 
 // The buffer stops growing at the longest text; neither code can match that long a buffer.
@@ -161,10 +165,6 @@ bool DesktopPass() {
   if (shell.typedKeys == "ju3pixo" && (mouse::MouseButtons() & 1) != 0) PaintUnderPointer();
   return false;
 }
-
-// The mouse driver recorded nothing while the program ran: what it recorded last, normally the
-// left button down on the icon, would otherwise start the program again at once.
-void ForgetButtons() { graphics::Driver().pointer.buttons = 0; }
 
 }  // namespace
 
@@ -219,9 +219,15 @@ void DesktopLoop() {
 void LaunchProgram(const std::string& name) {
   svga::LeaveGraphics();
   host::RunCommand(name);
+  RestoreDesktopMode();
+}
+
+void RestoreDesktopMode() {
   int16_t bits = kDepth;
   svga::Mode640x480(bits);
-  ForgetButtons();
+  // The mouse driver recorded nothing while the program ran: what it recorded last, normally
+  // the left button down on the button that started it, would otherwise act again at once.
+  graphics::Driver().pointer.buttons = 0;
 }
 
 }  // namespace shell

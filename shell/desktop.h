@@ -37,13 +37,18 @@ void PaintDesktop();
 // pointer shown.
 void DrawTaskbar();
 
-// Runs passes of the desktop loop until the desktop has to be painted anew: after "zebrafy" or
-// a program started from an icon. The escape key ends the program.
+// Runs passes of the desktop loop until the desktop has to be painted anew: after "zebrafy", a
+// program started from an icon, or a closed calculator, run dialog or system menu. The escape
+// key ends the program, and so does the shut-down of the system menu.
 void DesktopLoop();
 
 // Leaves graphics mode, runs the program through the command interpreter and sets the mode
 // again; the desktop is to be painted next. The button state recorded before the program
 // reads as released until the mouse reports again.
 void LaunchProgram(const std::string& name);
+
+// Sets 640 × 480 at 16 bits per pixel again after a program ran in text mode. The button state
+// recorded before the program reads as released until the mouse reports again.
+void RestoreDesktopMode();
 
 }  // namespace shell
