@@ -12,11 +12,10 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-#include <functional>
-#include <thread>
 #include <vector>
 
 #include "machine/machine.h"
+#include "shell_run.h"
 
 // The heap in use, from the sanitizer's allocator when it replaces the C library's.
 #if defined(__SANITIZE_ADDRESS__)
@@ -28,49 +27,10 @@ size_t AllocatedBytes() { return mallinfo2().uordblks; }
 
 namespace {
 
-// One poll is one pass of the desktop loop. Each poll runs the next step; when none is left
-// the machine is switched off. Commands run as real processes and are waited for.
-class StepFrontEnd final : public machine::FrontEnd {
- public:
-  using Step = std::function<void()>;
-  explicit StepFrontEnd(std::vector<Step> steps) : steps_(std::move(steps)) {}
-
-  void Pump() override {
-    machine::AdvanceMicros(1000);
-    if (next_ == steps_.size()) throw machine::Halt{124};
-    steps_[next_++]();
-  }
-  void Wait(const machine::WaitRequest& request) override {
-    if (!request.finished) throw machine::Halt{124};
-    while (!request.finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
-  }
-
- private:
-  std::vector<Step> steps_;
-  size_t next_ = 0;
-};
-
-// The status RunShell ends with, run in the bundled desktop folder.
-int RunShellWith(std::vector<StepFrontEnd::Step> steps) {
-  const std::filesystem::path started = std::filesystem::current_path();
-  std::filesystem::current_path(ZEPA_SOURCE_DIR "/assets/desktop");
-  machine::PowerOn(machine::MachineConfig{});
-  machine::SetClock({2021, 5, 6, 10, 20, 0, 0});
-  StepFrontEnd frontEnd(std::move(steps));
-  machine::SetFrontEnd(&frontEnd);
-  int status = -1;
-  try {
-    shell::RunShell();
-  } catch (const machine::Halt& halt) {
-    status = halt.status;
-  }
-  machine::SetFrontEnd(nullptr);
-  std::filesystem::current_path(started);
-  return status;
-}
-
-void Idle() {}
-void PushKey(char c) { machine::PushKey(uint16_t(c)); }
+using shell_test::Idle;
+using shell_test::PushKey;
+using shell_test::RunShellWith;
+using shell_test::StepFrontEnd;
 
 // Stack depth and heap in use, taken while the desktop loop polls.
 struct Probe {

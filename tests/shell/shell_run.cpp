@@ -1,0 +1,100 @@
+#include "shell_run.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+#include "shell/desktop.h"
+
+namespace shell_test {
+
+void StepFrontEnd::Pump() {
+  machine::AdvanceMicros(1000);
+  if (next_ == steps_.size()) throw machine::Halt{124};
+  steps_[next_++]();
+}
+
+void StepFrontEnd::Wait(const machine::WaitRequest& request) {
+  if (request.finished) {
+    while (!request.finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    return;
+  }
+  while (!(request.endOnKey && machine::KeyWaiting()) &&
+         machine::NowMicros() < request.untilMicros) {
+    Pump();
+  }
+}
+
+int RunShellWith(std::vector<StepFrontEnd::Step> steps) {
+  const std::filesystem::path started = std::filesystem::current_path();
+  std::filesystem::current_path(ZEPA_SOURCE_DIR "/assets/desktop");
+  machine::PowerOn(machine::MachineConfig{});
+  machine::SetClock({2021, 5, 6, 10, 20, 0, 0});
+  StepFrontEnd frontEnd(std::move(steps));
+  machine::SetFrontEnd(&frontEnd);
+  int status = -1;
+  try {
+    shell::RunShell();
+  } catch (const machine::Halt& halt) {
+    status = halt.status;
+  }
+  machine::SetFrontEnd(nullptr);
+  std::filesystem::current_path(started);
+  return status;
+}
+
+void Idle() {}
+void PushKey(char c) { machine::PushKey(uint8_t(c)); }
+
+void Type(std::vector<StepFrontEnd::Step>& steps, std::string_view text) {
+  for (char c : text) steps.push_back([c] { PushKey(c); });
+}
+
+void Click(std::vector<StepFrontEnd::Step>& steps, int16_t x, int16_t y) {
+  steps.push_back([x, y] { machine::MouseReport(x, y, 1); });
+  steps.push_back([x, y] { machine::MouseReport(x, y, 0); });
+}
+
+void Hold(std::vector<StepFrontEnd::Step>& steps, int16_t x, int16_t y, int passes) {
+  steps.push_back([x, y] { machine::MouseReport(x, y, 1); });
+  for (int pass = 1; pass < passes; ++pass) steps.push_back(Idle);
+  steps.push_back([x, y] { machine::MouseReport(x, y, 0); });
+}
+
+uint16_t PixelAt(int x, int y) {
+  const machine::Display d = machine::CurrentDisplay();
+  const uint8_t* p = d.vram + d.startOffset + size_t(y) * d.bytesPerLine + size_t(x) * 2;
+  return uint16_t(p[0] | p[1] << 8);
+}
+
+std::string ReadText(int x, int y, int cells, uint16_t ink,
+                     const std::function<uint16_t(int x, int y)>& background) {
+  const machine::FontTable font = machine::RomFont(0x06);
+  std::string text;
+  for (int cell = 0; cell < cells; ++cell) {
+    const int left = x + 8 * cell;
+    uint8_t rows[16] = {};
+    bool clean = true;
+    for (int row = 0; row < 16; ++row) {
+      for (int column = 0; column < 8; ++column) {
+        const uint16_t value = PixelAt(left + column, y + row);
+        if (value == ink) {
+          rows[row] |= uint8_t(0x80 >> column);
+        } else if (value != background(left + column, y + row)) {
+          clean = false;
+        }
+      }
+    }
+    char found = '?';
+    for (int code = 32; code < 127 && clean; ++code) {
+      if (std::equal(rows, rows + 16, font.glyphs + code * font.height)) {
+        found = char(code);
+        break;
+      }
+    }
+    text += found;
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+}  // namespace shell_test
