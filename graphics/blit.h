@@ -28,7 +28,7 @@ void GetSpan(int16_t y, int16_t x1, int16_t x2, uint8_t* pixels);
 
 // count source pixels of blue, green, red to pixel values; nothing in 8-bit modes. Callers
 // keep one readable byte after the last source pixel: the converter may read each source
-// pixel as 4 bytes (this implementation reads only the three it uses).
+// pixel as 4 bytes (this implementation reads no byte past the last source pixel).
 void ConvertRgbRow(uint8_t* destination, const uint8_t* source, uint16_t count);
 // count index bytes through the table (256 entries); nothing in 8-bit modes.
 void MapIndexRow(const uint8_t* table, uint8_t* destination, const uint8_t* source, uint16_t count);
