@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <vector>
 
@@ -100,6 +101,67 @@ TEST_F(Flow, ReturnsToTheDesktopNestNothing) {
   for (int round = 1; round < kRounds; ++round) {
     EXPECT_EQ(probes[round].stack, probes[0].stack) << "round " << round;
     EXPECT_EQ(probes[round].heap, probes[1].heap) << "round " << round;
+  }
+}
+
+// Each round is one return to the desktop from a window: the calculator closed, the run
+// dialog cancelled or its command run, the system menu left by Esc or by its close box.
+TEST_F(Flow, ReturnsFromTheWindowsNestNothing) {
+  using Steps = std::vector<StepFrontEnd::Step>;
+  const std::vector<std::function<void(Steps&)>> kinds = {
+      [](Steps& s) {
+        shell_test::Click(s, 150, 60);
+        shell_test::Type(s, "5+3=");
+        shell_test::Click(s, 290, 150);
+      },
+      [](Steps& s) {
+        shell_test::Click(s, 155, 145);
+        shell_test::Type(s, "ab");
+        shell_test::Click(s, 245, 275);
+      },
+      [](Steps& s) {
+        shell_test::Click(s, 155, 145);
+        shell_test::Type(s, "echo ok");
+        shell_test::Click(s, 145, 275);
+        s.push_back([] { PushKey('q'); });  // ends the wait and reaches the typed-code buffer
+      },
+      [](Steps& s) {
+        shell_test::Click(s, 577, 471);
+        s.push_back([] { PushKey('\x1b'); });
+      },
+      [](Steps& s) {
+        shell_test::Click(s, 577, 471);
+        shell_test::Click(s, 340, 153);
+      },
+  };
+  constexpr int kCycles = 6;
+  const size_t rounds = kinds.size() * kCycles;
+  // Room for the keys that end the waits after the commands, so that the buffer's growth does
+  // not show as heap.
+  shell::Shell().typedKeys.reserve(64);
+  std::vector<Probe> probes;
+  probes.reserve(rounds);
+  Steps steps;
+  for (size_t round = 0; round < rounds; ++round) {
+    kinds[round % kinds.size()](steps);
+    for (int pass = 0; pass < 5; ++pass) steps.push_back(Idle);
+    steps.push_back([&probes] {
+      volatile char marker = 0;
+      probes.push_back({reinterpret_cast<uintptr_t>(&marker), AllocatedBytes()});
+    });
+  }
+  ASSERT_EQ(RunShellWith(std::move(steps)), 124);
+  std::string commands;
+  for (int cycle = 0; cycle < kCycles; ++cycle) commands += "echo ok\n";
+  EXPECT_EQ(Ran(), commands);
+  EXPECT_EQ(shell::Shell().typedKeys, std::string(kCycles, 'q'));
+  ASSERT_EQ(probes.size(), rounds);
+  // The heap is compared from the second cycle on: each kind may allocate once.
+  for (size_t round = 1; round < rounds; ++round) {
+    EXPECT_EQ(probes[round].stack, probes[0].stack) << "round " << round;
+    if (round >= kinds.size()) {
+      EXPECT_EQ(probes[round].heap, probes[kinds.size() - 1].heap) << "round " << round;
+    }
   }
 }
 
