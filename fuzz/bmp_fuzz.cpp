@@ -19,8 +19,7 @@ struct Position {
 
 // Inside the screen, cut at the top left, running past the bottom right, and at the ends of
 // the coordinate range.
-constexpr std::array<Position, 4> kPositions = {
-    {{0, 0}, {-10, -10}, {600, 460}, {-32768, 32700}}};
+constexpr std::array<Position, 4> kPositions = {{{0, 0}, {-10, -10}, {600, 460}, {-32768, 32700}}};
 constexpr std::array<int16_t, 5> kDepths = {8, 15, 16, 24, 32};
 
 struct Screen {

@@ -16,9 +16,9 @@ std::string WriteModeList(const std::vector<machine::VbeMode>& modes) {
   std::string text;
   for (const machine::VbeMode& mode : modes) {
     char entry[64];
-    std::snprintf(entry, sizeof entry, "%s%X:%ux%ux%u:%u%u%u", text.empty() ? "" : ",",
-                  mode.number, mode.width, mode.height, mode.bitsPerPixel, mode.redSize,
-                  mode.greenSize, mode.blueSize);
+    std::snprintf(entry, sizeof entry, "%s%X:%ux%ux%u:%u%u%u", text.empty() ? "" : ",", mode.number,
+                  mode.width, mode.height, mode.bitsPerPixel, mode.redSize, mode.greenSize,
+                  mode.blueSize);
     text += entry;
   }
   return text;
@@ -53,8 +53,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "the channels fit in the pixel");
   }
   std::vector<machine::VbeMode> again;
-  fuzz::Require(machine::ParseModeList(WriteModeList(modes), again, error) &&
-                    SameModes(modes, again),
-                "an accepted list written out again reads back the same");
+  fuzz::Require(
+      machine::ParseModeList(WriteModeList(modes), again, error) && SameModes(modes, again),
+      "an accepted list written out again reads back the same");
   return 0;
 }
