@@ -5,14 +5,9 @@
 
 #include <gtest/gtest.h>
 #include <malloc.h>
-#include <stdlib.h>
-#include <unistd.h>
 
 #include <cstdint>
-#include <filesystem>
-#include <fstream>
 #include <functional>
-#include <sstream>
 #include <vector>
 
 #include "machine/machine.h"
@@ -39,37 +34,7 @@ struct Probe {
   size_t heap;
 };
 
-class Flow : public ::testing::Test {
- protected:
-  void SetUp() override {
-    shell::Shell() = shell::ShellState{};
-    const char* comspec = getenv("COMSPEC");
-    savedComspec_ = comspec ? comspec : "";
-    // The interpreter stands in for every program: it notes the run and ends at once.
-    folder_ = ::testing::TempDir() + "zepa_flow_" + std::to_string(getpid());
-    std::filesystem::create_directories(folder_);
-    const std::string interpreter = folder_ + "/command.sh";
-    std::ofstream(interpreter) << "#!/bin/sh\necho \"$2\" >> " << folder_ << "/ran.log\n";
-    std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
-    setenv("COMSPEC", interpreter.c_str(), 1);
-  }
-  void TearDown() override {
-    if (savedComspec_.empty()) {
-      unsetenv("COMSPEC");
-    } else {
-      setenv("COMSPEC", savedComspec_.c_str(), 1);
-    }
-    std::filesystem::remove_all(folder_);
-  }
-  std::string Ran() const {
-    std::ifstream file(folder_ + "/ran.log");
-    std::stringstream text;
-    text << file.rdbuf();
-    return text.str();
-  }
-  std::string savedComspec_;
-  std::string folder_;
-};
+using Flow = shell_test::InterpreterTest;
 
 // Each round is one return to the desktop, by "zebrafy" or from the program of the Paint
 // Brush icon, and ends with a few idle passes and a probe.

@@ -1,7 +1,12 @@
 #include "shell_run.h"
 
+#include <stdlib.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <thread>
 
 #include "shell/desktop.h"
@@ -95,6 +100,34 @@ std::string ReadText(int x, int y, int cells, uint16_t ink,
     text += found;
   }
   return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+void InterpreterTest::SetUp() {
+  shell::Shell() = shell::ShellState{};
+  const char* comspec = getenv("COMSPEC");
+  savedComspec_ = comspec ? comspec : "";
+  folder_ = ::testing::TempDir() + "zepa_shell_" + std::to_string(getpid());
+  std::filesystem::create_directories(folder_);
+  const std::string interpreter = folder_ + "/command.sh";
+  std::ofstream(interpreter) << "#!/bin/sh\necho \"$2\" >> " << folder_ << "/ran.log\n";
+  std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
+  setenv("COMSPEC", interpreter.c_str(), 1);
+}
+
+void InterpreterTest::TearDown() {
+  if (savedComspec_.empty()) {
+    unsetenv("COMSPEC");
+  } else {
+    setenv("COMSPEC", savedComspec_.c_str(), 1);
+  }
+  std::filesystem::remove_all(folder_);
+}
+
+std::string InterpreterTest::Ran() const {
+  std::ifstream file(folder_ + "/ran.log");
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 }  // namespace shell_test

@@ -9,6 +9,8 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
+
 #include "machine/machine.h"
 
 namespace shell_test {
@@ -53,5 +55,18 @@ constexpr uint16_t Grey565(int n) { return Pack565(n, n, n); }
 // the background's, reads as "?".
 std::string ReadText(int x, int y, int cells, uint16_t ink,
                      const std::function<uint16_t(int x, int y)>& background);
+
+// A fresh shell state, and a stand-in for the command interpreter (COMSPEC) that notes each
+// command line it is given, one a line, and ends at once.
+class InterpreterTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+  // What the interpreter was given so far.
+  std::string Ran() const;
+
+  std::string savedComspec_;
+  std::string folder_;
+};
 
 }  // namespace shell_test
