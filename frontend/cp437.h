@@ -1,5 +1,5 @@
-// Code page 437, the PC's character set, against Unicode: for writing the text screen as
-// UTF-8 and for typing UTF-8 text on the machine.
+// UTF-8 against code page 437, the PC's character set: for writing the text screen as UTF-8
+// and for typing UTF-8 text on the machine.
 #pragma once
 
 #include <cstdint>
@@ -10,12 +10,9 @@
 
 namespace frontend {
 
-// The Unicode character a code page 437 character shows: the graphic symbols for 01h to 1Fh
-// and 7Fh, a blank for 00h.
-char32_t Cp437ToUnicode(uint8_t code);
-
-// The code page 437 character for a Unicode character, or -1 when it has none.
-int UnicodeToCp437(char32_t character);
+// The code page itself belongs to the machine's text screen.
+using machine::Cp437ToUnicode;
+using machine::UnicodeToCp437;
 
 // Decodes one UTF-8 character at position, moving position past it. False (position
 // unchanged) for a malformed or cut sequence.

@@ -126,6 +126,22 @@ void SetConsoleEcho(bool on);
 void ClearTextScreen();
 const TextScreen& Text();
 
+// Direct writes to the text screen, as a program drawing its own screen makes them: one cell
+// (character in the low byte, attribute in the high byte) and the cursor. Positions off the
+// screen are dropped.
+void PutTextCell(uint8_t column, uint8_t row, uint16_t cell);
+void SetTextCursor(uint8_t column, uint8_t row);
+
+// With echo on, the bytes go to standard output only: a program's own output, which reaches
+// the screen by other means.
+void EchoConsole(std::string_view bytes);
+
+// Code page 437, the character set of the text screen and the ROM fonts. The Unicode character
+// a code shows: the graphic symbols for 01h to 1Fh and 7Fh, a blank for 00h.
+char32_t Cp437ToUnicode(uint8_t code);
+// The code for a Unicode character, or -1 when it has none.
+int UnicodeToCp437(char32_t character);
+
 // ---------------------------------------------------------------------------------------------
 // I/O ports: VGA DAC (3C7h read index, 3C8h write index, 3C9h data, three 6-bit values per
 // entry), input status 3DAh (bit 3 vertical retrace, following machine time), timer
