@@ -72,7 +72,9 @@ TEST_F(RunDialog, KeysAreAppendedUnchanged) {
     Click(steps, kCancelX, kCancelY);
     EXPECT_EQ(shell_test::RunShellWith(std::move(steps)), 124);  // Escape did not end it
     EXPECT_EQ(seen.commandLine, c.commandLine);
-    if (c.field) EXPECT_EQ(seen.field, c.field) << c.commandLine;
+    if (c.field) {
+      EXPECT_EQ(seen.field, c.field) << c.commandLine;
+    }
     EXPECT_EQ(Ran(), "") << c.commandLine;
     EXPECT_EQ(shell::Shell().typedKeys, "") << c.commandLine;
   }
