@@ -4,11 +4,15 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
+#include "host/console.h"
 #include "host/files.h"
 #include "host/host_fixture.h"
 #include "machine/machine.h"
@@ -17,6 +21,7 @@ namespace {
 
 using host_test::EndStatus;
 using host_test::FatalMessage;
+using host_test::ScreenRow;
 
 // Commands run with COMSPEC as each test sets it, and unset otherwise.
 class ProgramTest : public host_test::HostTest {
@@ -103,6 +108,113 @@ TEST_F(ProgramTest, AProgramStillRunningWhenTheWaitEndsIsStoppedAndReaped) {
   const pid_t child = std::stoi(ReadFile("pid.txt"));
   EXPECT_EQ(kill(child, 0), -1);  // gone, and no zombie left behind
   EXPECT_EQ(errno, ESRCH);
+}
+
+// Keys into the BIOS buffer as typed: Enter with its scan code, other characters alone.
+void Type(std::string_view keys) {
+  for (char c : keys) machine::PushKey(c == '\r' ? 0x1C0D : uint16_t(uint8_t(c)));
+}
+
+// What /bin/sh itself writes for a command line, with its output on a pipe.
+std::string ShellOutput(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(("/bin/sh -c '" + command + "' 2>&1").c_str(), "r");
+  char buffer[256];
+  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  if (pipe != nullptr) pclose(pipe);
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+TEST_F(ProgramTest, OutputGoesToTheTextScreenOfATerminalOfItsSize) {
+  host::RunCommand("echo hello; printf '\\033[1;31mred\\033[0m\\n'; echo \"$TERM $(stty size)\"");
+  EXPECT_EQ(ScreenRow(0), "hello");
+  EXPECT_EQ(ScreenRow(1), "red");
+  EXPECT_EQ(machine::Text().cells[80] >> 8, 0x0C);  // bold red: light red on black
+  EXPECT_EQ(ScreenRow(2), "xterm 25 80");
+  EXPECT_EQ(machine::Text().cursorRow, 3);
+  EXPECT_EQ(machine::Text().cursorColumn, 0);
+  host::PrintLine("Press any key to return to ZEPA...");
+  EXPECT_EQ(ScreenRow(3), "Press any key to return to ZEPA...");
+
+  host::SetTextSize(40, 25);
+  host::RunCommand("stty size");
+  EXPECT_EQ(ScreenRow(0), "25 40");
+}
+
+TEST_F(ProgramTest, MoreThanAScreenOfOutputScrolls) {
+  host::RunCommand("i=1; while [ $i -le 30 ]; do echo line $i; i=$((i+1)); done");
+  EXPECT_EQ(ScreenRow(0), "line 7");
+  EXPECT_EQ(ScreenRow(23), "line 30");
+  host::PrintLine("Press any key to return to ZEPA...");
+  EXPECT_EQ(ScreenRow(22), "line 30");
+  EXPECT_EQ(ScreenRow(23), "Press any key to return to ZEPA...");
+  EXPECT_EQ(ScreenRow(24), "");
+}
+
+// The typed keys are echoed by the terminal as they arrive, then the program reads the line.
+TEST_F(ProgramTest, TypedKeysAreTheProgramsInput) {
+  Type("hi there\r");
+  host::RunCommand("read line; echo \"got <$line>\"");
+  EXPECT_EQ(ScreenRow(0), "hi there");
+  EXPECT_EQ(ScreenRow(1), "got <hi there>");
+  EXPECT_FALSE(machine::KeyWaiting());
+}
+
+// A person at the interactive interpreter: types the next line each time a fresh prompt shows.
+class PromptTypist : public machine::FrontEnd {
+ public:
+  explicit PromptTypist(std::vector<std::string> lines) : lines_(std::move(lines)) {}
+  void Pump() override {}
+  void Wait(const machine::WaitRequest& request) override {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (!request.finished() && std::chrono::steady_clock::now() < deadline) {
+      const int row = machine::Text().cursorRow;
+      if (next_ < lines_.size() && row != promptRow_ && ScreenRow(row) == "zepa$") {
+        Type(lines_[next_++]);
+        promptRow_ = row;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+
+ private:
+  std::vector<std::string> lines_;
+  size_t next_ = 0;
+  int promptRow_ = -1;
+};
+
+TEST_F(ProgramTest, TheInteractiveInterpreterRunsUntilExit) {
+  setenv("PS1", "zepa$ ", 1);
+  unsetenv("ENV");
+  PromptTypist typist({"echo hi\r", "exit\r"});
+  machine::SetFrontEnd(&typist);
+  host::RunCommand("");
+  unsetenv("PS1");
+  EXPECT_EQ(ScreenRow(0), "zepa$ echo hi");
+  EXPECT_EQ(ScreenRow(1), "hi");
+  EXPECT_EQ(ScreenRow(2), "zepa$ exit");
+  EXPECT_EQ(machine::Text().cursorRow, 3);
+}
+
+TEST_F(ProgramTest, AMissingCommandShowsTheInterpretersMessage) {
+  const std::string expected = ShellOutput("zepa-no-such-command");
+  ASSERT_FALSE(expected.empty());
+  host::RunCommand("zepa-no-such-command");
+  EXPECT_EQ(ScreenRow(0), expected);
+}
+
+// A program ended by a signal, its own or Ctrl+C from the terminal, returns as any other.
+TEST_F(ProgramTest, AProgramKilledByASignalReturns) {
+  host::RunCommand("echo before; kill -KILL $$; echo after");
+  EXPECT_EQ(ScreenRow(0), "before");
+  EXPECT_EQ(ScreenRow(1), "");
+
+  machine::ClearTextScreen();
+  machine::PushKey(0x2E03);  // Ctrl+C
+  const auto start = std::chrono::steady_clock::now();
+  host::RunCommand("sleep 30");
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
 TEST_F(ProgramTest, EndProgramClosesFilesAndEndsWithStatusZero) {
