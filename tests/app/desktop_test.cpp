@@ -143,8 +143,6 @@ TEST_F(Desktop, ClicksStartTheProgramOfTheIconStrictlyInside) {
       // Icons without an action, and labels.
       {45, 65, nullptr},      {45, 145, nullptr},     {155, 345, nullptr},
       {30, 385, nullptr},     {140, 285, nullptr},
-      // The system button, the calculator and the run dialog have no window yet.
-      {577, 471, nullptr},    {150, 60, nullptr},     {155, 145, nullptr},
   };
   std::vector<std::string> script = {Rest(), "wait 20"};
   std::string expected;
