@@ -172,7 +172,9 @@ void StartCommand(CommandRun& run, std::vector<char*>& argv, std::source_locatio
   size.ws_row = text.rows;
   size.ws_col = text.columns;
   int slave = -1;
-  if (openpty(&run.master, &slave, nullptr, nullptr, &size) != 0) FatalError("Out of memory", where);
+  if (openpty(&run.master, &slave, nullptr, nullptr, &size) != 0) {
+    FatalError("Out of memory", where);
+  }
   char slaveName[64];
   const int nameError = ttyname_r(slave, slaveName, sizeof slaveName);
   fcntl(run.master, F_SETFD, FD_CLOEXEC);

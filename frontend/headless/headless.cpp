@@ -59,8 +59,7 @@ void HeadlessFrontEnd::Pump() {
 
 void HeadlessFrontEnd::Wait(const machine::WaitRequest& request) {
   if (request.finished) {
-    // A running command takes real time; the script waits for it.
-    while (!request.finished()) std::this_thread::sleep_for(kCommandPollInterval);
+    FollowRunningProgram(request);
     return;
   }
   for (;;) {
@@ -77,6 +76,21 @@ void HeadlessFrontEnd::Wait(const machine::WaitRequest& request) {
     }
     AdvanceTo(actionNext ? std::min(request.untilMicros, dueMicros_) : request.untilMicros);
     RunDueActions();
+  }
+}
+
+// A program started by a command runs in real time, so machine time follows the real clock
+// while it runs: a "wait" lets it run that long, and the keys typed then reach it as it reads.
+void HeadlessFrontEnd::FollowRunningProgram(const machine::WaitRequest& request) {
+  auto last = std::chrono::steady_clock::now();
+  while (!request.finished()) {
+    std::this_thread::sleep_for(kCommandPollInterval);
+    const auto now = std::chrono::steady_clock::now();
+    const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - last);
+    last = now;
+    AdvanceTo(machine::NowMicros() + uint64_t(elapsed.count()));
+    RunDueActions();
+    if (ScriptSpent()) throw machine::Halt{kSpentScriptStatus};
   }
 }
 

@@ -2,7 +2,8 @@
 // and text dumps.
 //
 // Machine time advances 1 ms per poll; a wait jumps to its end or to the next scripted
-// action. Actions run in order as machine time reaches them; typed keys enter the BIOS buffer
+// action, except the wait for a running command, during which machine time follows the real
+// clock and the actions keep running as it reaches them. Actions run in order as machine time reaches them; typed keys enter the BIOS buffer
 // as it has room, and later actions wait until they have. Once the last action has run and
 // machine time has passed it, the next poll or wait switches the machine off (Halt{124}).
 #pragma once
@@ -25,6 +26,7 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   void Wait(const machine::WaitRequest& request) override;
 
  private:
+  void FollowRunningProgram(const machine::WaitRequest& request);
   void RunDueActions();
   void RunAction(const Action& action);
   void FeedKeys();

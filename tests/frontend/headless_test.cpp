@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <chrono>
 #include <fstream>
 #include <sstream>
 
@@ -139,15 +140,24 @@ TEST_F(Headless, ReportsPointerAndButtonsToTheDriver) {
   }
 }
 
-TEST_F(Headless, CommandWaitsTakeRealTimeWithoutTheScript) {
-  Start("wait 100\nkey a\nwait 100");
-  int checks = 0;
+// While a command runs, the script goes on in real time: here the "program" ends once it has
+// read a key typed 100 ms in, and a program outliving the script is switched off.
+TEST_F(Headless, CommandWaitsFollowRealTimeAndRunTheScript) {
+  Start("wait 100\nkey a\nwait 5000");
+  uint16_t read = 0;
   machine::WaitRequest command;
-  command.finished = [&checks] { return ++checks == 3; };
+  command.finished = [&read] { return (read = machine::ReadKey()) != 0; };
+  const auto start = std::chrono::steady_clock::now();
   machine::Wait(command);
-  EXPECT_EQ(checks, 3);
-  EXPECT_EQ(machine::NowMicros(), 0u);
-  EXPECT_FALSE(machine::KeyWaiting());
+  EXPECT_EQ(read, 0x1E61);
+  EXPECT_GE(machine::NowMicros(), 100000u);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(100));
+
+  machine::PowerOn(machine::MachineConfig{});
+  Start("wait 50");
+  command.finished = [] { return false; };
+  EXPECT_EQ(HaltStatus([&] { machine::Wait(command); }), 124);
+  EXPECT_GT(machine::NowMicros(), 50000u);
 }
 
 std::string TempPath(const std::string& name) { return ::testing::TempDir() + "zepa_" + name; }

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <chrono>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -115,17 +114,6 @@ void Type(std::string_view keys) {
   for (char c : keys) machine::PushKey(c == '\r' ? 0x1C0D : uint16_t(uint8_t(c)));
 }
 
-// What /bin/sh itself writes for a command line, with its output on a pipe.
-std::string ShellOutput(const std::string& command) {
-  std::string output;
-  FILE* pipe = popen(("/bin/sh -c '" + command + "' 2>&1").c_str(), "r");
-  char buffer[256];
-  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
-  if (pipe != nullptr) pclose(pipe);
-  if (!output.empty() && output.back() == '\n') output.pop_back();
-  return output;
-}
-
 TEST_F(ProgramTest, OutputGoesToTheTextScreenOfATerminalOfItsSize) {
   host::RunCommand("echo hello; printf '\\033[1;31mred\\033[0m\\n'; echo \"$TERM $(stty size)\"");
   EXPECT_EQ(ScreenRow(0), "hello");
@@ -195,13 +183,6 @@ TEST_F(ProgramTest, TheInteractiveInterpreterRunsUntilExit) {
   EXPECT_EQ(ScreenRow(1), "hi");
   EXPECT_EQ(ScreenRow(2), "zepa$ exit");
   EXPECT_EQ(machine::Text().cursorRow, 3);
-}
-
-TEST_F(ProgramTest, AMissingCommandShowsTheInterpretersMessage) {
-  const std::string expected = ShellOutput("zepa-no-such-command");
-  ASSERT_FALSE(expected.empty());
-  host::RunCommand("zepa-no-such-command");
-  EXPECT_EQ(ScreenRow(0), expected);
 }
 
 // A program ended by a signal, its own or Ctrl+C from the terminal, returns as any other.

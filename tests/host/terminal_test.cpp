@@ -51,7 +51,8 @@ TEST_F(TerminalTest, ColoursAndStylesBecomePcAttributes) {
 
 TEST_F(TerminalTest, UnicodeIsShownInCodePage437) {
   host::TerminalHandle terminal = host::OpenTerminal();
-  host::WriteToTerminal(*terminal, "\xc3\xa9\xe2\x94\x80\xe2\x82\xac\xe4\xb8\xad.");  // é ─ € 中 .
+  // é ─ € 中 .
+  host::WriteToTerminal(*terminal, "\xc3\xa9\xe2\x94\x80\xe2\x82\xac\xe4\xb8\xad.");
   EXPECT_EQ(CharacterAt(0, 0), 0x82);
   EXPECT_EQ(CharacterAt(1, 0), 0xC4);
   EXPECT_EQ(CharacterAt(2, 0), '?');  // no euro sign in the code page
@@ -100,7 +101,8 @@ TEST_F(TerminalTest, KeysAreSentAsAnXtermSendsThem) {
       {0x4F00, "\x1b[F"},   {0x4900, "\x1b[5~"},   {0x5100, "\x1b[6~"},
       {0x5200, "\x1b[2~"},  {0x5300, "\x1b[3~"},   {0x3B00, "\x1bOP"},
       {0x3F00, "\x1b[15~"}, {0x4400, "\x1b[21~"},  {0x8600, "\x1b[24~"},
-      {0x5400, "\x1b[1;2P"}, {0x7400, "\x1b[1;5C"}, {0x2D00, "\x1bx"},  // Shift+F1, Ctrl+Right, Alt+X
+      // Shift+F1, Ctrl+Right, Alt+X
+      {0x5400, "\x1b[1;2P"}, {0x7400, "\x1b[1;5C"}, {0x2D00, "\x1bx"},
       {0x7800, "\x1b" "1"}, {0x1282, "\xc3\xa9"},  // Alt+1, the code page's é
   };
   for (const auto& c : cases) {

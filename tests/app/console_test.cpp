@@ -1,0 +1,160 @@
+// Commands from the run dialog and the icons, run headless with the bundled desktop: what the
+// program shows on the text screen, the keys it gets, the way back to the desktop, and the
+// fatal-error screen.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/run_zepa.h"
+
+namespace zepa_test {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Run Dos App icon, and the dialog's Ok button.
+constexpr const char* kOpenDialog = "click 155 145";
+constexpr const char* kOk = "click 145 275";
+constexpr const char* kPaintBrush = "click 45 345";
+
+class Console : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    folder_ = fs::path(::testing::TempDir()) / ("zepa_console_" + std::to_string(getpid()));
+    fs::remove_all(folder_);
+    fs::copy(fs::path(ZEPA_SOURCE_DIR) / "assets/desktop", folder_, fs::copy_options::recursive);
+    unsetenv("COMSPEC");
+    setenv("PS1", "zepa$ ", 1);
+    unsetenv("ENV");
+  }
+  void TearDown() override {
+    unsetenv("COMSPEC");
+    unsetenv("PS1");
+    fs::remove_all(folder_);
+  }
+
+  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+
+  // Runs the desktop on these script lines; the text dump "screen.txt" and the shot
+  // "desktop.png" are the script's to make.
+  ZepaRun RunDesktop(const std::vector<std::string>& lines) const {
+    std::string script;
+    for (const std::string& line : lines) script += line + "\n";
+    const std::string input = WriteTempFile("console_input.txt", script);
+    return RunZepa({"--headless", "--dir", folder_.string(), "--input", input, "--clock",
+                    "2024-05-06 12:00:00"});
+  }
+
+  std::vector<std::string> ScreenRows() const {
+    std::vector<std::string> rows;
+    std::string text = ReadWholeFile(Path("screen.txt"));
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      rows.push_back(text.substr(start, end - start));
+    }
+    return rows;
+  }
+
+  fs::path folder_;
+};
+
+// What /bin/sh itself says for a command line, its output on a pipe.
+std::string ShellSays(const std::string& command) {
+  std::string output;
+  FILE* pipe = popen(("/bin/sh -c '" + command + "' 2>&1").c_str(), "r");
+  char buffer[256];
+  while (pipe != nullptr && std::fgets(buffer, sizeof buffer, pipe) != nullptr) output += buffer;
+  if (pipe != nullptr) pclose(pipe);
+  if (!output.empty() && output.back() == '\n') output.pop_back();
+  return output;
+}
+
+// SSSS:OOOO in upper-case hexadecimal.
+bool IsAddress(const std::string& text) {
+  if (text.size() != 9 || text[4] != ':') return false;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const uint8_t c = uint8_t(text[i]);
+    if (i != 4 && (!std::isxdigit(c) || std::islower(c))) return false;
+  }
+  return true;
+}
+
+// Ok in the run dialog: the program on the text screen with the prompt below its output; the
+// key that ends the wait brings the desktop back.
+TEST_F(Console, RunDialogCommandsShowOnTheTextScreen) {
+  const std::string kPrompt = "Press any key to return to ZEPA...";
+  const struct {
+    const char* what;
+    std::vector<std::string> dialogKeys;  // typed into the dialog
+    std::vector<std::string> runKeys;     // typed while the program runs
+    std::vector<std::string> rows;        // the text screen from the top
+  } cases[] = {
+      {"output", {"type echo hello"}, {}, {"hello", kPrompt}},
+      {"a program reading a line", {"type read a; echo got $a"}, {"type zepa", "key enter"},
+       {"zepa", "got zepa", kPrompt}},
+      {"a command that does not exist", {"type zepa-no-such-command"}, {},
+       {ShellSays("zepa-no-such-command"), kPrompt}},
+      {"the interactive interpreter", {}, {"type exit", "key enter"}, {"zepa$ exit", kPrompt}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> script = {kOpenDialog, "wait 100"};
+    script.insert(script.end(), c.dialogKeys.begin(), c.dialogKeys.end());
+    script.insert(script.end(), {"wait 100", kOk, "wait 500"});
+    script.insert(script.end(), c.runKeys.begin(), c.runKeys.end());
+    script.insert(script.end(), {"wait 500", "text " + Path("screen.txt"), "key a", "wait 300",
+                                 "shot " + Path("desktop.png"), "key esc"});
+    ZepaRun run = RunDesktop(script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> rows = ScreenRows();
+    ASSERT_EQ(rows.size(), 25u);
+    for (size_t row = 0; row < rows.size(); ++row) {
+      EXPECT_EQ(rows[row], row < c.rows.size() ? c.rows[row] : "") << row;
+    }
+    frontend::Picture desktop;
+    ASSERT_TRUE(ReadPngFile(Path("desktop.png"), desktop));
+    EXPECT_EQ(desktop.width, 640);
+    EXPECT_EQ(desktop.height, 480);
+  }
+}
+
+// Headless, the program's output also goes to standard output, as the program wrote it.
+TEST_F(Console, TheProgramsOutputIsEchoedToStandardOutput) {
+  ZepaRun run = RunDesktop({kOpenDialog, "wait 100", "type printf 'one\\033[1mtwo\\n'",
+                            "wait 100", kOk, "wait 500", "key a", "wait 300", "key esc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("one\x1b[1mtwo\r\nPress any key to return to ZEPA...\r\n"),
+            std::string::npos)
+      << run.out;
+}
+
+TEST_F(Console, AnInterpreterThatCannotStartIsAFatalErrorOnTheTextScreen) {
+  setenv("COMSPEC", Path("nowhere/COMMAND.COM").c_str(), 1);
+  ZepaRun run = RunDesktop({"wait 100", kPaintBrush, "wait 300", "text " + Path("screen.txt"),
+                            "shot " + Path("screen.png"), "key a"});
+  EXPECT_EQ(run.status, 1);
+  std::vector<std::string> rows = ScreenRows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], "");
+  const std::string kReport = "File not found in module SHELL    at address ";
+  ASSERT_EQ(rows[1].substr(0, kReport.size()), kReport);
+  EXPECT_TRUE(IsAddress(rows[1].substr(kReport.size()))) << rows[1];
+  EXPECT_EQ(rows[2], "Hit any key to return to system");
+  frontend::Picture screen;
+  ASSERT_TRUE(ReadPngFile(Path("screen.png"), screen));
+  EXPECT_EQ(screen.width, 640);  // the text screen is the one shown
+  EXPECT_EQ(screen.height, 400);
+
+  // Without the key the wait goes on until the script runs out.
+  run = RunDesktop({"wait 100", kPaintBrush, "wait 300"});
+  EXPECT_EQ(run.status, 124);
+}
+
+}  // namespace
+}  // namespace zepa_test
