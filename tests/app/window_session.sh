@@ -1,6 +1,7 @@
 #!/bin/sh
-# One window session, run inside xvfb-run: zepa in its window, a real pointer move and, once
-# the test has seen the window's picture (the file "seen"), a real key press.
+# One window session, run inside xvfb-run: zepa in its window, a real pointer move (then the
+# steps of "before.sh") and, once the test has seen the window's picture (the file "seen"), a
+# real key press (then the steps of "after.sh").
 #
 #   window_session.sh WORK X Y KEY PROGRAM ARGUMENTS...
 set -u
@@ -20,6 +21,8 @@ fi
 xdotool getwindowgeometry --shell "$window" >"$work/geometry"
 xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" "$x" "$y"
+# What the session does before the picture and after the key, when it does more.
+[ -f "$work/before.sh" ] && . "$work/before.sh"
 touch "$work/moved"
 tries=0
 while [ ! -e "$work/seen" ] && [ "$tries" -lt 300 ]; do
@@ -27,5 +30,6 @@ while [ ! -e "$work/seen" ] && [ "$tries" -lt 300 ]; do
   tries=$((tries + 1))
 done
 xdotool key "$key"
+[ -f "$work/after.sh" ] && . "$work/after.sh"
 wait "$pid"
 echo "$?" >"$work/status"

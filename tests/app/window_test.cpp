@@ -15,6 +15,7 @@
 #include "app/run_zepa.h"
 #include "frontend/display.h"
 #include "frontend/headless/png.h"
+#include "frontend/viewport.h"
 
 namespace zepa_test {
 namespace {
@@ -107,6 +108,9 @@ struct Session {
   const char* xdotoolKey;
   const char* scriptKey;
   bool needsView;
+  // Input between the pointer move and the picture, and after the key: script lines for the
+  // headless run, and the same as shell lines of xdotool calls for the window ($window).
+  std::string scriptBefore = "", windowBefore = "", scriptAfter = "", windowAfter = "";
 };
 
 pid_t StartWindowSession(const std::string& work, const Session& session) {
@@ -139,7 +143,10 @@ bool WaitForPicture(const std::string& work, const frontend::Picture& expected,
     if (!std::filesystem::exists(work + "/moved") || !WindowGeometry(work + "/geometry", x, y)) {
       continue;
     }
-    if (ReadXwdRegion(work + "/Xvfb_screen0", x, y, expected.width, expected.height, shown) &&
+    // A text screen's picture sits centred in the window, which has the desktop's size.
+    frontend::Viewport view = frontend::FitCanvas(expected.width, expected.height, 640, 480);
+    if (ReadXwdRegion(work + "/Xvfb_screen0", x + view.x, y + view.y, expected.width,
+                      expected.height, shown) &&
         shown.rgb == expected.rgb) {
       return true;
     }
@@ -158,8 +165,12 @@ void CheckSession(const Session& session) {
 
   std::string headlessShot = work + "/headless.png";
   std::string script = work + "/input.txt";
-  std::ofstream(script) << "move " << kPointerX << " " << kPointerY << "\nwait 500\nshot "
-                        << headlessShot << "\nkey " << session.scriptKey << "\n";
+  std::ofstream(script) << "move " << kPointerX << " " << kPointerY << "\n"
+                        << session.scriptBefore << "wait 500\nshot " << headlessShot << "\nkey "
+                        << session.scriptKey << "\n"
+                        << session.scriptAfter;
+  std::ofstream(work + "/before.sh") << session.windowBefore;
+  std::ofstream(work + "/after.sh") << session.windowAfter;
   std::vector<std::string> headlessArguments = {"--headless", "--input", script, "--dir", work};
   headlessArguments.insert(headlessArguments.end(), session.arguments.begin(),
                            session.arguments.end());
@@ -186,6 +197,14 @@ void CheckSession(const Session& session) {
 const Session kSessions[] = {
     {"desktop", {"--clock", "2024-05-06 12:00:00"}, "Escape", "esc", false},
     {"view", {"view", "ramp.bmp"}, "a", "a", true},
+    // Ok on "echo hello" in the run dialog: the output and the prompt on the text screen; a key
+    // brings the desktop back, where Escape ends the shell.
+    {"run dialog", {"--clock", "2024-05-06 12:00:00"}, "a", "a", false,
+     "click 155 145\nwait 200\ntype echo hello\nwait 200\nclick 145 275\n",
+     "Click() { xdotool mousemove --window \"$window\" $1 $2 mousedown 1; sleep 0.2;"
+     " xdotool mouseup 1; sleep 0.3; }\n"
+     "Click 155 145\nxdotool type --delay 50 'echo hello'\nsleep 0.3\nClick 145 275\n",
+     "wait 500\nkey esc\n", "sleep 1\nxdotool key Escape\n"},
 };
 
 TEST(Window, ShowsWhatTheHeadlessMachineShows) {
