@@ -18,6 +18,8 @@
 extern "C" size_t __sanitizer_get_current_allocated_bytes();
 size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
 #else
+// Exact only with glibc's per-thread cache off (GLIBC_TUNABLES=glibc.malloc.tcache_count=0, as
+// ctest runs it): the chunks the cache holds count as in use.
 size_t AllocatedBytes() { return mallinfo2().uordblks; }
 #endif
 
