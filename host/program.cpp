@@ -66,17 +66,13 @@ std::string FatalErrorReport(std::string_view message, std::source_location wher
          address + "\r\nHit any key to return to system";
 }
 
-// The interpreter and its arguments: "/C text" for COMSPEC, "-c text" for the POSIX shell.
-std::vector<std::string> CommandArguments(std::string_view command) {
+// The interpreter and its arguments: "/C command" for COMSPEC, "-c command" for the POSIX
+// shell, or the interpreter alone, for interactive use.
+std::vector<std::string> CommandArguments(std::string_view command, bool interactive) {
   const char* comspec = std::getenv("COMSPEC");
-  std::vector<std::string> arguments;
-  if (comspec != nullptr && *comspec != '\0') {
-    arguments = {comspec};
-    if (!command.empty()) arguments.insert(arguments.end(), {"/C", std::string(command)});
-  } else {
-    arguments = {"/bin/sh"};
-    if (!command.empty()) arguments.insert(arguments.end(), {"-c", std::string(command)});
-  }
+  const bool hasComspec = comspec != nullptr && *comspec != '\0';
+  std::vector<std::string> arguments = {hasComspec ? comspec : "/bin/sh"};
+  if (!interactive) arguments.insert(arguments.end(), {hasComspec ? "/C" : "-c", std::string(command)});
   return arguments;
 }
 
@@ -205,8 +201,10 @@ void StartCommand(CommandRun& run, std::vector<char*>& argv, std::source_locatio
 
 void RunCommand(std::string_view text, std::source_location where) {
   // A DOS command tail ends at its carriage return; a zero byte cannot pass to the program.
+  // Only an empty text starts the interpreter alone: one that ends before its first character
+  // (Enter or an extended key first) is an empty command, which returns at once.
   const std::string_view command = text.substr(0, text.find_first_of(std::string_view("\r\0", 2)));
-  const std::vector<std::string> arguments = CommandArguments(command);
+  const std::vector<std::string> arguments = CommandArguments(command, text.empty());
   std::vector<char*> argv = PointerList(arguments);
 
   std::fflush(nullptr);  // what was written before appears before the program's own output
@@ -231,6 +229,8 @@ void RunCommand(std::string_view text, std::source_location where) {
 }
 
 void EndProgram() {
+  // The speaker is silenced: port 61h's bits 0 and 1 gate timer channel 2 to it.
+  machine::OutPort(0x61, machine::InPort(0x61) & 0xFC);
   CloseAllFiles();
   throw machine::Halt{0};
 }

@@ -13,7 +13,7 @@ namespace host {
 void RunCommand(std::string_view text,
                 std::source_location where = std::source_location::current());
 
-// Closes all files and ends the program with exit status 0.
+// Stops the speaker, closes all files and ends the program with exit status 0.
 [[noreturn]] void EndProgram();
 
 // Ends the program with a fatal error: closes all files, shows the text screen if a graphics

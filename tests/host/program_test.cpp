@@ -69,7 +69,8 @@ TEST_F(ProgramTest, ComspecGetsSlashCAndTheTextAsItIs) {
       {"dir\r", "[/C][dir]"},  // the command tail ends at the carriage return
       {"dir\rdel x", "[/C][dir]"},
       {"", ""},  // the interpreter alone
-      {"\r", ""},
+      {"\r", "[/C][]"},  // an empty command, not the interpreter alone
+      {std::string("\0H", 2), "[/C][]"},  // an extended key first
       {longLine, "[/C][" + longLine + "]"},
   };
   for (const auto& c : cases) {
@@ -198,10 +199,17 @@ TEST_F(ProgramTest, AProgramKilledByASignalReturns) {
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
-TEST_F(ProgramTest, EndProgramClosesFilesAndEndsWithStatusZero) {
+TEST_F(ProgramTest, EndProgramStopsTheSpeakerClosesFilesAndEndsWithStatusZero) {
   WriteFile("a.bmp", "a");
   host::OpenBinaryFile("a.bmp", true);
+  // Channel 2 at 1,193,182 / 1193 Hz, gated to the speaker (port 61h bits 0 and 1).
+  machine::OutPort(0x43, 0xB6);
+  machine::OutPort(0x42, 1193 & 0xFF);
+  machine::OutPort(0x42, 1193 >> 8);
+  machine::OutPort(0x61, machine::InPort(0x61) | 0x03);
+  ASSERT_GT(machine::SpeakerHertz(), 0.0);
   EXPECT_EQ(EndStatus([] { host::EndProgram(); }), 0);
+  EXPECT_EQ(machine::SpeakerHertz(), 0.0);
   EXPECT_EQ(host::OpenBinaryFile("a.bmp", true), 1);
 }
 
