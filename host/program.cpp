@@ -228,12 +228,20 @@ void RunCommand(std::string_view text, std::source_location where) {
   }
 }
 
-void EndProgram() {
+namespace {
+
+[[noreturn]] void EndWithStatus(int status) {
   // The speaker is silenced: port 61h's bits 0 and 1 gate timer channel 2 to it.
   machine::OutPort(0x61, machine::InPort(0x61) & 0xFC);
   CloseAllFiles();
-  throw machine::Halt{0};
+  throw machine::Halt{status};
 }
+
+}  // namespace
+
+void EndProgram() { EndWithStatus(0); }
+
+void EndAfterFailure() { EndWithStatus(1); }
 
 void FatalError(std::string_view message, std::source_location where) {
   CloseAllFiles();

@@ -16,6 +16,10 @@ void RunCommand(std::string_view text,
 // Stops the speaker, closes all files and ends the program with exit status 0.
 [[noreturn]] void EndProgram();
 
+// The same after a failure the program has reported itself (mode selection's and the image
+// loaders' messages): the exit status is 1.
+[[noreturn]] void EndAfterFailure();
+
 // Ends the program with a fatal error: closes all files, shows the text screen if a graphics
 // mode is shown, writes on the console a line break, the message, " in module ", the caller's
 // module name in eight characters, " at address ", the caller's address SSSS:OOOO and a line

@@ -12,7 +12,7 @@
 #include "host/interrupts.h"
 #include "host/keyboard.h"
 #include "host/ports.h"
-#include "machine/machine.h"
+#include "host/program.h"
 #include "svga/svga.h"
 
 namespace import {
@@ -92,7 +92,9 @@ void ReadAt(const BmpLoad& load, uint64_t offset, std::span<uint8_t> bytes) {
 InfoHeader ReadInfoHeader(const BmpLoad& load, uint32_t offset) {
   std::array<uint8_t, kInfoHeaderBytes> bytes{};
   ReadAt(load, offset, bytes);
-  return InfoHeader{static_cast<int32_t>(Long(bytes, 4)), static_cast<int32_t>(Long(bytes, 8)),
+  // The stride comes from the whole width; the drawing counts columns and rows with the low
+  // 16 bits of width and height, as signed numbers.
+  return InfoHeader{static_cast<int32_t>(Long(bytes, 4)), static_cast<int16_t>(Word(bytes, 8)),
                     Word(bytes, 14), Long(bytes, 16)};
 }
 
@@ -102,8 +104,7 @@ InfoHeader ReadInfoHeader(const BmpLoad& load, uint32_t offset) {
   while (host::PollKey().empty()) {
   }
   svga::LeaveGraphics();
-  host::CloseAllFiles();
-  throw machine::Halt{1};
+  host::EndAfterFailure();
 }
 
 // Entries of the colour table in front of the pixels.
@@ -220,7 +221,7 @@ VisibleColumns VisibleColumnsAt(const BmpLoad& load, int16_t x) {
   const uint16_t bits = load.info.bitsPerPixel;
   const int32_t pixelsPerUnit = bits == 1 ? 16 : bits == 4 ? 2 : 1;
   VisibleColumns columns;
-  columns.end = std::min<int32_t>(load.info.width, graphics::GetScreenWidth() - x);
+  columns.end = std::min<int32_t>(static_cast<int16_t>(load.info.width), graphics::GetScreenWidth() - x);
   columns.first = std::max<int32_t>(0, -x) / pixelsPerUnit * pixelsPerUnit;
   if (columns.first >= columns.end) return VisibleColumns{};
   const int32_t count = columns.end - columns.first;

@@ -8,10 +8,9 @@
 #include "graphics/display.h"
 #include "graphics/text.h"
 #include "host/console.h"
-#include "host/files.h"
 #include "host/interrupts.h"
 #include "host/keyboard.h"
-#include "machine/machine.h"
+#include "host/program.h"
 
 namespace svga {
 namespace {
@@ -55,17 +54,11 @@ void QueryMode(uint16_t mode) {
   host::CallInterrupt(0x10, in, out, State().query.data());
 }
 
-// A failed mode selection ends the program; it is a failure, so the status is 1.
-[[noreturn]] void EndAfterFailure() {
-  host::CloseAllFiles();
-  throw machine::Halt{1};
-}
-
 [[noreturn]] void ReportNoVesa() {
   LeaveGraphics();
   host::PrintLine("VESA not supported");
   host::WaitOrKey(0);
-  EndAfterFailure();
+  host::EndAfterFailure();
 }
 
 struct ChannelSizes {
@@ -122,7 +115,7 @@ void FindAndSetMode(const int16_t& width, const int16_t& height, int16_t& bits) 
     if (width != 320 || height != 200 || bits != 8) {
       LeaveGraphics();
       host::PrintLine("VESA: Mode not found");
-      EndAfterFailure();
+      host::EndAfterFailure();
     }
     found = 0x13;
   }

@@ -530,20 +530,24 @@ TEST_F(LoadImageTest, RowsWiderThanTheScreenAreSteppedByTheirWholeStride) {
   ExpectPicture(wide, 0, 0);
 }
 
-TEST_F(LoadImageTest, HugeDimensionsDrawOnlyTheScreenFromWhatTheFileHolds) {
-  std::vector<uint8_t> file = BmpFile(TwentyFour());
-  PutLong(file, kBmpInfo + 4, 0x7FFFFFFF);
-  PutLong(file, kBmpInfo + 8, 0x7FFFFFFF);
+// Columns and rows are counted with the low 16 bits of width and height: a height of 10002h
+// is 2 rows, and a width or height of 7FFFFFFFh (low bits FFFFh, -1) is no picture at all.
+TEST_F(LoadImageTest, DimensionsCountWithTheirLow16Bits) {
   StartMode(16);
-  WriteFile("huge.bmp", file);
-  Load("huge.bmp", 0, 0);
-  // Every screen row lies far past the end of the file and reads as zeros: black.
-  const Bitmap black{.width = 640,
-                     .height = 480,
-                     .bits = 24,
-                     .palette = {},
-                     .rows = {480, std::vector<uint32_t>{}}};
-  ExpectPicture(black, 0, 0);
+  std::vector<uint8_t> file = BmpFile(TwentyFour());
+  PutLong(file, kBmpInfo + 8, 0x00010002);
+  WriteFile("tall.bmp", file);
+  Load("tall.bmp", 0, 0);
+  ExpectPicture(TwentyFour(), 0, 0);
+
+  for (const int field : {kBmpInfo + 4, kBmpInfo + 8}) {
+    StartMode(16);
+    std::vector<uint8_t> huge = BmpFile(TwentyFour());
+    PutLong(huge, field, 0x7FFFFFFF);
+    WriteFile("huge.bmp", huge);
+    Load("huge.bmp", 0, 0);
+    ExpectUntouched();
+  }
 }
 
 TEST_F(LoadImageTest, PixelDataOffsetPastTheEndDrawsZeroBytes) {
