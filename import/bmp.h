@@ -13,7 +13,8 @@ namespace import {
 // other name draws nothing. Depths 1, 4, 8 and 24 are drawn (24 not in the 8-bit format); in
 // the 8-bit format the file's colour table is written to the DAC. A bitmap with a bad
 // signature or compression, or an icon file of another type, ends the program with
-// "Unknown type." after a key.
+// "Unknown type." after a key, with exit status 1. The file is opened read-only and nothing is
+// created: a missing file reads as an empty one. Icons and cursors show their XOR bitmap.
 void LoadImage(std::string& fileName, const int16_t& x, const int16_t& y);
 
 }  // namespace import
