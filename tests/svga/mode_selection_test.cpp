@@ -205,7 +205,7 @@ TEST(PrintText, StopsAtAZeroByteAndLeavesTheTextAlone) {
   for (int16_t y = 0; y < 16; ++y) {
     for (int16_t x = 8; x < 24; ++x) ASSERT_EQ(graphics::GetPixel(x, y), 0u) << x << "," << y;
   }
-  svga::PrintText(100, 100, "", white, 0);
+  svga::PrintText(100, 100, "", white, white);  // a drawn cell would show its white background
   for (int16_t x = 100; x < 108; ++x) EXPECT_EQ(graphics::GetPixel(x, 100), 0u);
 }
 
