@@ -5,8 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <string>
 
 #include <gtest/gtest.h>
 
@@ -19,8 +22,25 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes.str();
 }
 
+// ctest runs tests side by side: each test process keeps its files in a folder of its own,
+// removed when the process ends. The name is kept apart from the static objects, which are
+// gone by the time the removal runs.
+const std::string& ProcessFolder() {
+  static const std::string* folder = [] {
+    std::string pattern = ::testing::TempDir() + "zepa_app_XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) std::abort();
+    auto* name = new std::string(pattern + "/");
+    std::atexit([] {
+      std::error_code ignored;
+      std::filesystem::remove_all(*folder, ignored);
+    });
+    return name;
+  }();
+  return *folder;
+}
+
 std::string WriteTempFile(const std::string& name, const std::string& content) {
-  std::string path = ::testing::TempDir() + "zepa_app_" + std::to_string(getpid()) + "_" + name;
+  std::string path = ProcessFolder() + name;
   std::ofstream(path, std::ios::binary) << content;
   return path;
 }
@@ -37,9 +57,7 @@ bool ReadPngFile(const std::string& path, frontend::Picture& picture) {
 }
 
 ZepaRun RunZepa(const std::vector<std::string>& arguments) {
-  // ctest runs tests side by side: each test process has files of its own.
-  std::string prefix = ::testing::TempDir() + "zepa_app_" + std::to_string(getpid());
-  std::string outPath = prefix + "_stdout", errPath = prefix + "_stderr";
+  std::string outPath = ProcessFolder() + "stdout", errPath = ProcessFolder() + "stderr";
   std::vector<char*> argv;
   std::string program = ZEPA_BINARY;
   argv.push_back(program.data());

@@ -156,7 +156,7 @@ bool WaitForPicture(const std::string& work, const frontend::Picture& expected,
 
 void CheckSession(const Session& session) {
   SCOPED_TRACE(session.what);
-  std::string work = ::testing::TempDir() + "zepa_window";
+  std::string work = ::testing::TempDir() + "zepa_window_" + std::to_string(getpid());
   std::filesystem::remove_all(work);
   std::filesystem::create_directories(work);
   std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
@@ -191,6 +191,7 @@ void CheckSession(const Session& session) {
                     << "/window.png";
   EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n") << ReadWholeFile(work + "/window.out")
                                                       << ReadWholeFile(work + "/xvfb.log");
+  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(work);  // a failure keeps its pictures
 }
 
 // The clock is fixed so that both show the same taskbar time and date remark.

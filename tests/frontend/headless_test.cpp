@@ -2,8 +2,10 @@
 // text dumps.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <unistd.h>
 
 #include <chrono>
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -160,7 +162,14 @@ TEST_F(Headless, CommandWaitsFollowRealTimeAndRunTheScript) {
   EXPECT_GT(machine::NowMicros(), 50000u);
 }
 
-std::string TempPath(const std::string& name) { return ::testing::TempDir() + "zepa_" + name; }
+// A file of the test's own, removed when the test is done with it.
+struct TempPath {
+  explicit TempPath(const std::string& name)
+      : path(::testing::TempDir() + "zepa_" + std::to_string(getpid()) + "_" + name) {}
+  ~TempPath() { std::remove(path.c_str()); }
+  operator const std::string&() const { return path; }
+  std::string path;
+};
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -202,8 +211,8 @@ TEST_F(Headless, ShotsShowTheStoredPixelValuesAndRepeatExactly) {
   PutWord(window, 2, 0x982E);
   PutWord(window, 639 * 2, 0x07FF);
   PutWord(window, 1280 + 2, 0x001F);
-  std::string first = TempPath("first.png"), second = TempPath("second.png");
-  Start("shot " + first + "\nshot " + second + "\nwait 1");
+  const TempPath first("first.png"), second("second.png");
+  Start("shot " + first.path + "\nshot " + second.path + "\nwait 1");
   machine::Pump();
   DecodedPng png = ReadPng(first);
   ASSERT_EQ(png.width, 640u);
@@ -224,8 +233,8 @@ TEST_F(Headless, ShotsShowTheStoredPixelValuesAndRepeatExactly) {
 }
 
 TEST_F(Headless, TextModeShotsAre640By400) {
-  std::string path = TempPath("text.png");
-  Start("shot " + path + "\nwait 1");
+  const TempPath path("text.png");
+  Start("shot " + path.path + "\nwait 1");
   machine::Pump();
   DecodedPng png = ReadPng(path);
   EXPECT_EQ(png.width, 640u);
@@ -234,8 +243,8 @@ TEST_F(Headless, TextModeShotsAre640By400) {
 
 TEST_F(Headless, TextDumpsTheScreenAsUtf8) {
   machine::ConsoleWrite("Hi \x82 \x01\r\nA  \r\n");
-  std::string path = TempPath("screen.txt");
-  Start("text " + path + "\nwait 1");
+  const TempPath path("screen.txt");
+  Start("text " + path.path + "\nwait 1");
   machine::Pump();
   std::string expected = "Hi \xC3\xA9 \xE2\x98\xBA\nA\n" + std::string(23, '\n');
   EXPECT_EQ(ReadFile(path), expected);

@@ -1,6 +1,7 @@
 // Speaker recordings: the WAV header fields, sample counts from machine time, the square wave.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 
@@ -25,6 +26,10 @@ uint32_t Little(const std::string& bytes, size_t at, int count) {
 
 TEST(SpeakerRecording, WritesPcmWavOfTheSquareWave) {
   std::string path = ::testing::TempDir() + "zepa_wave.wav";
+  struct Remove {
+    const std::string& path;
+    ~Remove() { std::remove(path.c_str()); }
+  } remove{path};
   SpeakerRecording recording;
   ASSERT_TRUE(recording.Open(path));
   recording.Record(0, 0, 1000);        // samples 0 to 22.05: 22 of silence
@@ -56,6 +61,10 @@ TEST(SpeakerRecording, WritesPcmWavOfTheSquareWave) {
 TEST(SpeakerRecording, FollowsTheMachineSpeakerInHeadlessRuns) {
   machine::PowerOn(machine::MachineConfig{});
   std::string path = ::testing::TempDir() + "zepa_speaker.wav";
+  struct Remove {
+    const std::string& path;
+    ~Remove() { std::remove(path.c_str()); }
+  } remove{path};
   SpeakerRecording recording;
   ASSERT_TRUE(recording.Open(path));
   std::vector<Action> actions(1);
