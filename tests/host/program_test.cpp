@@ -192,10 +192,23 @@ TEST_F(ProgramTest, AProgramKilledByASignalReturns) {
   EXPECT_EQ(ScreenRow(0), "before");
   EXPECT_EQ(ScreenRow(1), "");
 
+  // Ctrl+C once the program shows it runs: typed earlier, it could reach the terminal before
+  // the program's session has it as its terminal, and no signal would go anywhere.
+  class CtrlCWhenReady : public machine::FrontEnd {
+   public:
+    void Pump() override {}
+    void Wait(const machine::WaitRequest& request) override {
+      bool typed = false;
+      while (!request.finished()) {
+        if (!typed && ScreenRow(0) == "ready") typed = machine::PushKey(0x2E03);
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+      }
+    }
+  } typist;
   machine::ClearTextScreen();
-  machine::PushKey(0x2E03);  // Ctrl+C
+  machine::SetFrontEnd(&typist);
   const auto start = std::chrono::steady_clock::now();
-  host::RunCommand("sleep 30");
+  host::RunCommand("echo ready; sleep 30");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
 }
 
