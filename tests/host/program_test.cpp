@@ -192,15 +192,19 @@ TEST_F(ProgramTest, AProgramKilledByASignalReturns) {
   EXPECT_EQ(ScreenRow(0), "before");
   EXPECT_EQ(ScreenRow(1), "");
 
-  // Ctrl+C once the program shows it runs: typed earlier, it could reach the terminal before
-  // the program's session has it as its terminal, and no signal would go anywhere.
+  // Ctrl+C once the program shows it runs (typed earlier, it could reach the terminal before
+  // the program's session has it as its terminal), and again every half second, as a person
+  // would, should the program still run.
   class CtrlCWhenReady : public machine::FrontEnd {
    public:
     void Pump() override {}
     void Wait(const machine::WaitRequest& request) override {
-      bool typed = false;
+      auto next = std::chrono::steady_clock::now();
       while (!request.finished()) {
-        if (!typed && ScreenRow(0) == "ready") typed = machine::PushKey(0x2E03);
+        if (ScreenRow(0) == "ready" && std::chrono::steady_clock::now() >= next) {
+          machine::PushKey(0x2E03);
+          next += std::chrono::milliseconds(500);
+        }
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
       }
     }
