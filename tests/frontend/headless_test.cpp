@@ -2,15 +2,14 @@
 // text dumps.
 #include <gtest/gtest.h>
 #include <png.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "frontend/headless/headless.h"
 #include "frontend/headless/script.h"
+#include "frontend/temp_path.h"
 
 namespace frontend {
 namespace {
@@ -162,14 +161,7 @@ TEST_F(Headless, CommandWaitsFollowRealTimeAndRunTheScript) {
   EXPECT_GT(machine::NowMicros(), 50000u);
 }
 
-// A file of the test's own, removed when the test is done with it.
-struct TempPath {
-  explicit TempPath(const std::string& name)
-      : path(::testing::TempDir() + "zepa_" + std::to_string(getpid()) + "_" + name) {}
-  ~TempPath() { std::remove(path.c_str()); }
-  operator const std::string&() const { return path; }
-  std::string path;
-};
+using frontend_test::TempPath;
 
 std::string ReadFile(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
@@ -214,7 +206,7 @@ TEST_F(Headless, ShotsShowTheStoredPixelValuesAndRepeatExactly) {
   const TempPath first("first.png"), second("second.png");
   Start("shot " + first.path + "\nshot " + second.path + "\nwait 1");
   machine::Pump();
-  DecodedPng png = ReadPng(first);
+  DecodedPng png = ReadPng(first.path);
   ASSERT_EQ(png.width, 640u);
   ASSERT_EQ(png.height, 480u);
   auto pixel = [&png](int x, int y) {
@@ -229,14 +221,14 @@ TEST_F(Headless, ShotsShowTheStoredPixelValuesAndRepeatExactly) {
   // 982Eh widened by bit repetition.
   EXPECT_EQ(std::vector<uint8_t>(png.rgb.begin() + 3, png.rgb.begin() + 6),
             (std::vector<uint8_t>{0x9C, 0x04, 0x73}));
-  EXPECT_EQ(ReadFile(first), ReadFile(second));
+  EXPECT_EQ(ReadFile(first.path), ReadFile(second.path));
 }
 
 TEST_F(Headless, TextModeShotsAre640By400) {
   const TempPath path("text.png");
   Start("shot " + path.path + "\nwait 1");
   machine::Pump();
-  DecodedPng png = ReadPng(path);
+  DecodedPng png = ReadPng(path.path);
   EXPECT_EQ(png.width, 640u);
   EXPECT_EQ(png.height, 400u);
 }
@@ -247,7 +239,7 @@ TEST_F(Headless, TextDumpsTheScreenAsUtf8) {
   Start("text " + path.path + "\nwait 1");
   machine::Pump();
   std::string expected = "Hi \xC3\xA9 \xE2\x98\xBA\nA\n" + std::string(23, '\n');
-  EXPECT_EQ(ReadFile(path), expected);
+  EXPECT_EQ(ReadFile(path.path), expected);
 }
 
 TEST_F(Headless, UnwritableFilesEndTheRun) {

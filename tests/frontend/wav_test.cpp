@@ -1,12 +1,12 @@
 // Speaker recordings: the WAV header fields, sample counts from machine time, the square wave.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 
 #include "frontend/headless/headless.h"
 #include "frontend/headless/wav.h"
+#include "frontend/temp_path.h"
 
 namespace frontend {
 namespace {
@@ -25,11 +25,8 @@ uint32_t Little(const std::string& bytes, size_t at, int count) {
 }
 
 TEST(SpeakerRecording, WritesPcmWavOfTheSquareWave) {
-  std::string path = ::testing::TempDir() + "zepa_wave.wav";
-  struct Remove {
-    const std::string& path;
-    ~Remove() { std::remove(path.c_str()); }
-  } remove{path};
+  const frontend_test::TempPath file("wave.wav");
+  const std::string& path = file.path;
   SpeakerRecording recording;
   ASSERT_TRUE(recording.Open(path));
   recording.Record(0, 0, 1000);        // samples 0 to 22.05: 22 of silence
@@ -60,11 +57,8 @@ TEST(SpeakerRecording, WritesPcmWavOfTheSquareWave) {
 // The headless machine records the speaker over the machine time its polls and waits pass.
 TEST(SpeakerRecording, FollowsTheMachineSpeakerInHeadlessRuns) {
   machine::PowerOn(machine::MachineConfig{});
-  std::string path = ::testing::TempDir() + "zepa_speaker.wav";
-  struct Remove {
-    const std::string& path;
-    ~Remove() { std::remove(path.c_str()); }
-  } remove{path};
+  const frontend_test::TempPath file("speaker.wav");
+  const std::string& path = file.path;
   SpeakerRecording recording;
   ASSERT_TRUE(recording.Open(path));
   std::vector<Action> actions(1);
