@@ -56,18 +56,20 @@ int RunModes(const app::Options&, const Arguments&) {
 
 constexpr Command kCommands[] = {
     {"", "", "the desktop shell", 0, 0, true, app::RunDesktop},
-    {"view", "FILE [X Y]", "draw an image file with the system's loaders, then wait for a key", 1, 3,
-     true, app::RunView},
+    {"view", "FILE [X Y]", "draw an image file with the system's loaders, then wait for a key", 1,
+     3, true, app::RunView},
     {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, RunModes},
 };
 
 std::string Usage() {
   std::string text = "Usage:\n";
   for (const Command& command : kCommands) {
-    std::string line = std::string("  zepa [OPTIONS]") + (*command.name ? " " : "") +
-                       command.name + (*command.usage ? " " : "") + command.usage;
-    if (line.size() < 32) line.resize(32, ' ');
-    else line += "  ";
+    std::string line = std::string("  zepa [OPTIONS]") + (*command.name ? " " : "") + command.name +
+                       (*command.usage ? " " : "") + command.usage;
+    if (line.size() < 32)
+      line.resize(32, ' ');
+    else
+      line += "  ";
     text += line + command.summary + "\n";
   }
   text += "\nOptions:\n" + app::OptionsHelp();

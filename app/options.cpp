@@ -93,17 +93,18 @@ bool SetGranularity(std::string_view value, Options& options, std::string& error
     error = "--granularity needs 1, 2, 4, 8, 16, 32 or 64, not \"" + std::string(value) + "\"";
     return false;
   }
-  options.machine.granularityKB = uint16_t(kb);
+  options.machine.granularityKB = static_cast<uint16_t>(kb);
   return true;
 }
 
 bool SetBitsPerPixel(std::string_view value, Options& options, std::string& error) {
   int bits = 0;
-  if (!ParseWhole(value, bits) || (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)) {
+  if (!ParseWhole(value, bits) ||
+      (bits != 8 && bits != 15 && bits != 16 && bits != 24 && bits != 32)) {
     error = "--bpp needs 8, 15, 16, 24 or 32, not \"" + std::string(value) + "\"";
     return false;
   }
-  options.bitsPerPixel = int16_t(bits);
+  options.bitsPerPixel = static_cast<int16_t>(bits);
   return true;
 }
 
@@ -121,10 +122,10 @@ constexpr OptionSpec kOptions[] = {
     {"--wav", "FILE", "headless: record the speaker to a WAV file", SetWav},
     {"--clock", "\"YYYY-MM-DD HH:MM:SS\"", "the machine's date and time at start (default: now)",
      SetClock},
-    {"--scale", "N", "window: whole scale (default: the largest that fits the screen)",
-     SetScale},
+    {"--scale", "N", "window: whole scale (default: the largest that fits the screen)", SetScale},
     {"--fullscreen", nullptr, "window: start in full screen (Alt+Enter toggles)", SetFullscreen},
-    {"--bpp", "BITS", "view: bits per pixel of the 640 x 480 mode: 8, 15, 16, 24 or 32 (default 16)",
+    {"--bpp", "BITS",
+     "view: bits per pixel of the 640 x 480 mode: 8, 15, 16, 24 or 32 (default 16)",
      SetBitsPerPixel},
     {"--no-vbe", nullptr, "the card has no VESA BIOS extension", SetNoVbe},
     {"--modes", "LIST", "replace the card's mode list, e.g. 111:640x480x16:565,101:640x480x8",
@@ -159,8 +160,8 @@ bool CheckFrontEnd(const Options& options, std::string& error) {
 
 bool ParseClock(std::string_view text, machine::DateTime& clock) {
   // Positions of the separators in "YYYY-MM-DD HH:MM:SS".
-  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' ||
-      text[13] != ':' || text[16] != ':') {
+  if (text.size() != 19 || text[4] != '-' || text[7] != '-' || text[10] != ' ' || text[13] != ':' ||
+      text[16] != ':') {
     return false;
   }
   auto field = [text](size_t at, size_t length, int& value) {
@@ -172,21 +173,19 @@ bool ParseClock(std::string_view text, machine::DateTime& clock) {
   };
   machine::DateTime parsed;
   if (!field(0, 4, parsed.year) || !field(5, 2, parsed.month) || !field(8, 2, parsed.day) ||
-      !field(11, 2, parsed.hour) || !field(14, 2, parsed.minute) ||
-      !field(17, 2, parsed.second)) {
+      !field(11, 2, parsed.hour) || !field(14, 2, parsed.minute) || !field(17, 2, parsed.second)) {
     return false;
   }
   if (parsed.year < 1980 || parsed.year > 2099 || parsed.month < 1 || parsed.month > 12 ||
-      parsed.day < 1 || parsed.day > DaysInMonth(parsed.year, parsed.month) ||
-      parsed.hour > 23 || parsed.minute > 59 || parsed.second > 59) {
+      parsed.day < 1 || parsed.day > DaysInMonth(parsed.year, parsed.month) || parsed.hour > 23 ||
+      parsed.minute > 59 || parsed.second > 59) {
     return false;
   }
   clock = parsed;
   return true;
 }
 
-bool ParseOptions(const std::vector<std::string>& arguments, Options& options,
-                  std::string& error) {
+bool ParseOptions(const std::vector<std::string>& arguments, Options& options, std::string& error) {
   size_t i = 0;
   for (; i < arguments.size(); ++i) {
     std::string_view word = arguments[i];
@@ -223,8 +222,10 @@ std::string OptionsHelp() {
   for (const OptionSpec& option : kOptions) {
     std::string left = std::string("  ") + option.name;
     if (option.argument) left += std::string(" ") + option.argument;
-    if (left.size() < 32) left.resize(32, ' ');
-    else left += "  ";
+    if (left.size() < 32)
+      left.resize(32, ' ');
+    else
+      left += "  ";
     text += left + option.help + "\n";
   }
   return text;

@@ -11,15 +11,15 @@
 namespace app {
 
 struct Options {
-  std::string dir;           // the working folder; empty: the bundled desktop folder
+  std::string dir;  // the working folder; empty: the bundled desktop folder
   bool headless = false;
-  std::string inputPath;     // headless input script; empty: no input
-  std::string wavPath;       // headless: where the speaker is recorded; empty: nowhere
-  bool hasClock = false;     // false: the host's local time
+  std::string inputPath;  // headless input script; empty: no input
+  std::string wavPath;    // headless: where the speaker is recorded; empty: nowhere
+  bool hasClock = false;  // false: the host's local time
   machine::DateTime clock;
-  int scale = 0;             // window scale; 0: the largest that fits the screen
+  int scale = 0;  // window scale; 0: the largest that fits the screen
   bool fullscreen = false;
-  int16_t bitsPerPixel = 16; // view: depth of the 640 × 480 mode
+  int16_t bitsPerPixel = 16;  // view: depth of the 640 × 480 mode
   machine::MachineConfig machine;
   bool help = false;
   std::vector<std::string> command;  // the command word and its arguments; empty: none given

@@ -34,7 +34,8 @@ void BM_MemsetScreenBytes(benchmark::State& state) {
     benchmark::DoNotOptimize(screen.data());
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(screen.size()));
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                          static_cast<int64_t>(screen.size()));
 }
 BENCHMARK(BM_MemsetScreenBytes);
 
@@ -46,7 +47,7 @@ void BM_ClearScreen(benchmark::State& state) {
     graphics::ClearScreen(++colour & 0xFFFF);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(int64_t(state.iterations()) * 640 * 480 * 2);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 640 * 480 * 2);
 }
 BENCHMARK(BM_ClearScreen)->Arg(0)->Arg(1);
 

@@ -7,10 +7,22 @@ namespace frontend {
 // The CGA/EGA text colours: the standard VGA palette's first 16 colours, 6-bit levels 00h,
 // 15h, 2Ah and 3Fh widened to 8 bits.
 const std::array<std::array<uint8_t, 3>, 16> kTextColours = {{
-    {0x00, 0x00, 0x00}, {0x00, 0x00, 0xAA}, {0x00, 0xAA, 0x00}, {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00}, {0xAA, 0x00, 0xAA}, {0xAA, 0x55, 0x00}, {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55}, {0x55, 0x55, 0xFF}, {0x55, 0xFF, 0x55}, {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55}, {0xFF, 0x55, 0xFF}, {0xFF, 0xFF, 0x55}, {0xFF, 0xFF, 0xFF},
+    {0x00, 0x00, 0x00},
+    {0x00, 0x00, 0xAA},
+    {0x00, 0xAA, 0x00},
+    {0x00, 0xAA, 0xAA},
+    {0xAA, 0x00, 0x00},
+    {0xAA, 0x00, 0xAA},
+    {0xAA, 0x55, 0x00},
+    {0xAA, 0xAA, 0xAA},
+    {0x55, 0x55, 0x55},
+    {0x55, 0x55, 0xFF},
+    {0x55, 0xFF, 0x55},
+    {0x55, 0xFF, 0xFF},
+    {0xFF, 0x55, 0x55},
+    {0xFF, 0x55, 0xFF},
+    {0xFF, 0xFF, 0x55},
+    {0xFF, 0xFF, 0xFF},
 }};
 
 namespace {
@@ -25,7 +37,7 @@ struct ChannelLayout {
 };
 
 void SetPixel(Picture& picture, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
-  uint8_t* p = &picture.rgb[(size_t(y) * picture.width + x) * 3];
+  uint8_t* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
   p[0] = r;
   p[1] = g;
   p[2] = b;
@@ -37,10 +49,10 @@ uint32_t ReadLittleEndian(const uint8_t* bytes, int count) {
   return value;
 }
 
-void RenderPixel(const machine::Display& display, const ChannelLayout& layout,
-                 const uint8_t* bytes, int bytesPerPixel, uint8_t out[3]) {
+void RenderPixel(const machine::Display& display, const ChannelLayout& layout, const uint8_t* bytes,
+                 int bytesPerPixel, uint8_t out[3]) {
   if (display.bitsPerPixel == 8) {
-    const uint8_t* entry = &(*display.dac)[size_t(bytes[0]) * 3];
+    const uint8_t* entry = &(*display.dac)[static_cast<size_t>(bytes[0]) * 3];
     for (int c = 0; c < 3; ++c) out[c] = WidenChannel(entry[c], 6);
     return;
   }
@@ -56,12 +68,17 @@ void RenderPixel(const machine::Display& display, const ChannelLayout& layout,
 void RenderGraphics(const machine::Display& display, Picture& picture) {
   if (display.planar) return;
   int bytesPerPixel = (display.bitsPerPixel + 7) / 8;
-  ChannelLayout layout{0, display.blueSize, display.blueSize + display.greenSize,
-                       display.blueSize, display.greenSize, display.redSize};
+  ChannelLayout layout{0,
+                       display.blueSize,
+                       display.blueSize + display.greenSize,
+                       display.blueSize,
+                       display.greenSize,
+                       display.redSize};
   for (int y = 0; y < display.height; ++y) {
-    uint64_t row = uint64_t(display.startOffset) + uint64_t(y) * display.bytesPerLine;
+    uint64_t row = static_cast<uint64_t>(display.startOffset) +
+                   static_cast<uint64_t>(y) * display.bytesPerLine;
     for (int x = 0; x < display.width; ++x) {
-      uint64_t offset = row + uint64_t(x) * bytesPerPixel;
+      uint64_t offset = row + static_cast<uint64_t>(x) * bytesPerPixel;
       if (offset + bytesPerPixel > display.vramBytes) return;
       uint8_t rgb[3];
       RenderPixel(display, layout, display.vram + offset, bytesPerPixel, rgb);
@@ -77,7 +94,7 @@ void RenderCell(Picture& picture, const machine::FontTable& font, int column, in
   // Bit 7 of the attribute (blink) is shown steadily: the background takes bits 4 to 6.
   const auto& foreground = kTextColours[attribute & 0x0F];
   const auto& background = kTextColours[(attribute >> 4) & 0x07];
-  const uint8_t* glyph = font.glyphs + size_t(character) * font.height;
+  const uint8_t* glyph = font.glyphs + static_cast<size_t>(character) * font.height;
   int widen = cellWidth / 8;
   for (int line = 0; line < font.height; ++line) {
     uint8_t bits = glyph[line];
@@ -100,8 +117,7 @@ void RenderText(const machine::TextScreen& text, Picture& picture) {
   for (int row = 0; row < rows; ++row) {
     for (int column = 0; column < columns; ++column) {
       bool cursor = row == text.cursorRow && column == text.cursorColumn;
-      RenderCell(picture, font, column, row, cellWidth, text.cells[row * columns + column],
-                 cursor);
+      RenderCell(picture, font, column, row, cellWidth, text.cells[row * columns + column], cursor);
     }
   }
 }
@@ -116,13 +132,13 @@ uint8_t WidenChannel(uint32_t value, int bits) {
     widened = widened << bits | value;
     filled += bits;
   }
-  return uint8_t(widened >> (filled - 8));
+  return static_cast<uint8_t>(widened >> (filled - 8));
 }
 
 void RenderDisplay(const machine::Display& display, Picture& picture) {
   picture.width = display.graphics ? display.width : kTextCanvasWidth;
   picture.height = display.graphics ? display.height : kTextCanvasHeight;
-  picture.rgb.assign(size_t(picture.width) * picture.height * 3, 0);
+  picture.rgb.assign(static_cast<size_t>(picture.width) * picture.height * 3, 0);
   if (display.graphics) {
     RenderGraphics(display, picture);
   } else {

@@ -14,18 +14,16 @@ struct MainKey {
 };
 
 constexpr MainKey kMainKeys[] = {
-    {'`', '~', 0x29},  {'1', '!', 0x02},  {'2', '@', 0x03},  {'3', '#', 0x04},
-    {'4', '$', 0x05},  {'5', '%', 0x06},  {'6', '^', 0x07},  {'7', '&', 0x08},
-    {'8', '*', 0x09},  {'9', '(', 0x0A},  {'0', ')', 0x0B},  {'-', '_', 0x0C},
-    {'=', '+', 0x0D},  {'q', 'Q', 0x10},  {'w', 'W', 0x11},  {'e', 'E', 0x12},
-    {'r', 'R', 0x13},  {'t', 'T', 0x14},  {'y', 'Y', 0x15},  {'u', 'U', 0x16},
-    {'i', 'I', 0x17},  {'o', 'O', 0x18},  {'p', 'P', 0x19},  {'[', '{', 0x1A},
-    {']', '}', 0x1B},  {'\\', '|', 0x2B}, {'a', 'A', 0x1E},  {'s', 'S', 0x1F},
-    {'d', 'D', 0x20},  {'f', 'F', 0x21},  {'g', 'G', 0x22},  {'h', 'H', 0x23},
-    {'j', 'J', 0x24},  {'k', 'K', 0x25},  {'l', 'L', 0x26},  {';', ':', 0x27},
-    {'\'', '"', 0x28}, {'z', 'Z', 0x2C},  {'x', 'X', 0x2D},  {'c', 'C', 0x2E},
-    {'v', 'V', 0x2F},  {'b', 'B', 0x30},  {'n', 'N', 0x31},  {'m', 'M', 0x32},
-    {',', '<', 0x33},  {'.', '>', 0x34},  {'/', '?', 0x35},  {' ', ' ', 0x39},
+    {'`', '~', 0x29},  {'1', '!', 0x02},  {'2', '@', 0x03}, {'3', '#', 0x04}, {'4', '$', 0x05},
+    {'5', '%', 0x06},  {'6', '^', 0x07},  {'7', '&', 0x08}, {'8', '*', 0x09}, {'9', '(', 0x0A},
+    {'0', ')', 0x0B},  {'-', '_', 0x0C},  {'=', '+', 0x0D}, {'q', 'Q', 0x10}, {'w', 'W', 0x11},
+    {'e', 'E', 0x12},  {'r', 'R', 0x13},  {'t', 'T', 0x14}, {'y', 'Y', 0x15}, {'u', 'U', 0x16},
+    {'i', 'I', 0x17},  {'o', 'O', 0x18},  {'p', 'P', 0x19}, {'[', '{', 0x1A}, {']', '}', 0x1B},
+    {'\\', '|', 0x2B}, {'a', 'A', 0x1E},  {'s', 'S', 0x1F}, {'d', 'D', 0x20}, {'f', 'F', 0x21},
+    {'g', 'G', 0x22},  {'h', 'H', 0x23},  {'j', 'J', 0x24}, {'k', 'K', 0x25}, {'l', 'L', 0x26},
+    {';', ':', 0x27},  {'\'', '"', 0x28}, {'z', 'Z', 0x2C}, {'x', 'X', 0x2D}, {'c', 'C', 0x2E},
+    {'v', 'V', 0x2F},  {'b', 'B', 0x30},  {'n', 'N', 0x31}, {'m', 'M', 0x32}, {',', '<', 0x33},
+    {'.', '>', 0x34},  {'/', '?', 0x35},  {' ', ' ', 0x39},
 };
 
 // Control codes of the keys that have one besides the letters (Ctrl+2 gives NUL, stored as
@@ -45,9 +43,9 @@ struct KeypadKey {
   uint8_t scan;
 };
 constexpr KeypadKey kKeypadKeys[] = {
-    {'7', 0x47}, {'8', 0x48}, {'9', 0x49}, {'-', 0x4A}, {'4', 0x4B}, {'5', 0x4C},
-    {'6', 0x4D}, {'+', 0x4E}, {'1', 0x4F}, {'2', 0x50}, {'3', 0x51}, {'0', 0x52},
-    {'.', 0x53}, {'*', 0x37}, {'/', 0x35},
+    {'7', 0x47}, {'8', 0x48}, {'9', 0x49}, {'-', 0x4A}, {'4', 0x4B},
+    {'5', 0x4C}, {'6', 0x4D}, {'+', 0x4E}, {'1', 0x4F}, {'2', 0x50},
+    {'3', 0x51}, {'0', 0x52}, {'.', 0x53}, {'*', 0x37}, {'/', 0x35},
 };
 
 // Codes of the other keys alone and with Shift, Ctrl or Alt, indexed from Key::kEscape.
@@ -83,22 +81,23 @@ constexpr SpecialKey kSpecialKeys[] = {
     {0x5300, 0x5300, 0x9300, 0xA300},  // Del
 };
 
-static_assert(std::size(kSpecialKeys) == int(Key::kDelete) - int(Key::kEscape) + 1);
+static_assert(std::size(kSpecialKeys) ==
+              static_cast<int>(Key::kDelete) - static_cast<int>(Key::kEscape) + 1);
 
 struct NamedKey {
   const char* name;
   Key key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {"esc", Key::kEscape},   {"enter", Key::kEnter}, {"backspace", Key::kBackspace},
-    {"tab", Key::kTab},      {"f1", Key::kF1},       {"f2", Key::kF2},
-    {"f3", Key::kF3},        {"f4", Key::kF4},       {"f5", Key::kF5},
-    {"f6", Key::kF6},        {"f7", Key::kF7},       {"f8", Key::kF8},
-    {"f9", Key::kF9},        {"f10", Key::kF10},     {"f11", Key::kF11},
-    {"f12", Key::kF12},      {"up", Key::kUp},       {"down", Key::kDown},
-    {"left", Key::kLeft},    {"right", Key::kRight}, {"home", Key::kHome},
-    {"end", Key::kEnd},      {"pgup", Key::kPageUp}, {"pgdn", Key::kPageDown},
-    {"ins", Key::kInsert},   {"del", Key::kDelete},
+    {"esc", Key::kEscape}, {"enter", Key::kEnter}, {"backspace", Key::kBackspace},
+    {"tab", Key::kTab},    {"f1", Key::kF1},       {"f2", Key::kF2},
+    {"f3", Key::kF3},      {"f4", Key::kF4},       {"f5", Key::kF5},
+    {"f6", Key::kF6},      {"f7", Key::kF7},       {"f8", Key::kF8},
+    {"f9", Key::kF9},      {"f10", Key::kF10},     {"f11", Key::kF11},
+    {"f12", Key::kF12},    {"up", Key::kUp},       {"down", Key::kDown},
+    {"left", Key::kLeft},  {"right", Key::kRight}, {"home", Key::kHome},
+    {"end", Key::kEnd},    {"pgup", Key::kPageUp}, {"pgdn", Key::kPageDown},
+    {"ins", Key::kInsert}, {"del", Key::kDelete},
 };
 
 const MainKey* FindMainKey(char plain) {
@@ -114,12 +113,12 @@ bool IsLetter(char c) { return c >= 'a' && c <= 'z'; }
 // except the digit row, which has codes of its own (Alt+1 78h to Alt+= 83h), and the space bar.
 uint16_t AltCode(const MainKey& key) {
   if (key.plain == ' ') return 0x3920;
-  if (key.scan >= 0x02 && key.scan <= 0x0D) return uint16_t((key.scan + 0x76) << 8);
-  return uint16_t(key.scan << 8);
+  if (key.scan >= 0x02 && key.scan <= 0x0D) return static_cast<uint16_t>((key.scan + 0x76) << 8);
+  return static_cast<uint16_t>(key.scan << 8);
 }
 
 uint16_t ControlCode(const MainKey& key) {
-  if (IsLetter(key.plain)) return uint16_t(key.scan << 8 | (key.plain - 'a' + 1));
+  if (IsLetter(key.plain)) return static_cast<uint16_t>(key.scan << 8 | (key.plain - 'a' + 1));
   for (const ControlKey& control : kControlKeys) {
     if (control.plain == key.plain) return control.code;
   }
@@ -133,13 +132,15 @@ uint16_t MainBlockCode(const KeyStroke& stroke) {
   if (stroke.ctrl) return ControlCode(*key);
   bool shifted = stroke.shift;
   if (IsLetter(key->plain) && stroke.capsLock) shifted = !shifted;
-  return uint16_t(key->scan << 8 | uint8_t(shifted ? key->shifted : key->plain));
+  return static_cast<uint16_t>(key->scan << 8 |
+                               static_cast<uint8_t>(shifted ? key->shifted : key->plain));
 }
 
 uint16_t KeypadCode(const KeyStroke& stroke) {
   if (stroke.alt || stroke.ctrl) return 0;
   for (const KeypadKey& key : kKeypadKeys) {
-    if (key.character == stroke.character) return uint16_t(key.scan << 8 | uint8_t(key.character));
+    if (key.character == stroke.character)
+      return static_cast<uint16_t>(key.scan << 8 | static_cast<uint8_t>(key.character));
   }
   return 0;
 }
@@ -149,7 +150,8 @@ uint16_t KeypadCode(const KeyStroke& stroke) {
 uint16_t BiosKeyCode(const KeyStroke& stroke) {
   if (stroke.key == Key::kCharacter) return MainBlockCode(stroke);
   if (stroke.key == Key::kKeypad) return KeypadCode(stroke);
-  const SpecialKey& codes = kSpecialKeys[int(stroke.key) - int(Key::kEscape)];
+  const SpecialKey& codes =
+      kSpecialKeys[static_cast<int>(stroke.key) - static_cast<int>(Key::kEscape)];
   if (stroke.alt) return codes.alt;
   if (stroke.ctrl) return codes.ctrl;
   if (stroke.shift) return codes.shift;

@@ -15,12 +15,15 @@ Viewport FitCanvas(int canvasWidth, int canvasHeight, int windowWidth, int windo
     int scale = LargestScale(canvasWidth, canvasHeight, windowWidth, windowHeight);
     viewport.width = canvasWidth * scale;
     viewport.height = canvasHeight * scale;
-  } else if (int64_t(windowWidth) * canvasHeight <= int64_t(windowHeight) * canvasWidth) {
+  } else if (static_cast<int64_t>(windowWidth) * canvasHeight <=
+             static_cast<int64_t>(windowHeight) * canvasWidth) {
     viewport.width = windowWidth;
-    viewport.height = std::max(1, int(int64_t(windowWidth) * canvasHeight / canvasWidth));
+    viewport.height = std::max(
+        1, static_cast<int>(static_cast<int64_t>(windowWidth) * canvasHeight / canvasWidth));
   } else {
     viewport.height = windowHeight;
-    viewport.width = std::max(1, int(int64_t(windowHeight) * canvasWidth / canvasHeight));
+    viewport.width = std::max(
+        1, static_cast<int>(static_cast<int64_t>(windowHeight) * canvasWidth / canvasHeight));
   }
   viewport.x = (windowWidth - viewport.width) / 2;
   viewport.y = (windowHeight - viewport.height) / 2;
@@ -30,8 +33,8 @@ Viewport FitCanvas(int canvasWidth, int canvasHeight, int windowWidth, int windo
 void WindowToCanvas(const Viewport& viewport, int canvasWidth, int canvasHeight, int windowX,
                     int windowY, int& canvasX, int& canvasY) {
   auto map = [](int position, int start, int shown, int size) {
-    int64_t pixel = int64_t(position - start) * size / shown;
-    return int(std::clamp<int64_t>(pixel, 0, size - 1));
+    int64_t pixel = static_cast<int64_t>(position - start) * size / shown;
+    return static_cast<int>(std::clamp<int64_t>(pixel, 0, size - 1));
   };
   canvasX = map(windowX, viewport.x, viewport.width, canvasWidth);
   canvasY = map(windowY, viewport.y, viewport.height, canvasHeight);

@@ -72,7 +72,8 @@ std::vector<std::string> CommandArguments(std::string_view command, bool interac
   const char* comspec = std::getenv("COMSPEC");
   const bool hasComspec = comspec != nullptr && *comspec != '\0';
   std::vector<std::string> arguments = {hasComspec ? comspec : "/bin/sh"};
-  if (!interactive) arguments.insert(arguments.end(), {hasComspec ? "/C" : "-c", std::string(command)});
+  if (!interactive)
+    arguments.insert(arguments.end(), {hasComspec ? "/C" : "-c", std::string(command)});
   return arguments;
 }
 
@@ -118,7 +119,7 @@ bool ShowOutput(CommandRun& run) {
   for (;;) {
     const ssize_t length = read(run.master, buffer, sizeof buffer);
     if (length > 0) {
-      const std::string_view output(buffer, size_t(length));
+      const std::string_view output(buffer, static_cast<size_t>(length));
       WriteToTerminal(*run.terminal, output);
       machine::EchoConsole(output);
       continue;
@@ -139,7 +140,7 @@ void SendInput(CommandRun& run) {
     const ssize_t length = write(run.master, input.data() + sent, input.size() - sent);
     if (length < 0 && errno == EINTR) continue;
     if (length <= 0) break;
-    sent += size_t(length);
+    sent += static_cast<size_t>(length);
   }
 }
 
@@ -155,7 +156,7 @@ bool ServeCommand(CommandRun& run) {
   const auto deadline = std::chrono::steady_clock::now() + kLastOutput;
   pollfd output{run.master, POLLIN, 0};
   while (std::chrono::steady_clock::now() < deadline &&
-         poll(&output, 1, int(kLastOutput.count())) > 0 && ShowOutput(run)) {
+         poll(&output, 1, static_cast<int>(kLastOutput.count())) > 0 && ShowOutput(run)) {
   }
   return true;
 }

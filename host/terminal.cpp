@@ -53,10 +53,10 @@ uint8_t TextColour(const VTermScreen* screen, VTermColor colour, uint8_t default
   }
   if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
     const uint8_t index = colour.indexed.idx;
-    return uint8_t((index & 0x0A) | (index & 1) << 2 | (index & 4) >> 2);
+    return static_cast<uint8_t>((index & 0x0A) | (index & 1) << 2 | (index & 4) >> 2);
   }
   vterm_screen_convert_color_to_rgb(screen, &colour);
-  return uint8_t(NearestPcColour(colour));
+  return static_cast<uint8_t>(NearestPcColour(colour));
 }
 
 uint8_t Attribute(const VTermScreen* screen, const VTermScreenCell& cell) {
@@ -65,16 +65,17 @@ uint8_t Attribute(const VTermScreen* screen, const VTermScreenCell& cell) {
   if (cell.attrs.bold) foreground |= 8;
   if (cell.attrs.reverse) std::swap(foreground, background);
   // The attribute's top bit is blink, so a bright background shows as its dim colour.
-  return uint8_t((cell.attrs.blink ? kBlinkBit : 0) | (background & 7) << 4 | foreground);
+  return static_cast<uint8_t>((cell.attrs.blink ? kBlinkBit : 0) | (background & 7) << 4 |
+                              foreground);
 }
 
 uint8_t CellCharacter(const VTermScreenCell& cell) {
   const uint32_t character = cell.chars[0];
   // The right half of a double-width character holds no character of its own.
-  if (character == 0 || character == uint32_t(-1)) return ' ';
-  if (character >= 0x20 && character < 0x7F) return uint8_t(character);
+  if (character == 0 || character == static_cast<uint32_t>(-1)) return ' ';
+  if (character >= 0x20 && character < 0x7F) return static_cast<uint8_t>(character);
   const int code = machine::UnicodeToCp437(character);
-  return code < 0 ? kUnknownCharacter : uint8_t(code);
+  return code < 0 ? kUnknownCharacter : static_cast<uint8_t>(code);
 }
 
 int CopyToTextScreen(VTermRect rect, void* user) {
@@ -83,8 +84,9 @@ int CopyToTextScreen(VTermRect rect, void* user) {
     for (int column = rect.start_col; column < rect.end_col; ++column) {
       VTermScreenCell cell;
       if (!vterm_screen_get_cell(terminal.screen, VTermPos{row, column}, &cell)) continue;
-      machine::PutTextCell(uint8_t(column), uint8_t(row),
-                           uint16_t(Attribute(terminal.screen, cell) << 8 | CellCharacter(cell)));
+      machine::PutTextCell(
+          static_cast<uint8_t>(column), static_cast<uint8_t>(row),
+          static_cast<uint16_t>(Attribute(terminal.screen, cell) << 8 | CellCharacter(cell)));
     }
   }
   return 1;
@@ -102,15 +104,16 @@ int MoveCells(VTermRect dest, VTermRect src, void*) {
   const int width = src.end_col - src.start_col;
   for (int row = dest.start_row; row < dest.end_row; ++row) {
     for (int column = dest.start_col; column < dest.end_col; ++column) {
-      const size_t from = size_t((row - dest.start_row) * width + (column - dest.start_col));
-      machine::PutTextCell(uint8_t(column), uint8_t(row), cells[from]);
+      const size_t from =
+          static_cast<size_t>((row - dest.start_row) * width + (column - dest.start_col));
+      machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row), cells[from]);
     }
   }
   return 1;
 }
 
 int MoveCursor(VTermPos position, VTermPos, int, void*) {
-  machine::SetTextCursor(uint8_t(position.col), uint8_t(position.row));
+  machine::SetTextCursor(static_cast<uint8_t>(position.col), static_cast<uint8_t>(position.row));
   return 1;
 }
 
@@ -125,15 +128,22 @@ struct ExtendedKey {
   uint8_t plain, shift, ctrl, alt;
 };
 constexpr ExtendedKey kExtendedKeys[] = {
-    {VTERM_KEY_HOME, 0x47, 0, 0x77, 0x97},     {VTERM_KEY_UP, 0x48, 0, 0x8D, 0x98},
-    {VTERM_KEY_PAGEUP, 0x49, 0, 0x84, 0x99},   {VTERM_KEY_LEFT, 0x4B, 0, 0x73, 0x9B},
-    {VTERM_KEY_RIGHT, 0x4D, 0, 0x74, 0x9D},    {VTERM_KEY_END, 0x4F, 0, 0x75, 0x9F},
-    {VTERM_KEY_DOWN, 0x50, 0, 0x91, 0xA0},     {VTERM_KEY_PAGEDOWN, 0x51, 0, 0x76, 0xA1},
-    {VTERM_KEY_INS, 0x52, 0, 0x92, 0xA2},      {VTERM_KEY_DEL, 0x53, 0, 0x93, 0xA3},
+    {VTERM_KEY_HOME, 0x47, 0, 0x77, 0x97},
+    {VTERM_KEY_UP, 0x48, 0, 0x8D, 0x98},
+    {VTERM_KEY_PAGEUP, 0x49, 0, 0x84, 0x99},
+    {VTERM_KEY_LEFT, 0x4B, 0, 0x73, 0x9B},
+    {VTERM_KEY_RIGHT, 0x4D, 0, 0x74, 0x9D},
+    {VTERM_KEY_END, 0x4F, 0, 0x75, 0x9F},
+    {VTERM_KEY_DOWN, 0x50, 0, 0x91, 0xA0},
+    {VTERM_KEY_PAGEDOWN, 0x51, 0, 0x76, 0xA1},
+    {VTERM_KEY_INS, 0x52, 0, 0x92, 0xA2},
+    {VTERM_KEY_DEL, 0x53, 0, 0x93, 0xA3},
     {VTermKey(VTERM_KEY_FUNCTION(11)), 0x85, 0x87, 0x89, 0x8B},
     {VTermKey(VTERM_KEY_FUNCTION(12)), 0x86, 0x88, 0x8A, 0x8C},
-    {VTERM_KEY_TAB, 0, 0x0F, 0x94, 0xA5},      {VTERM_KEY_ESCAPE, 0, 0, 0, 0x01},
-    {VTERM_KEY_ENTER, 0, 0, 0, 0x1C},          {VTERM_KEY_BACKSPACE, 0, 0, 0, 0x0E},
+    {VTERM_KEY_TAB, 0, 0x0F, 0x94, 0xA5},
+    {VTERM_KEY_ESCAPE, 0, 0, 0, 0x01},
+    {VTERM_KEY_ENTER, 0, 0, 0, 0x1C},
+    {VTERM_KEY_BACKSPACE, 0, 0, 0, 0x0E},
 };
 
 // Alt with a key of the main block: the BIOS gives the key's scan code alone.
@@ -146,8 +156,10 @@ constexpr AltRow kAltRows[] = {
 
 bool TypeExtendedKey(VTerm* vterm, uint8_t scan) {
   constexpr uint8_t kF1 = 0x3B, kShiftF1 = 0x54, kCtrlF1 = 0x5E, kAltF1 = 0x68;
-  for (auto [first, modifier] : {std::pair{kF1, VTERM_MOD_NONE}, {kShiftF1, VTERM_MOD_SHIFT},
-                                 {kCtrlF1, VTERM_MOD_CTRL}, {kAltF1, VTERM_MOD_ALT}}) {
+  for (auto [first, modifier] : {std::pair{kF1, VTERM_MOD_NONE},
+                                 {kShiftF1, VTERM_MOD_SHIFT},
+                                 {kCtrlF1, VTERM_MOD_CTRL},
+                                 {kAltF1, VTERM_MOD_ALT}}) {
     if (scan >= first && scan < first + 10) {
       vterm_keyboard_key(vterm, VTermKey(VTERM_KEY_FUNCTION(scan - first + 1)), modifier);
       return true;
@@ -168,7 +180,8 @@ bool TypeExtendedKey(VTerm* vterm, uint8_t scan) {
   for (const AltRow& row : kAltRows) {
     const std::string_view characters = row.characters;
     if (scan >= row.firstScan && scan < row.firstScan + characters.size()) {
-      vterm_keyboard_unichar(vterm, uint8_t(characters[scan - row.firstScan]), VTERM_MOD_ALT);
+      vterm_keyboard_unichar(vterm, static_cast<uint8_t>(characters[scan - row.firstScan]),
+                             VTERM_MOD_ALT);
       return true;
     }
   }
@@ -228,7 +241,7 @@ void TypeOnTerminal(Terminal& terminal, uint16_t key) {
   } else if (character == '\t' && scan == kTabScan) {
     vterm_keyboard_key(terminal.vterm, VTERM_KEY_TAB, VTERM_MOD_NONE);
   } else if (character < 0x20 || character == 0x7F) {
-    terminal.input += char(character);  // Esc and the Ctrl keys: their control code
+    terminal.input += static_cast<char>(character);  // Esc and the Ctrl keys: their control code
   } else {
     vterm_keyboard_unichar(terminal.vterm, machine::Cp437ToUnicode(character), VTERM_MOD_NONE);
   }

@@ -221,7 +221,8 @@ VisibleColumns VisibleColumnsAt(const BmpLoad& load, int16_t x) {
   const uint16_t bits = load.info.bitsPerPixel;
   const int32_t pixelsPerUnit = bits == 1 ? 16 : bits == 4 ? 2 : 1;
   VisibleColumns columns;
-  columns.end = std::min<int32_t>(static_cast<int16_t>(load.info.width), graphics::GetScreenWidth() - x);
+  columns.end =
+      std::min<int32_t>(static_cast<int16_t>(load.info.width), graphics::GetScreenWidth() - x);
   columns.first = std::max<int32_t>(0, -x) / pixelsPerUnit * pixelsPerUnit;
   if (columns.first >= columns.end) return VisibleColumns{};
   const int32_t count = columns.end - columns.first;

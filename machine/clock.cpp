@@ -75,9 +75,8 @@ void SetClock(const DateTime& atPowerOn) { TheClock().atPowerOn = atPowerOn; }
 
 DateTime Now() {
   const DateTime& start = TheClock().atPowerOn;
-  int64_t hundredths =
-      ((start.hour * 60LL + start.minute) * 60 + start.second) * 100 + start.hundredths +
-      static_cast<int64_t>(NowMicros() / 10000);
+  int64_t hundredths = ((start.hour * 60LL + start.minute) * 60 + start.second) * 100 +
+                       start.hundredths + static_cast<int64_t>(NowMicros() / 10000);
   int64_t days = DaysFromCivil(start.year, start.month, start.day) +
                  FloorDivide(hundredths, kHundredthsPerDay);
   hundredths -= FloorDivide(hundredths, kHundredthsPerDay) * kHundredthsPerDay;

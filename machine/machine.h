@@ -31,7 +31,7 @@ struct VbeMode {
 
 struct MachineConfig {
   bool hasVbe = true;
-  std::vector<VbeMode> modes;  // filled with DefaultModes() by default
+  std::vector<VbeMode> modes;   // filled with DefaultModes() by default
   uint16_t granularityKB = 64;  // window granularity the card reports
   uint32_t vramBytes = 8u << 20;
   MachineConfig();
@@ -63,15 +63,15 @@ struct Halt {
 // Video BIOS and VESA BIOS extension. Return values are the AX a real BIOS would give
 // (004Fh for success of a VBE function, 014Fh for failure).
 
-uint16_t VbeControllerInfo(uint8_t* block256);              // 4F00h: fills "VESA", version, memory
-uint16_t VbeModeInfo(uint16_t mode, uint8_t* block256);     // 4F01h: the mode information block
-uint16_t VbeSetMode(uint16_t mode);                         // 4F02h: VBE mode or a standard mode
-uint16_t VbeCurrentMode();                                  // 4F03h: BX of the answer
-void VbeSetWindow(uint8_t window, uint16_t position);       // 4F05h BH=0: window 0 (A) or 1 (B)
-uint16_t VbeGetWindow(uint8_t window);                      // 4F05h BH=1
-void VbeSetDisplayStart(uint16_t column, uint16_t row);     // 4F07h BL=0
-void SetStandardMode(uint8_t mode);                         // INT 10h AH=00h: 01h, 03h, 12h, 13h
-uint8_t StandardMode();                                     // INT 10h AH=0Fh: AL; FFh in a VBE mode
+uint16_t VbeControllerInfo(uint8_t* block256);           // 4F00h: fills "VESA", version, memory
+uint16_t VbeModeInfo(uint16_t mode, uint8_t* block256);  // 4F01h: the mode information block
+uint16_t VbeSetMode(uint16_t mode);                      // 4F02h: VBE mode or a standard mode
+uint16_t VbeCurrentMode();                               // 4F03h: BX of the answer
+void VbeSetWindow(uint8_t window, uint16_t position);    // 4F05h BH=0: window 0 (A) or 1 (B)
+uint16_t VbeGetWindow(uint8_t window);                   // 4F05h BH=1
+void VbeSetDisplayStart(uint16_t column, uint16_t row);  // 4F07h BL=0
+void SetStandardMode(uint8_t mode);                      // INT 10h AH=00h: 01h, 03h, 12h, 13h
+uint8_t StandardMode();                                  // INT 10h AH=0Fh: AL; FFh in a VBE mode
 
 struct FontTable {
   const uint8_t* glyphs = nullptr;  // 256 glyphs of height bytes each, code page 437 order
@@ -97,14 +97,14 @@ struct TextScreen {
 };
 
 struct Display {
-  bool graphics = false;      // false: the text screen is shown
-  bool planar = false;        // mode 12h: shown as black, the system never draws in it
-  uint16_t width = 0;         // graphics geometry of the current mode
+  bool graphics = false;  // false: the text screen is shown
+  bool planar = false;    // mode 12h: shown as black, the system never draws in it
+  uint16_t width = 0;     // graphics geometry of the current mode
   uint16_t height = 0;
   uint16_t bytesPerLine = 0;
   uint8_t bitsPerPixel = 0;
   uint8_t redSize = 0, greenSize = 0, blueSize = 0;
-  uint32_t startOffset = 0;   // byte offset of the display start in VRAM, at most vramBytes
+  uint32_t startOffset = 0;  // byte offset of the display start in VRAM, at most vramBytes
   const uint8_t* vram = nullptr;
   uint32_t vramBytes = 0;
   const std::array<uint8_t, 768>* dac = nullptr;  // 6-bit red, green, blue per entry
@@ -177,7 +177,7 @@ void MouseSetPosition(int16_t x, int16_t y);                          // functio
 void MouseSetHorizontalLimits(int16_t minimum, int16_t maximum);      // function 0007h
 void MouseSetVerticalLimits(int16_t minimum, int16_t maximum);        // function 0008h
 void MouseSetEventRoutine(uint16_t mask, MouseEventRoutine routine);  // function 000Ch
-void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical, uint16_t threshold);  // 001Ah
+void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical, uint16_t threshold);     // 001Ah
 void MouseGetSensitivity(uint16_t& horizontal, uint16_t& vertical, uint16_t& threshold);  // 001Bh
 
 struct MouseLimits {
@@ -197,7 +197,7 @@ void MouseReport(int16_t x, int16_t y, uint16_t buttons);
 constexpr int kKeyBufferEntries = 16;
 bool PushKey(uint16_t code);  // false when the buffer is full (the key is lost, as on a PC)
 bool KeyWaiting();
-uint16_t ReadKey();           // removes and returns the oldest key; 0 when none is waiting
+uint16_t ReadKey();  // removes and returns the oldest key; 0 when none is waiting
 
 // ---------------------------------------------------------------------------------------------
 // Timer and clock.
@@ -210,20 +210,20 @@ struct DateTime {
 // Real time follows the host's steady clock (window); virtual time only moves when told
 // (headless, tests). Virtual is the power-on default.
 void UseHostClock(bool on);
-uint64_t NowMicros();                 // machine time since power-on
-void AdvanceMicros(uint64_t micros);  // virtual time only
+uint64_t NowMicros();                      // machine time since power-on
+void AdvanceMicros(uint64_t micros);       // virtual time only
 void SetClock(const DateTime& atPowerOn);  // date and time of day at machine time 0
-DateTime Now();                       // date and time of day now
-uint32_t TimerTicks();                // ticks of 1/18.2 s since power-on
+DateTime Now();                            // date and time of day now
+uint32_t TimerTicks();                     // ticks of 1/18.2 s since power-on
 constexpr double kTicksPerSecond = 1193182.0 / 65536.0;
 
 // ---------------------------------------------------------------------------------------------
 // The front end's event pump. The host's polling and waiting calls run it.
 
 struct WaitRequest {
-  uint64_t untilMicros = UINT64_MAX;   // machine time at which the wait ends
-  bool endOnKey = false;               // a key in the buffer ends it (and stays there)
-  std::function<bool()> finished;      // when set: the wait ends once this returns true
+  uint64_t untilMicros = UINT64_MAX;  // machine time at which the wait ends
+  bool endOnKey = false;              // a key in the buffer ends it (and stays there)
+  std::function<bool()> finished;     // when set: the wait ends once this returns true
 };
 
 class FrontEnd {

@@ -23,12 +23,12 @@ struct VideoGeometry {
 };
 
 struct VideoCard {
-  std::vector<uint8_t> vram;                   // config.vramBytes plus a 64 KB guard
-  std::vector<uint8_t> scratch;                // 64 KB behind a window past the end of VRAM
-  uint16_t mode = 0x03;                        // VBE mode number, or the standard mode
+  std::vector<uint8_t> vram;     // config.vramBytes plus a 64 KB guard
+  std::vector<uint8_t> scratch;  // 64 KB behind a window past the end of VRAM
+  uint16_t mode = 0x03;          // VBE mode number, or the standard mode
   VideoGeometry geometry;
-  std::array<uint16_t, 2> windowPosition{};    // windows A and B, in granularity units
-  uint8_t* windowA = nullptr;                  // where A000h:0000h points now
+  std::array<uint16_t, 2> windowPosition{};  // windows A and B, in granularity units
+  uint8_t* windowA = nullptr;                // where A000h:0000h points now
   uint32_t startOffset = 0;
   bool displayChanged = true;
 };
@@ -94,12 +94,14 @@ extern Machine theMachine;
 
 // Internal steps shared between the machine's files.
 void MarkDisplayChanged();
-void ResetVideo();                 // power-on state of the card: mode 03h, VGA palette
-void LoadStandardPalette();        // the VGA's 256-colour power-on palette into the DAC
+void ResetVideo();           // power-on state of the card: mode 03h, VGA palette
+void LoadStandardPalette();  // the VGA's 256-colour power-on palette into the DAC
 void DacOut(uint16_t port, uint8_t value);
 uint8_t DacIn(uint16_t port);
 uint64_t TimerTick();
-uint32_t LineBytes(uint16_t width, uint8_t bitsPerPixel);  // one plane's line in planar modes              // ticks of the 1,193,182 Hz timer clock since power-on
+uint32_t LineBytes(uint16_t width,
+                   uint8_t bitsPerPixel);  // one plane's line in planar modes              // ticks
+                                           // of the 1,193,182 Hz timer clock since power-on
 constexpr uint64_t kTimerHertz = 1193182;
 
 }  // namespace machine

@@ -15,11 +15,15 @@ struct MaskSizes {
 // Channel sizes a depth has unless the list says otherwise: none in palette and planar modes.
 MaskSizes DefaultMasks(int bitsPerPixel) {
   switch (bitsPerPixel) {
-    case 15: return {5, 5, 5};
-    case 16: return {5, 6, 5};
+    case 15:
+      return {5, 5, 5};
+    case 16:
+      return {5, 6, 5};
     case 24:
-    case 32: return {8, 8, 8};
-    default: return {0, 0, 0};
+    case 32:
+      return {8, 8, 8};
+    default:
+      return {0, 0, 0};
   }
 }
 
@@ -30,8 +34,8 @@ uint8_t MemoryModelFor(int bitsPerPixel) {
 
 VbeMode MakeMode(uint16_t number, uint16_t width, uint16_t height, uint8_t bitsPerPixel,
                  MaskSizes masks) {
-  return VbeMode{number, width, height, bitsPerPixel, masks.red, masks.green, masks.blue,
-                 MemoryModelFor(bitsPerPixel)};
+  return VbeMode{number,    width,       height,     bitsPerPixel,
+                 masks.red, masks.green, masks.blue, MemoryModelFor(bitsPerPixel)};
 }
 
 bool IsSupportedDepth(unsigned bits) {
@@ -56,9 +60,9 @@ bool TakeChar(std::string_view& text, char c) {
 // One entry "NUM:WxHxBPP[:RGB]"; returns an empty text on success, else what is wrong.
 std::string ParseModeEntry(std::string_view entry, VbeMode& mode) {
   unsigned number = 0, width = 0, height = 0, bits = 0;
-  if (!TakeNumber(entry, 16, number) || !TakeChar(entry, ':') ||
-      !TakeNumber(entry, 10, width) || !TakeChar(entry, 'x') ||
-      !TakeNumber(entry, 10, height) || !TakeChar(entry, 'x') || !TakeNumber(entry, 10, bits))
+  if (!TakeNumber(entry, 16, number) || !TakeChar(entry, ':') || !TakeNumber(entry, 10, width) ||
+      !TakeChar(entry, 'x') || !TakeNumber(entry, 10, height) || !TakeChar(entry, 'x') ||
+      !TakeNumber(entry, 10, bits))
     return "expected NUMBER:WIDTHxHEIGHTxBITS[:RGB]";
   if (number < 0x100 || number > 0x7FF) return "mode number outside 100..7FF";
   if (width == 0 || height == 0 || width > 0xFFFF || height > 0xFFFF)

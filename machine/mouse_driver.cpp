@@ -80,8 +80,7 @@ void MouseReport(int16_t x, int16_t y, uint16_t buttons) {
   events |= ButtonEvents(oldButtons, buttons, 1, kLeftPressed, kLeftReleased);
   events |= ButtonEvents(oldButtons, buttons, 2, kRightPressed, kRightReleased);
   events |= ButtonEvents(oldButtons, buttons, 4, kMiddlePressed, kMiddleReleased);
-  if ((events & mouse.eventMask) != 0)
-    mouse.routine(events, mouse.buttons, mouse.x, mouse.y);
+  if ((events & mouse.eventMask) != 0) mouse.routine(events, mouse.buttons, mouse.x, mouse.y);
 }
 
 }  // namespace machine

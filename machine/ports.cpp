@@ -68,21 +68,34 @@ void OutPort(uint16_t port, uint8_t value) {
   switch (port) {
     case 0x3C7:
     case 0x3C8:
-    case 0x3C9: DacOut(port, value); break;
-    case 0x42: WriteTimer2(value); break;
-    case 0x43: TimerCommand(value); break;
-    case 0x61: Channel2().port61 = value; break;
+    case 0x3C9:
+      DacOut(port, value);
+      break;
+    case 0x42:
+      WriteTimer2(value);
+      break;
+    case 0x43:
+      TimerCommand(value);
+      break;
+    case 0x61:
+      Channel2().port61 = value;
+      break;
   }
 }
 
 uint8_t InPort(uint16_t port) {
   switch (port) {
     case 0x3C8:
-    case 0x3C9: return DacIn(port);
-    case 0x3DA: return InputStatus();
-    case 0x42: return ReadTimer2();
-    case 0x61: return Channel2().port61;
-    default: return 0xFF;  // nothing answers: the bus floats high
+    case 0x3C9:
+      return DacIn(port);
+    case 0x3DA:
+      return InputStatus();
+    case 0x42:
+      return ReadTimer2();
+    case 0x61:
+      return Channel2().port61;
+    default:
+      return 0xFF;  // nothing answers: the bus floats high
   }
 }
 

@@ -74,8 +74,7 @@ void MapWindow() {
   uint64_t base = 0;
   if (card.mode >= 0x100)
     base = uint64_t{card.windowPosition[0]} * theMachine.config.granularityKB * 1024;
-  card.windowA = base < theMachine.config.vramBytes ? card.vram.data() + base
-                                                    : card.scratch.data();
+  card.windowA = base < theMachine.config.vramBytes ? card.vram.data() + base : card.scratch.data();
 }
 
 void EnterMode(uint16_t number, const VideoGeometry& geometry, bool clearMemory) {
@@ -170,8 +169,7 @@ uint16_t VbeSetMode(uint16_t mode) {
   bool clearMemory = (mode & kKeepMemoryBit) == 0;
   uint16_t number = mode & ~kKeepMemoryBit;
   if (number < 0x100)
-    return EnterStandardMode(static_cast<uint8_t>(number), clearMemory) ? kVbeSuccess
-                                                                         : kVbeFailure;
+    return EnterStandardMode(static_cast<uint8_t>(number), clearMemory) ? kVbeSuccess : kVbeFailure;
   const VbeMode* found = FindMode(number);
   if (found == nullptr) return kVbeFailure;
   EnterMode(number, GeometryOf(*found), clearMemory);
@@ -186,9 +184,7 @@ void VbeSetWindow(uint8_t window, uint16_t position) {
   MapWindow();
 }
 
-uint16_t VbeGetWindow(uint8_t window) {
-  return window > 1 ? 0 : Card().windowPosition[window];
-}
+uint16_t VbeGetWindow(uint8_t window) { return window > 1 ? 0 : Card().windowPosition[window]; }
 
 void VbeSetDisplayStart(uint16_t column, uint16_t row) {
   const VideoGeometry& geometry = Card().geometry;
@@ -196,7 +192,8 @@ void VbeSetDisplayStart(uint16_t column, uint16_t row) {
                              ? column / 8u
                              : uint64_t{column} * BytesPerPixel(geometry.bitsPerPixel);
   uint64_t offset = uint64_t{row} * geometry.bytesPerLine + columnBytes;
-  Card().startOffset = static_cast<uint32_t>(std::min<uint64_t>(offset, theMachine.config.vramBytes));
+  Card().startOffset =
+      static_cast<uint32_t>(std::min<uint64_t>(offset, theMachine.config.vramBytes));
   MarkDisplayChanged();
 }
 

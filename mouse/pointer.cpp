@@ -33,10 +33,13 @@ constexpr uint32_t kArrowTransparent = 0x000000FF;
 
 uint32_t ArrowWhite(uint16_t bitsPerPixel) {
   switch (bitsPerPixel) {
-    case 8: return 0x0F;
+    case 8:
+      return 0x0F;
     case 15:
-    case 16: return 0xFFFF;
-    default: return 0x00FFFFFF;
+    case 16:
+      return 0xFFFF;
+    default:
+      return 0x00FFFFFF;
   }
 }
 

@@ -57,12 +57,9 @@ struct ClickTarget {
 
 // In the order a pass tests them; the first that is clicked and acts ends the pass.
 constexpr ClickTarget kClickTargets[] = {
-    {Target::kSystemButton, 567, 461, 587, 481},
-    {Target::kCalculator, 130, 40, 170, 80},
-    {Target::kRunDosApp, 130, 120, 180, 170},
-    {Target::kPaintBrush, 20, 320, 70, 370},
-    {Target::kTextViewer, 20, 220, 70, 270},
-    {Target::kFindTheDot, 130, 220, 180, 270},
+    {Target::kSystemButton, 567, 461, 587, 481}, {Target::kCalculator, 130, 40, 170, 80},
+    {Target::kRunDosApp, 130, 120, 180, 170},    {Target::kPaintBrush, 20, 320, 70, 370},
+    {Target::kTextViewer, 20, 220, 70, 270},     {Target::kFindTheDot, 130, 220, 180, 270},
 };
 
 constexpr int16_t kTaskbarTop = 459;
@@ -99,7 +96,8 @@ void DrawIcons() {
 
 void DrawDateRemark() {
   const std::string date = host::DateText();
-  const std::string_view year = std::string_view(date).substr(date.size() < 4 ? 0 : date.size() - 4);
+  const std::string_view year =
+      std::string_view(date).substr(date.size() < 4 ? 0 : date.size() - 4);
   if (host::TextToNumber(year) > kLastQuietYear) {
     svga::PrintText(200, 113, "Holy shit! You're still using this old crap?",
                     graphics::MakeColour(220, 220, 220), graphics::kNoColour);
@@ -115,13 +113,25 @@ void RedrawTaskbarOnNewMinute() {
 // What a clicked target does; true when it ends the pass.
 bool Act(Target target) {
   switch (target) {
-    case Target::kPaintBrush: LaunchProgram("paint.exe"); return true;
-    case Target::kTextViewer: LaunchProgram("tv.exe"); return true;
-    case Target::kFindTheDot: LaunchProgram("dot.exe"); return true;
-    case Target::kSystemButton: SystemMenu(); return true;
-    case Target::kCalculator: CalculatorWindow(); return true;
+    case Target::kPaintBrush:
+      LaunchProgram("paint.exe");
+      return true;
+    case Target::kTextViewer:
+      LaunchProgram("tv.exe");
+      return true;
+    case Target::kFindTheDot:
+      LaunchProgram("dot.exe");
+      return true;
+    case Target::kSystemButton:
+      SystemMenu();
+      return true;
+    case Target::kCalculator:
+      CalculatorWindow();
+      return true;
     // The dialog only opens here; its loop runs once the pass has tested the launches.
-    case Target::kRunDosApp: OpenRunDosDialog(); return false;
+    case Target::kRunDosApp:
+      OpenRunDosDialog();
+      return false;
   }
   return false;
 }

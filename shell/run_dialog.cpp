@@ -21,8 +21,7 @@ void DrawEmptyField() { DrawBar(105, 230, 387, 0); }
 // The driver ends the text at a zero byte, so an extended key's code ends the field's text.
 void ShowCommandLine() {
   DrawEmptyField();
-  svga::PrintText(107, 233, dialog.commandLine, graphics::MakeColour(0, 0, 0),
-                  graphics::kNoColour);
+  svga::PrintText(107, 233, dialog.commandLine, graphics::MakeColour(0, 0, 0), graphics::kNoColour);
 }
 
 void CloseDialog() {

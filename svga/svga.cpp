@@ -71,11 +71,15 @@ bool IsSupportedDepth(int16_t bits) {
 
 ChannelSizes WantedChannelSizes(int16_t bits) {
   switch (bits) {
-    case 15: return {5, 5, 5};
-    case 16: return {5, 6, 5};
+    case 15:
+      return {5, 5, 5};
+    case 16:
+      return {5, 6, 5};
     case 24:
-    case 32: return {8, 8, 8};
-    default: return {0, 0, 0};
+    case 32:
+      return {8, 8, 8};
+    default:
+      return {0, 0, 0};
   }
 }
 
@@ -148,12 +152,23 @@ void Mode800x600(int16_t& bits) { SetResolution(800, 600, bits, false); }
 void SetPixelFormatForBits(const int16_t& bits) {
   int16_t format;
   switch (bits) {
-    case 8: format = graphics::kFormat8; break;
-    case 15: format = graphics::kFormat15; break;
-    case 16: format = graphics::kFormat16; break;
-    case 24: format = graphics::kFormat24; break;
-    case 32: format = graphics::kFormat32; break;
-    default: return;
+    case 8:
+      format = graphics::kFormat8;
+      break;
+    case 15:
+      format = graphics::kFormat15;
+      break;
+    case 16:
+      format = graphics::kFormat16;
+      break;
+    case 24:
+      format = graphics::kFormat24;
+      break;
+    case 32:
+      format = graphics::kFormat32;
+      break;
+    default:
+      return;
   }
   State().pixelFormat = format;
   graphics::SetPixelFormat(static_cast<uint16_t>(format));
@@ -179,7 +194,8 @@ std::string DescribeMode(const int16_t& index) {
   for (uint16_t mode = kFirstVbeMode; mode <= kLastVbeMode; ++mode) {
     QueryMode(mode);
     const uint8_t bits = State().query[kBitsField];
-    const bool isUsable = bits == 4 || bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
+    const bool isUsable =
+        bits == 4 || bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
     if (isUsable) {
       if (usable == index) {
         char text[48];

@@ -20,8 +20,7 @@ constexpr int kUnwritableFileStatus = 2;
 constexpr std::chrono::milliseconds kCommandPollInterval{1};
 
 [[noreturn]] void FailToWrite(const Action& action) {
-  std::fprintf(stderr, "zepa: input line %d: cannot write %s\n", action.line,
-               action.path.c_str());
+  std::fprintf(stderr, "zepa: input line %d: cannot write %s\n", action.line, action.path.c_str());
   throw machine::Halt{kUnwritableFileStatus};
 }
 
@@ -88,7 +87,7 @@ void HeadlessFrontEnd::FollowRunningProgram(const machine::WaitRequest& request)
     const auto now = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - last);
     last = now;
-    AdvanceTo(machine::NowMicros() + uint64_t(elapsed.count()));
+    AdvanceTo(machine::NowMicros() + static_cast<uint64_t>(elapsed.count()));
     RunDueActions();
     if (ScriptSpent()) throw machine::Halt{kSpentScriptStatus};
   }
@@ -108,8 +107,8 @@ void HeadlessFrontEnd::RunAction(const Action& action) {
       break;
     case ActionKind::kDown:
     case ActionKind::kUp: {
-      buttons_ = action.kind == ActionKind::kDown ? buttons_ | action.button
-                                                  : buttons_ & ~action.button;
+      buttons_ =
+          action.kind == ActionKind::kDown ? buttons_ | action.button : buttons_ & ~action.button;
       int16_t x, y;
       uint16_t buttons;
       machine::MouseGetState(x, y, buttons);
@@ -121,7 +120,7 @@ void HeadlessFrontEnd::RunAction(const Action& action) {
       FeedKeys();
       break;
     case ActionKind::kWait:
-      dueMicros_ += uint64_t(action.milliseconds) * 1000;
+      dueMicros_ += static_cast<uint64_t>(action.milliseconds) * 1000;
       break;
     case ActionKind::kShot:
       WriteShot(action);

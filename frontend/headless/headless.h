@@ -3,9 +3,10 @@
 //
 // Machine time advances 1 ms per poll; a wait jumps to its end or to the next scripted
 // action, except the wait for a running command, during which machine time follows the real
-// clock and the actions keep running as it reaches them. Actions run in order as machine time reaches them; typed keys enter the BIOS buffer
-// as it has room, and later actions wait until they have. Once the last action has run and
-// machine time has passed it, the next poll or wait switches the machine off (Halt{124}).
+// clock and the actions keep running as it reaches them. Actions run in order as machine time
+// reaches them; typed keys enter the BIOS buffer as it has room, and later actions wait until they
+// have. Once the last action has run and machine time has passed it, the next poll or wait switches
+// the machine off (Halt{124}).
 #pragma once
 
 #include <cstdint>
@@ -34,8 +35,8 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   void AdvanceTo(uint64_t micros);
 
   std::vector<Action> actions_;
-  size_t next_ = 0;             // the next action to run
-  uint64_t dueMicros_ = 0;      // machine time at which it runs
+  size_t next_ = 0;                   // the next action to run
+  uint64_t dueMicros_ = 0;            // machine time at which it runs
   std::deque<uint16_t> pendingKeys_;  // typed, not yet in the BIOS buffer
   uint16_t buttons_ = 0;
   SpeakerRecording* recording_;

@@ -15,7 +15,7 @@ constexpr uint32_t kClickMilliseconds = 50;
 struct Line {
   int number;
   std::string_view action;
-  std::string_view rest;               // after the one blank that follows the action
+  std::string_view rest;                // after the one blank that follows the action
   std::vector<std::string_view> words;  // rest split at blanks
   std::string* error;
 };
@@ -85,13 +85,13 @@ bool KeyForCharacter(char32_t character, uint16_t& code) {
     code = BiosKeyCode(stroke);
     return true;
   }
-  if (character < 0x80 && StrokeForCharacter(char(character), stroke)) {
+  if (character < 0x80 && StrokeForCharacter(static_cast<char>(character), stroke)) {
     code = BiosKeyCode(stroke);
     return true;
   }
   int cp437 = UnicodeToCp437(character);
   if (cp437 < 0) return false;
-  code = uint16_t(cp437);
+  code = static_cast<uint16_t>(cp437);
   return true;
 }
 

@@ -23,12 +23,12 @@ enum class ActionKind : uint8_t { kMove, kDown, kUp, kKeys, kWait, kShot, kText 
 
 struct Action {
   ActionKind kind = ActionKind::kWait;
-  int line = 0;                 // line of the script it came from
-  int16_t x = 0, y = 0;         // kMove
-  uint16_t button = 0;          // kDown, kUp: bit 0 left, bit 1 right, bit 2 middle
-  std::vector<uint16_t> keys;   // kKeys: BIOS keyboard buffer entries, in order
-  uint32_t milliseconds = 0;    // kWait
-  std::string path;             // kShot, kText
+  int line = 0;                // line of the script it came from
+  int16_t x = 0, y = 0;        // kMove
+  uint16_t button = 0;         // kDown, kUp: bit 0 left, bit 1 right, bit 2 middle
+  std::vector<uint16_t> keys;  // kKeys: BIOS keyboard buffer entries, in order
+  uint32_t milliseconds = 0;   // kWait
+  std::string path;            // kShot, kText
 };
 
 // Parses a whole script. On a bad line returns false with error naming the line, as

@@ -12,20 +12,20 @@ constexpr uint32_t kHeaderBytes = 44;
 constexpr uint32_t kMaxSamples = 0xFFFFFFFFu - kHeaderBytes;
 
 void Put(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
 std::string Header(uint32_t samples) {
   std::string header = "RIFF";
   Put(header, kHeaderBytes - 8 + samples, 4);
   header += "WAVEfmt ";
-  Put(header, 16, 4);                                 // format chunk size
-  Put(header, 1, 2);                                  // PCM
-  Put(header, 1, 2);                                  // mono
+  Put(header, 16, 4);  // format chunk size
+  Put(header, 1, 2);   // PCM
+  Put(header, 1, 2);   // mono
   Put(header, SpeakerRecording::kSampleRate, 4);
-  Put(header, SpeakerRecording::kSampleRate, 4);      // bytes a second
-  Put(header, 1, 2);                                  // bytes a sample
-  Put(header, 8, 2);                                  // bits a sample
+  Put(header, SpeakerRecording::kSampleRate, 4);  // bytes a second
+  Put(header, 1, 2);                              // bytes a sample
+  Put(header, 8, 2);                              // bits a sample
   header += "data";
   Put(header, samples, 4);
   return header;
@@ -55,14 +55,16 @@ void SpeakerRecording::Record(double hertz, uint64_t fromMicros, uint64_t toMicr
   }
   uint8_t block[4096];
   while (count > 0) {
-    size_t length = count < sizeof block ? size_t(count) : sizeof block;
+    size_t length = count < sizeof block ? static_cast<size_t>(count) : sizeof block;
     for (size_t i = 0; i < length; ++i) {
       // The wave's place for each sample from the tone's start, so no rounding accumulates.
-      double periods = double(toneSamples_++) * hertz / kSampleRate;
-      block[i] = hertz <= 0 ? kSilence : periods - uint64_t(periods) < 0.5 ? kHigh : kLow;
+      double periods = static_cast<double>(toneSamples_++) * hertz / kSampleRate;
+      block[i] = hertz <= 0                                       ? kSilence
+                 : periods - static_cast<uint64_t>(periods) < 0.5 ? kHigh
+                                                                  : kLow;
     }
     file_.write(reinterpret_cast<const char*>(block), std::streamsize(length));
-    samples_ += uint32_t(length);
+    samples_ += static_cast<uint32_t>(length);
     count -= length;
   }
 }

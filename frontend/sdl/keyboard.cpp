@@ -9,12 +9,12 @@ struct CharacterKey {
   char character;
 };
 constexpr CharacterKey kCharacterKeys[] = {
-    {SDL_SCANCODE_GRAVE, '`'},       {SDL_SCANCODE_MINUS, '-'},
-    {SDL_SCANCODE_EQUALS, '='},      {SDL_SCANCODE_LEFTBRACKET, '['},
+    {SDL_SCANCODE_GRAVE, '`'},        {SDL_SCANCODE_MINUS, '-'},
+    {SDL_SCANCODE_EQUALS, '='},       {SDL_SCANCODE_LEFTBRACKET, '['},
     {SDL_SCANCODE_RIGHTBRACKET, ']'}, {SDL_SCANCODE_BACKSLASH, '\\'},
-    {SDL_SCANCODE_SEMICOLON, ';'},   {SDL_SCANCODE_APOSTROPHE, '\''},
-    {SDL_SCANCODE_COMMA, ','},       {SDL_SCANCODE_PERIOD, '.'},
-    {SDL_SCANCODE_SLASH, '/'},       {SDL_SCANCODE_SPACE, ' '},
+    {SDL_SCANCODE_SEMICOLON, ';'},    {SDL_SCANCODE_APOSTROPHE, '\''},
+    {SDL_SCANCODE_COMMA, ','},        {SDL_SCANCODE_PERIOD, '.'},
+    {SDL_SCANCODE_SLASH, '/'},        {SDL_SCANCODE_SPACE, ' '},
 };
 
 struct NamedKey {
@@ -22,14 +22,22 @@ struct NamedKey {
   Key key;
 };
 constexpr NamedKey kNamedKeys[] = {
-    {SDL_SCANCODE_ESCAPE, Key::kEscape},   {SDL_SCANCODE_RETURN, Key::kEnter},
-    {SDL_SCANCODE_KP_ENTER, Key::kEnter},  {SDL_SCANCODE_BACKSPACE, Key::kBackspace},
-    {SDL_SCANCODE_TAB, Key::kTab},         {SDL_SCANCODE_F11, Key::kF11},
-    {SDL_SCANCODE_F12, Key::kF12},         {SDL_SCANCODE_HOME, Key::kHome},
-    {SDL_SCANCODE_UP, Key::kUp},           {SDL_SCANCODE_PAGEUP, Key::kPageUp},
-    {SDL_SCANCODE_LEFT, Key::kLeft},       {SDL_SCANCODE_RIGHT, Key::kRight},
-    {SDL_SCANCODE_END, Key::kEnd},         {SDL_SCANCODE_DOWN, Key::kDown},
-    {SDL_SCANCODE_PAGEDOWN, Key::kPageDown}, {SDL_SCANCODE_INSERT, Key::kInsert},
+    {SDL_SCANCODE_ESCAPE, Key::kEscape},
+    {SDL_SCANCODE_RETURN, Key::kEnter},
+    {SDL_SCANCODE_KP_ENTER, Key::kEnter},
+    {SDL_SCANCODE_BACKSPACE, Key::kBackspace},
+    {SDL_SCANCODE_TAB, Key::kTab},
+    {SDL_SCANCODE_F11, Key::kF11},
+    {SDL_SCANCODE_F12, Key::kF12},
+    {SDL_SCANCODE_HOME, Key::kHome},
+    {SDL_SCANCODE_UP, Key::kUp},
+    {SDL_SCANCODE_PAGEUP, Key::kPageUp},
+    {SDL_SCANCODE_LEFT, Key::kLeft},
+    {SDL_SCANCODE_RIGHT, Key::kRight},
+    {SDL_SCANCODE_END, Key::kEnd},
+    {SDL_SCANCODE_DOWN, Key::kDown},
+    {SDL_SCANCODE_PAGEDOWN, Key::kPageDown},
+    {SDL_SCANCODE_INSERT, Key::kInsert},
     {SDL_SCANCODE_DELETE, Key::kDelete},
 };
 
@@ -42,31 +50,34 @@ struct KeypadKey {
   bool hasCursorKey;
 };
 constexpr KeypadKey kKeypadKeys[] = {
-    {SDL_SCANCODE_KP_7, '7', Key::kHome, true},     {SDL_SCANCODE_KP_8, '8', Key::kUp, true},
-    {SDL_SCANCODE_KP_9, '9', Key::kPageUp, true},   {SDL_SCANCODE_KP_4, '4', Key::kLeft, true},
-    {SDL_SCANCODE_KP_5, '5', Key::kCharacter, false}, {SDL_SCANCODE_KP_6, '6', Key::kRight, true},
-    {SDL_SCANCODE_KP_1, '1', Key::kEnd, true},      {SDL_SCANCODE_KP_2, '2', Key::kDown, true},
-    {SDL_SCANCODE_KP_3, '3', Key::kPageDown, true}, {SDL_SCANCODE_KP_0, '0', Key::kInsert, true},
+    {SDL_SCANCODE_KP_7, '7', Key::kHome, true},        {SDL_SCANCODE_KP_8, '8', Key::kUp, true},
+    {SDL_SCANCODE_KP_9, '9', Key::kPageUp, true},      {SDL_SCANCODE_KP_4, '4', Key::kLeft, true},
+    {SDL_SCANCODE_KP_5, '5', Key::kCharacter, false},  {SDL_SCANCODE_KP_6, '6', Key::kRight, true},
+    {SDL_SCANCODE_KP_1, '1', Key::kEnd, true},         {SDL_SCANCODE_KP_2, '2', Key::kDown, true},
+    {SDL_SCANCODE_KP_3, '3', Key::kPageDown, true},    {SDL_SCANCODE_KP_0, '0', Key::kInsert, true},
     {SDL_SCANCODE_KP_PERIOD, '.', Key::kDelete, true},
 };
 
 // The keypad's operator keys type their character whatever Num Lock says.
 constexpr CharacterKey kKeypadOperators[] = {
-    {SDL_SCANCODE_KP_DIVIDE, '/'}, {SDL_SCANCODE_KP_MULTIPLY, '*'},
-    {SDL_SCANCODE_KP_MINUS, '-'},  {SDL_SCANCODE_KP_PLUS, '+'},
+    {SDL_SCANCODE_KP_DIVIDE, '/'},
+    {SDL_SCANCODE_KP_MULTIPLY, '*'},
+    {SDL_SCANCODE_KP_MINUS, '-'},
+    {SDL_SCANCODE_KP_PLUS, '+'},
 };
 
 bool FindKey(SDL_Scancode scancode, bool numLock, bool shift, KeyStroke& stroke) {
   if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) {
-    stroke.character = char('a' + (scancode - SDL_SCANCODE_A));
+    stroke.character = static_cast<char>('a' + (scancode - SDL_SCANCODE_A));
     return true;
   }
   if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0) {
-    stroke.character = scancode == SDL_SCANCODE_0 ? '0' : char('1' + (scancode - SDL_SCANCODE_1));
+    stroke.character =
+        scancode == SDL_SCANCODE_0 ? '0' : static_cast<char>('1' + (scancode - SDL_SCANCODE_1));
     return true;
   }
   if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
-    stroke.key = Key(int(Key::kF1) + (scancode - SDL_SCANCODE_F1));
+    stroke.key = Key(static_cast<int>(Key::kF1) + (scancode - SDL_SCANCODE_F1));
     return true;
   }
   for (const CharacterKey& key : kCharacterKeys) {

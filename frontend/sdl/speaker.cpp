@@ -63,9 +63,9 @@ void SpeakerSound::Fill(void* self, uint8_t* stream, int bytes) {
       samples[i] = 0;
       continue;
     }
-    samples[i] = sound->phase_ < 0.5 ? kAmplitude : int16_t(-kAmplitude);
+    samples[i] = sound->phase_ < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
     sound->phase_ += step;
-    sound->phase_ -= int(sound->phase_);
+    sound->phase_ -= static_cast<int>(sound->phase_);
   }
 }
 

@@ -26,12 +26,12 @@ class SpeakerSound {
   static void Fill(void* self, uint8_t* stream, int bytes);
 
   SDL_AudioDeviceID device_ = 0;
-  bool unavailable_ = false;     // opening failed once: the host has no sound
+  bool unavailable_ = false;  // opening failed once: the host has no sound
   int sampleRate_ = 0;
   std::atomic<double> hertz_{0};
-  double playing_ = 0;           // the tone last set, seen by the main thread only
+  double playing_ = 0;  // the tone last set, seen by the main thread only
   uint64_t silentSinceMicros_ = 0;
-  double phase_ = 0;             // the sound thread's place in the wave's period, 0 to 1
+  double phase_ = 0;  // the sound thread's place in the wave's period, 0 to 1
 };
 
 }  // namespace frontend

@@ -64,7 +64,7 @@ class SdlWindow final : public machine::FrontEnd {
       if (now >= request.untilMicros) return;
       if (!HandlePendingEvents()) {
         uint64_t remainingMs = (request.untilMicros - now + 999) / 1000;
-        SleepForEvent(uint32_t(std::min<uint64_t>(remainingMs, kWaitSliceMs)));
+        SleepForEvent(static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs)));
       }
       RepeatHeldKey();
       speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
@@ -85,7 +85,7 @@ class SdlWindow final : public machine::FrontEnd {
 
   void SleepForEvent(uint32_t milliseconds) {
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, int(milliseconds))) HandleEvent(event);
+    if (SDL_WaitEventTimeout(&event, static_cast<int>(milliseconds))) HandleEvent(event);
   }
 
   void HandleEvent(const SDL_Event& event) {
@@ -144,14 +144,16 @@ class SdlWindow final : public machine::FrontEnd {
     if (!held_.held) return;
     uint64_t now = machine::NowMicros();
     if (now < held_.nextRepeatMicros) return;
-    PushKeyFor(held_.scancode, uint16_t(SDL_GetModState()));
+    PushKeyFor(held_.scancode, static_cast<uint16_t>(SDL_GetModState()));
     // A program that stopped polling for a while gets one repeat, not a burst.
     held_.nextRepeatMicros = std::max(held_.nextRepeatMicros + kRepeatPeriodMicros, now);
   }
 
   void SetButton(uint8_t sdlButton, bool down) {
-    uint16_t bit = sdlButton == SDL_BUTTON_LEFT ? 1 : sdlButton == SDL_BUTTON_RIGHT ? 2
-                 : sdlButton == SDL_BUTTON_MIDDLE ? 4 : 0;
+    uint16_t bit = sdlButton == SDL_BUTTON_LEFT     ? 1
+                   : sdlButton == SDL_BUTTON_RIGHT  ? 2
+                   : sdlButton == SDL_BUTTON_MIDDLE ? 4
+                                                    : 0;
     buttons_ = down ? buttons_ | bit : buttons_ & ~bit;
   }
 
@@ -163,7 +165,7 @@ class SdlWindow final : public machine::FrontEnd {
     Viewport viewport = FitCanvas(canvasWidth, canvasHeight, windowWidth, windowHeight);
     int x, y;
     WindowToCanvas(viewport, canvasWidth, canvasHeight, windowX, windowY, x, y);
-    machine::MouseReport(int16_t(x), int16_t(y), buttons_);
+    machine::MouseReport(static_cast<int16_t>(x), static_cast<int16_t>(y), buttons_);
   }
 
   static void CanvasSize(int& width, int& height) {

@@ -67,8 +67,10 @@ TEST(CommandLine, HelpListsOptionsTheProgramTakes) {
 
   std::string script = WriteTempFile("empty_script.txt", "");
   const std::pair<std::string, std::string> samples[] = {
-      {"DIR", "/tmp"}, {"FILE", script}, {"N", "2"}, {"LIST", "111:640x480x16:565"},
-      {"KB", "4"},     {"\"YYYY-MM-DD HH:MM:SS\"", "2024-02-29 23:59:59"}, {"BITS", "24"},
+      {"DIR", "/tmp"}, {"FILE", script},
+      {"N", "2"},      {"LIST", "111:640x480x16:565"},
+      {"KB", "4"},     {"\"YYYY-MM-DD HH:MM:SS\"", "2024-02-29 23:59:59"},
+      {"BITS", "24"},
   };
   std::istringstream lines(help.out);
   std::string line;
@@ -93,7 +95,7 @@ TEST(CommandLine, HelpListsOptionsTheProgramTakes) {
 
 TEST(CommandLine, ModesListsTheConfiguredCard) {
   ZepaRun run = RunZepa({"--headless", "--modes", "111:640x480x16:565,101:640x480x8,500:320x200x8",
-                     "--granularity", "4", "--dir", "/tmp", "modes"});
+                         "--granularity", "4", "--dir", "/tmp", "modes"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "640x480 8 Bits (101h)\n640x480 16 Bits (111h)\n");
 }

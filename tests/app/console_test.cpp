@@ -79,7 +79,7 @@ std::string ShellSays(const std::string& command) {
 bool IsAddress(const std::string& text) {
   if (text.size() != 9 || text[4] != ':') return false;
   for (size_t i = 0; i < text.size(); ++i) {
-    const uint8_t c = uint8_t(text[i]);
+    const uint8_t c = static_cast<uint8_t>(text[i]);
     if (i != 4 && (!std::isxdigit(c) || std::islower(c))) return false;
   }
   return true;
@@ -96,9 +96,13 @@ TEST_F(Console, RunDialogCommandsShowOnTheTextScreen) {
     std::vector<std::string> rows;        // the text screen from the top
   } cases[] = {
       {"output", {"type echo hello"}, {}, {"hello", kPrompt}},
-      {"a program reading a line", {"type read a; echo got $a"}, {"type zepa", "key enter"},
+      {"a program reading a line",
+       {"type read a; echo got $a"},
+       {"type zepa", "key enter"},
        {"zepa", "got zepa", kPrompt}},
-      {"a command that does not exist", {"type zepa-no-such-command"}, {},
+      {"a command that does not exist",
+       {"type zepa-no-such-command"},
+       {},
        {ShellSays("zepa-no-such-command"), kPrompt}},
       {"the interactive interpreter", {}, {"type exit", "key enter"}, {"zepa$ exit", kPrompt}},
   };
@@ -126,8 +130,8 @@ TEST_F(Console, RunDialogCommandsShowOnTheTextScreen) {
 
 // Headless, the program's output also goes to standard output, as the program wrote it.
 TEST_F(Console, TheProgramsOutputIsEchoedToStandardOutput) {
-  ZepaRun run = RunDesktop({kOpenDialog, "wait 100", "type printf 'one\\033[1mtwo\\n'",
-                            "wait 100", kOk, "wait 500", "key a", "wait 300", "key esc"});
+  ZepaRun run = RunDesktop({kOpenDialog, "wait 100", "type printf 'one\\033[1mtwo\\n'", "wait 100",
+                            kOk, "wait 500", "key a", "wait 300", "key esc"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("one\x1b[1mtwo\r\nPress any key to return to ZEPA...\r\n"),
             std::string::npos)

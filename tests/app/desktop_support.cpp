@@ -12,7 +12,7 @@ namespace zepa_test {
 namespace {
 
 void PutLittle(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
 std::string Describe(int x, int y, uint16_t got, uint16_t want) {
@@ -41,20 +41,22 @@ std::string SolidBmp(int width, int height, Rgb colour) {
   PutLittle(bmp, 0, 4);   // reserved
   PutLittle(bmp, 54, 4);  // offset of the pixels
   PutLittle(bmp, 40, 4);  // information header size
-  PutLittle(bmp, uint32_t(width), 4);
-  PutLittle(bmp, uint32_t(height), 4);
-  PutLittle(bmp, 1, 2);   // planes
-  PutLittle(bmp, 24, 2);  // bits per pixel
+  PutLittle(bmp, static_cast<uint32_t>(width), 4);
+  PutLittle(bmp, static_cast<uint32_t>(height), 4);
+  PutLittle(bmp, 1, 2);                                          // planes
+  PutLittle(bmp, 24, 2);                                         // bits per pixel
   for (int field = 0; field < 6; ++field) PutLittle(bmp, 0, 4);  // no compression, sizes, colours
   std::string row;
-  for (int x = 0; x < width; ++x) row += {char(colour.b), char(colour.g), char(colour.r)};
-  row.resize(size_t(rowBytes), '\0');
+  for (int x = 0; x < width; ++x)
+    row += {static_cast<char>(colour.b), static_cast<char>(colour.g), static_cast<char>(colour.r)};
+  row.resize(static_cast<size_t>(rowBytes), '\0');
   for (int y = 0; y < height; ++y) bmp += row;
   return bmp;
 }
 
 uint16_t Shot::At(int x, int y) const {
-  const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + size_t(x)) * 3];
+  const uint8_t* p =
+      &picture.rgb[(static_cast<size_t>(y) * picture.width + static_cast<size_t>(x)) * 3];
   return Pack565(p[0], p[1], p[2]);
 }
 
@@ -66,8 +68,10 @@ Shot ReadShot(const std::string& path) {
 
 bool TextInkAt(std::string_view text, int x0, int y0, int x, int y) {
   const machine::FontTable font = machine::RomFont(0x06);
-  if (x < x0 || y < y0 || y >= y0 + font.height || x >= x0 + 8 * int(text.size())) return false;
-  const uint8_t* glyph = font.glyphs + uint8_t(text[size_t(x - x0) / 8]) * font.height;
+  if (x < x0 || y < y0 || y >= y0 + font.height || x >= x0 + 8 * static_cast<int>(text.size()))
+    return false;
+  const uint8_t* glyph =
+      font.glyphs + static_cast<uint8_t>(text[static_cast<size_t>(x - x0) / 8]) * font.height;
   return (glyph[y - y0] & (0x80 >> ((x - x0) % 8))) != 0;
 }
 
@@ -93,10 +97,12 @@ bool TextInkAt(std::string_view text, int x0, int y0, int x, int y) {
 
 ::testing::AssertionResult ShowsText(const Shot& shot, int x, int y, std::string_view text,
                                      uint16_t ink, const Picture& background) {
-  const int right = x + 8 * int(text.size()) - 1;
-  return ShowsPicture(shot, x, y, right, y + 15, [&](int px, int py) {
-           return TextInkAt(text, x, y, px, py) ? ink : background(px, py);
-         }) << " in \"" << text << "\"";
+  const int right = x + 8 * static_cast<int>(text.size()) - 1;
+  return ShowsPicture(shot, x, y, right, y + 15,
+                      [&](int px, int py) {
+                        return TextInkAt(text, x, y, px, py) ? ink : background(px, py);
+                      })
+         << " in \"" << text << "\"";
 }
 
 void DesktopTest::SetUp() {
@@ -105,7 +111,8 @@ void DesktopTest::SetUp() {
   folder_ = pattern;
   std::filesystem::create_directory(Path("bin"));
   WriteFile("bkrnd.ini", "\r\n");
-  for (const Icon& icon : kIcons) WriteFile(icon.image, SolidBmp(kIconSide, kIconSide, icon.colour));
+  for (const Icon& icon : kIcons)
+    WriteFile(icon.image, SolidBmp(kIconSide, kIconSide, icon.colour));
   WriteFile("happy.BMP", SolidBmp(kButtonWidth, kButtonHeight, kButtonColour));
   const char* path = getenv("PATH");
   savedPath_ = path ? path : "";

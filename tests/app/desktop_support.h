@@ -2,13 +2,13 @@
 // an input script and a fixed clock, and the shots read back as stored 5:6:5 pixel values.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "frontend/display.h"
 
@@ -16,7 +16,7 @@ namespace zepa_test {
 
 // The stored value of MakeColour(r, g, b) at 16 bits per pixel: r>>3, g>>2, b>>3 as 5:6:5.
 constexpr uint16_t Pack565(int r, int g, int b) {
-  return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+  return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
 constexpr uint16_t Grey565(int n) { return Pack565(n, n, n); }
 

@@ -135,14 +135,25 @@ TEST_F(Desktop, ClicksStartTheProgramOfTheIconStrictlyInside) {
     int x, y;
     const char* program;  // nullptr: nothing starts
   } clicks[] = {
-      {45, 345, "paint.exe"}, {21, 321, "paint.exe"}, {69, 369, "paint.exe"},
-      {20, 345, nullptr},     {70, 345, nullptr},     {45, 320, nullptr},
-      {45, 370, nullptr},     {21, 221, "tv.exe"},    {69, 269, "tv.exe"},
-      {20, 220, nullptr},     {131, 221, "dot.exe"},  {179, 269, "dot.exe"},
+      {45, 345, "paint.exe"},
+      {21, 321, "paint.exe"},
+      {69, 369, "paint.exe"},
+      {20, 345, nullptr},
+      {70, 345, nullptr},
+      {45, 320, nullptr},
+      {45, 370, nullptr},
+      {21, 221, "tv.exe"},
+      {69, 269, "tv.exe"},
+      {20, 220, nullptr},
+      {131, 221, "dot.exe"},
+      {179, 269, "dot.exe"},
       {180, 270, nullptr},
       // Icons without an action, and labels.
-      {45, 65, nullptr},      {45, 145, nullptr},     {155, 345, nullptr},
-      {30, 385, nullptr},     {140, 285, nullptr},
+      {45, 65, nullptr},
+      {45, 145, nullptr},
+      {155, 345, nullptr},
+      {30, 385, nullptr},
+      {140, 285, nullptr},
   };
   std::vector<std::string> script = {Rest(), "wait 20"};
   std::string expected;
@@ -165,10 +176,10 @@ TEST_F(Desktop, ReturnFromAProgramRepaintsTheDesktopOnce) {
   constexpr Rgb kWall{40, 160, 80};
   WriteFile("wall.bmp", SolidBmp(16, 8, kWall));
   AddProgram("paint.exe", "printf 'wall.bmp\\r\\n' > bkrnd.ini");
-  ASSERT_EQ(RunDesktop({Rest(), "wait 20", ShotLine("before.png"), "move 45 345", "down",
-                        "wait 500", ShotLine("held.png"), "up", Rest(), "wait 50",
-                        ShotLine("after.png"), "key esc"}),
-            0);
+  ASSERT_EQ(
+      RunDesktop({Rest(), "wait 20", ShotLine("before.png"), "move 45 345", "down", "wait 500",
+                  ShotLine("held.png"), "up", Rest(), "wait 50", ShotLine("after.png"), "key esc"}),
+      0);
   EXPECT_EQ(RanLog(), "paint.exe\n");
   EXPECT_TRUE(ShowsFill(ReadShotNamed("before.png"), 0, 0, 15, 7, kDesktopBlue));
   for (const char* name : {"held.png", "after.png"}) {
@@ -227,10 +238,26 @@ void ExpectCircle(const Shot& shot, int x, int y, bool painted, uint16_t backgro
 }
 
 TEST_F(Desktop, Ju3pixoPaintsWhileTheButtonIsDownUntilTheNextKey) {
-  ASSERT_EQ(RunDesktop({Rest(), "type ju3pixo", "move 300 300", "wait 20", ShotLine("up.png"),
-                        "down", "wait 20", "move 400 300", "wait 20", "up", "wait 20",
-                        ShotLine("trail.png"), "type a", "move 500 300", "down", "wait 20", "up",
-                        "wait 20", ShotLine("ended.png"), "key esc"}),
+  ASSERT_EQ(RunDesktop({Rest(),
+                        "type ju3pixo",
+                        "move 300 300",
+                        "wait 20",
+                        ShotLine("up.png"),
+                        "down",
+                        "wait 20",
+                        "move 400 300",
+                        "wait 20",
+                        "up",
+                        "wait 20",
+                        ShotLine("trail.png"),
+                        "type a",
+                        "move 500 300",
+                        "down",
+                        "wait 20",
+                        "up",
+                        "wait 20",
+                        ShotLine("ended.png"),
+                        "key esc"}),
             0);
   ExpectCircle(ReadShotNamed("up.png"), 300, 300, false, kDesktopBlue);
   Shot trail = ReadShotNamed("trail.png");

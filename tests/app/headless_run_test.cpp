@@ -9,24 +9,25 @@
 namespace zepa_test {
 namespace {
 
-uint8_t Widen5(uint32_t v) { return uint8_t(v << 3 | v >> 2); }
-uint8_t Widen6(uint32_t v) { return uint8_t(v << 2 | v >> 4); }
+uint8_t Widen5(uint32_t v) { return static_cast<uint8_t>(v << 3 | v >> 2); }
+uint8_t Widen6(uint32_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
 
 // What a 16-bit (5:6:5) mode stores for MakeColour(r, g, b), as it reads back from the PNG.
 std::array<uint8_t, 3> Shown565(int r, int g, int b) {
-  return {Widen5(uint32_t(r) >> 3), Widen6(uint32_t(g) >> 2), Widen5(uint32_t(b) >> 3)};
+  return {Widen5(static_cast<uint32_t>(r) >> 3), Widen6(static_cast<uint32_t>(g) >> 2),
+          Widen5(static_cast<uint32_t>(b) >> 3)};
 }
 
 std::array<uint8_t, 3> PixelAt(const frontend::Picture& picture, int x, int y) {
-  const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + x) * 3];
+  const uint8_t* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
   return {p[0], p[1], p[2]};
 }
 
 TEST(HeadlessRun, DesktopShotsRepeatAndShowTheStoredColours) {
   std::string shot[2] = {WriteTempFile("desktop_1.png", ""), WriteTempFile("desktop_2.png", "")};
   for (int run = 0; run < 2; ++run) {
-    std::string script = WriteTempFile(
-        "desktop_script.txt", "move 100 100\nwait 300\nshot " + shot[run] + "\nkey esc\n");
+    std::string script = WriteTempFile("desktop_script.txt",
+                                       "move 100 100\nwait 300\nshot " + shot[run] + "\nkey esc\n");
     ZepaRun zepa = RunZepa({"--headless", "--clock", "2024-05-06 12:00:00", "--input", script});
     ASSERT_EQ(zepa.status, 0) << zepa.err;
   }

@@ -1,6 +1,7 @@
 #include "app/run_zepa.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +11,6 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace zepa_test {
 
@@ -51,8 +50,8 @@ bool ReadPngFile(const std::string& path, frontend::Picture& picture) {
   if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
   image.format = PNG_FORMAT_RGB;
   picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  picture.width = uint16_t(image.width);
-  picture.height = uint16_t(image.height);
+  picture.width = static_cast<uint16_t>(image.width);
+  picture.height = static_cast<uint16_t>(image.height);
   return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
 }
 

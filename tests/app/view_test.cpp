@@ -21,12 +21,12 @@ namespace fs = std::filesystem;
 // pixel, padded to 12 bytes.
 std::string ThreeByTwo() {
   const unsigned char bytes[] = {
-      'B', 'M', 78, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0,  // file header, pixels at 54
-      40, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0,             // info header: 3 wide, 2 high,
-      1, 0, 24, 0, 0, 0, 0, 0,                         // one plane, 24 bits, no compression
-      24, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-      0, 0, 255, 0, 255, 0, 255, 0, 0, 0, 0, 0,           // bottom: red, green, blue
-      255, 255, 255, 128, 128, 128, 64, 32, 16, 0, 0, 0,  // top: white, grey, (16, 32, 64)
+      'B', 'M', 78,  0,   0,   0,   0,  0,   0,  0,   54, 0, 0, 0,  // file header, pixels at 54
+      40,  0,   0,   0,   3,   0,   0,  0,   2,  0,   0,  0,        // info header: 3 wide, 2 high,
+      1,   0,   24,  0,   0,   0,   0,  0,  // one plane, 24 bits, no compression
+      24,  0,   0,   0,   0,   0,   0,  0,   0,  0,   0,  0, 0, 0, 0, 0, 0,
+      0,   0,   0,   0,   0,   255, 0,  255, 0,  255, 0,  0, 0, 0, 0,  // bottom: red, green, blue
+      255, 255, 255, 128, 128, 128, 64, 32,  16, 0,   0,  0,  // top: white, grey, (16, 32, 64)
   };
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }

@@ -28,7 +28,7 @@ bool HasTool(const std::string& name) {
 }
 
 void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += char(value >> (8 * i) & 0xFF);
+  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
 // A 24-bit bottom-up BMP of width × height with a colour ramp in every channel.
@@ -38,18 +38,19 @@ std::string RampBmp(int width, int height) {
   PutLittleEndian(bmp, 54 + rowBytes * height, 4);
   PutLittleEndian(bmp, 0, 4);
   PutLittleEndian(bmp, 54, 4);
-  for (uint32_t field : {40u, uint32_t(width), uint32_t(height)}) PutLittleEndian(bmp, field, 4);
+  for (uint32_t field : {40u, static_cast<uint32_t>(width), static_cast<uint32_t>(height)})
+    PutLittleEndian(bmp, field, 4);
   PutLittleEndian(bmp, 1, 2);   // planes
   PutLittleEndian(bmp, 24, 2);  // bits per pixel
   for (int i = 0; i < 6; ++i) PutLittleEndian(bmp, i == 3 || i == 2 ? 2835 : 0, 4);
   for (int y = height - 1; y >= 0; --y) {
     std::string row;
     for (int x = 0; x < width; ++x) {
-      row += char(x * 255 / width);         // blue
-      row += char(y * 255 / height);        // green
-      row += char((x + y) * 127 / (width + height) + 128);  // red
+      row += static_cast<char>(x * 255 / width);                         // blue
+      row += static_cast<char>(y * 255 / height);                        // green
+      row += static_cast<char>((x + y) * 127 / (width + height) + 128);  // red
     }
-    row.resize(size_t(rowBytes), '\0');
+    row.resize(static_cast<size_t>(rowBytes), '\0');
     bmp += row;
   }
   return bmp;
@@ -57,7 +58,7 @@ std::string RampBmp(int width, int height) {
 
 uint32_t BigEndian32(const std::string& bytes, size_t at) {
   uint32_t value = 0;
-  for (size_t i = 0; i < 4; ++i) value = value << 8 | uint8_t(bytes[at + i]);
+  for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
   return value;
 }
 
@@ -70,20 +71,23 @@ bool ReadXwdRegion(const std::string& path, int x, int y, int width, int height,
   uint32_t screenHeight = BigEndian32(xwd, 20), lsbFirst = BigEndian32(xwd, 28) == 0;
   uint32_t bitsPerPixel = BigEndian32(xwd, 44), bytesPerLine = BigEndian32(xwd, 48);
   uint32_t colours = BigEndian32(xwd, 76);
-  size_t pixels = size_t(headerSize) + size_t(colours) * 12;
-  if (bitsPerPixel != 32 || !lsbFirst || x < 0 || y < 0 || uint32_t(x + width) > screenWidth ||
-      uint32_t(y + height) > screenHeight || xwd.size() < pixels + size_t(bytesPerLine) * screenHeight) {
+  size_t pixels = static_cast<size_t>(headerSize) + static_cast<size_t>(colours) * 12;
+  if (bitsPerPixel != 32 || !lsbFirst || x < 0 || y < 0 ||
+      static_cast<uint32_t>(x + width) > screenWidth ||
+      static_cast<uint32_t>(y + height) > screenHeight ||
+      xwd.size() < pixels + static_cast<size_t>(bytesPerLine) * screenHeight) {
     return false;
   }
-  picture.width = uint16_t(width);
-  picture.height = uint16_t(height);
+  picture.width = static_cast<uint16_t>(width);
+  picture.height = static_cast<uint16_t>(height);
   picture.rgb.clear();
   for (int row = 0; row < height; ++row) {
     for (int column = 0; column < width; ++column) {
-      size_t at = pixels + size_t(y + row) * bytesPerLine + size_t(x + column) * 4;
-      picture.rgb.push_back(char(xwd[at + 2]));
-      picture.rgb.push_back(char(xwd[at + 1]));
-      picture.rgb.push_back(char(xwd[at]));
+      size_t at = pixels + static_cast<size_t>(y + row) * bytesPerLine +
+                  static_cast<size_t>(x + column) * 4;
+      picture.rgb.push_back(static_cast<char>(xwd[at + 2]));
+      picture.rgb.push_back(static_cast<char>(xwd[at + 1]));
+      picture.rgb.push_back(static_cast<char>(xwd[at]));
     }
   }
   return true;
@@ -114,11 +118,21 @@ struct Session {
 };
 
 pid_t StartWindowSession(const std::string& work, const Session& session) {
-  std::vector<std::string> words = {
-      "xvfb-run", "-a", "-s", "-screen 0 800x600x24 -fbdir " + work, "sh",
-      std::string(ZEPA_SOURCE_DIR) + "/tests/app/window_session.sh", work,
-      std::to_string(kPointerX), std::to_string(kPointerY), session.xdotoolKey, ZEPA_BINARY,
-      "--scale", "1", "--dir", work};
+  std::vector<std::string> words = {"xvfb-run",
+                                    "-a",
+                                    "-s",
+                                    "-screen 0 800x600x24 -fbdir " + work,
+                                    "sh",
+                                    std::string(ZEPA_SOURCE_DIR) + "/tests/app/window_session.sh",
+                                    work,
+                                    std::to_string(kPointerX),
+                                    std::to_string(kPointerY),
+                                    session.xdotoolKey,
+                                    ZEPA_BINARY,
+                                    "--scale",
+                                    "1",
+                                    "--dir",
+                                    work};
   words.insert(words.end(), session.arguments.begin(), session.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -189,9 +203,10 @@ void CheckSession(const Session& session) {
   if (!same && !shown.rgb.empty()) frontend::WritePng(work + "/window.png", shown);
   EXPECT_TRUE(same) << "the window differs from " << headlessShot << ": see " << work
                     << "/window.png";
-  EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n") << ReadWholeFile(work + "/window.out")
-                                                      << ReadWholeFile(work + "/xvfb.log");
-  if (!::testing::Test::HasFailure()) std::filesystem::remove_all(work);  // a failure keeps its pictures
+  EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n")
+      << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
+  if (!::testing::Test::HasFailure())
+    std::filesystem::remove_all(work);  // a failure keeps its pictures
 }
 
 // The clock is fixed so that both show the same taskbar time and date remark.
@@ -200,12 +215,17 @@ const Session kSessions[] = {
     {"view", {"view", "ramp.bmp"}, "a", "a", true},
     // Ok on "echo hello" in the run dialog: the output and the prompt on the text screen; a key
     // brings the desktop back, where Escape ends the shell.
-    {"run dialog", {"--clock", "2024-05-06 12:00:00"}, "a", "a", false,
+    {"run dialog",
+     {"--clock", "2024-05-06 12:00:00"},
+     "a",
+     "a",
+     false,
      "click 155 145\nwait 200\ntype echo hello\nwait 200\nclick 145 275\n",
      "Click() { xdotool mousemove --window \"$window\" $1 $2 mousedown 1; sleep 0.2;"
      " xdotool mouseup 1; sleep 0.3; }\n"
      "Click 155 145\nxdotool type --delay 50 'echo hello'\nsleep 0.3\nClick 145 275\n",
-     "wait 500\nkey esc\n", "sleep 1\nxdotool key Escape\n"},
+     "wait 500\nkey esc\n",
+     "sleep 1\nxdotool key Escape\n"},
 };
 
 TEST(Window, ShowsWhatTheHeadlessMachineShows) {

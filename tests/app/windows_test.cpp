@@ -20,7 +20,7 @@ uint16_t Fill(int y0, int y) { return Pack565(0, 155 - 5 * (y - y0), 255 - 5 * (
 class Windows : public DesktopTest {
  protected:
   static constexpr Rgb kClose{250, 250, 250}, kCtrl{200, 40, 40}, kIns{40, 200, 40},
-                       kExit{200, 200, 40}, kReboot{40, 200, 200};
+      kExit{200, 200, 40}, kReboot{40, 200, 200};
   static constexpr int kPictureSide = 40;
 
   void SetUp() override {
@@ -47,8 +47,8 @@ uint16_t Blue(int, int) { return kDesktopBlue; }
 // 7 / 2 = shows " 4" on the display; Escape then clears it without ending the shell, and the
 // close button brings the desktop back, where Escape ends the program.
 TEST_F(Windows, CalculatorComputesClearsAndCloses) {
-  ASSERT_EQ(RunDesktop({Rest(), "wait 20", "click 150 60", "wait 20", Rest(), "type 7/2=",
-                        "wait 20", ShotLine("result.png"), "key esc", "wait 20",
+  ASSERT_EQ(RunDesktop({Rest(), "wait 20", "click 150 60", "wait 20", Rest(),
+                        "type 7/2=", "wait 20", ShotLine("result.png"), "key esc", "wait 20",
                         ShotLine("cleared.png"), "click 290 150", "wait 20", Rest(), "wait 20",
                         ShotLine("closed.png"), "key esc"}),
             0);
@@ -56,8 +56,8 @@ TEST_F(Windows, CalculatorComputesClearsAndCloses) {
   Shot result = ReadShotNamed("result.png");
   EXPECT_TRUE(ShowsText(result, 136, 173, " 4", kBlack, display));
   EXPECT_TRUE(ShowsPicture(result, 152, 171, 294, 189, display));
-  EXPECT_TRUE(ShowsText(result, 135 + 10, 200 + 3, "7", kCaption,
-                        [](int, int y) { return Fill(200, y); }));
+  EXPECT_TRUE(
+      ShowsText(result, 135 + 10, 200 + 3, "7", kCaption, [](int, int y) { return Fill(200, y); }));
   EXPECT_TRUE(ShowsText(result, 170 + 10, 290 + 3, "AC", kCaption,
                         [](int, int y) { return Fill(290, y); }));
   EXPECT_TRUE(ShowsFill(result, 131, 320, 299, 349, kBody));
@@ -68,19 +68,37 @@ TEST_F(Windows, CalculatorComputesClearsAndCloses) {
 // Backspace empties the field; Cancel runs nothing and the next opening shows an empty field.
 TEST_F(Windows, RunDialogBackspaceAndCancel) {
   AddProgram("prog");
-  ASSERT_EQ(RunDesktop({Rest(), "wait 20", "click 155 145", "wait 20", Rest(), "type abc",
-                        "wait 20", ShotLine("typed.png"), "key backspace", "wait 20",
-                        ShotLine("emptied.png"), "type prog", "wait 50", "click 245 275", "wait 20",
-                        "click 155 145", "wait 20", Rest(), "wait 20", ShotLine("again.png"),
-                        "click 245 275", "wait 20", "key esc"}),
+  ASSERT_EQ(RunDesktop({Rest(),
+                        "wait 20",
+                        "click 155 145",
+                        "wait 20",
+                        Rest(),
+                        "type abc",
+                        "wait 20",
+                        ShotLine("typed.png"),
+                        "key backspace",
+                        "wait 20",
+                        ShotLine("emptied.png"),
+                        "type prog",
+                        "wait 50",
+                        "click 245 275",
+                        "wait 20",
+                        "click 155 145",
+                        "wait 20",
+                        Rest(),
+                        "wait 20",
+                        ShotLine("again.png"),
+                        "click 245 275",
+                        "wait 20",
+                        "key esc"}),
             0);
   EXPECT_EQ(RanLog(), "");
   const Picture field = [](int, int y) { return Track(230, y); };
   Shot typed = ReadShotNamed("typed.png");
   EXPECT_TRUE(ShowsText(typed, 107, 233, "abc", kBlack, field));
   EXPECT_TRUE(ShowsText(typed, 135, 268, "Ok", kCaption, [](int, int y) { return Fill(265, y); }));
-  EXPECT_TRUE(ShowsText(typed, 224, 268, "Cancel", kCaption,
-                        [](int, int y) { return Fill(265, y); }));
+  EXPECT_TRUE(
+      ShowsText(typed, 224, 268, "Cancel", kCaption, [](int, int y) { return Fill(265, y); }));
   EXPECT_TRUE(ShowsPicture(ReadShotNamed("emptied.png"), 106, 231, 491, 249, field));
   EXPECT_TRUE(ShowsPicture(ReadShotNamed("again.png"), 106, 231, 491, 249, field));
 }
@@ -88,23 +106,22 @@ TEST_F(Windows, RunDialogBackspaceAndCancel) {
 // Ok runs the line in text mode and asks for a key; Enter typed before Ok ends the command
 // there. The key that ends the wait is the desktop's first: Escape ends the shell at once.
 TEST_F(Windows, RunDialogOkRunsTheCommandAndEscapeThenEnds) {
-  ZepaRun run = RunWithOutput({"wait 20", "click 155 145", "wait 20", "type echo zepa-ran",
-                               "key enter", "wait 50", "click 145 275", "wait 200", "text " + Path("t.txt"),
-                               "key esc"});
+  ZepaRun run =
+      RunWithOutput({"wait 20", "click 155 145", "wait 20", "type echo zepa-ran", "key enter",
+                     "wait 50", "click 145 275", "wait 200", "text " + Path("t.txt"), "key esc"});
   EXPECT_EQ(run.status, 0);
   for (const std::string& shown : {run.out, ReadWholeFile(Path("t.txt"))}) {
     const size_t ran = shown.find("zepa-ran");
     ASSERT_NE(ran, std::string::npos) << shown;
-    EXPECT_NE(shown.find("\nPress any key to return to ZEPA...", ran), std::string::npos)
-        << shown;
+    EXPECT_NE(shown.find("\nPress any key to return to ZEPA...", ran), std::string::npos) << shown;
   }
 }
 
 // Any other key reaches the typed-code buffer: "z" ends the wait and "ebrafy" follows.
 TEST_F(Windows, RunDialogKeyAfterTheCommandReachesTheDesktop) {
   AddProgram("prog");
-  ASSERT_EQ(RunDesktop({"wait 20", "click 155 145", "wait 20", "type prog", "wait 50", "click 145 275",
-                        "wait 200", "type zebrafy", "wait 50", Rest(), "wait 20",
+  ASSERT_EQ(RunDesktop({"wait 20", "click 155 145", "wait 20", "type prog", "wait 50",
+                        "click 145 275", "wait 200", "type zebrafy", "wait 50", Rest(), "wait 20",
                         ShotLine("pink.png"), "key esc"}),
             0);
   EXPECT_EQ(RanLog(), "prog\n");
@@ -130,8 +147,10 @@ TEST_F(Windows, SystemMenuDrawsItsEntriesAndKeepsTheClock) {
                           p.colour.Packed()))
         << p.x << ", " << p.y;
   }
-  for (auto [x, y, label] : {std::tuple{190, 170, "Setup"}, {190, 230, "Install Program"},
-                             {190, 300, "Shut Down"}, {190, 355, "Restart"}}) {
+  for (auto [x, y, label] : {std::tuple{190, 170, "Setup"},
+                             {190, 230, "Install Program"},
+                             {190, 300, "Shut Down"},
+                             {190, 355, "Restart"}}) {
     EXPECT_TRUE(ShowsText(menu, x, y, label, kBlack, body));
   }
   EXPECT_TRUE(ShowsFill(menu, 130, 285, 350, 285, kBlack));  // the separator
@@ -140,7 +159,9 @@ TEST_F(Windows, SystemMenuDrawsItsEntriesAndKeepsTheClock) {
   EXPECT_TRUE(ShowsFill(menu, 335, 143, 348, 156, kClose.Packed()));
   EXPECT_TRUE(ShowsText(menu, 136, 143, "System Menu", kBlack,
                         [](int, int y) { return Grey565(255 - 5 * (y - 140)); }));
-  const Picture tray = [](int, int y) { return Pack565(0, 155 - 5 * (y - 459), 255 - 5 * (y - 459)); };
+  const Picture tray = [](int, int y) {
+    return Pack565(0, 155 - 5 * (y - 459), 255 - 5 * (y - 459));
+  };
   EXPECT_TRUE(ShowsText(menu, 596, 462, "10:20", kBlack, tray));
   Shot minute = ReadShotNamed("minute.png");
   EXPECT_TRUE(ShowsText(minute, 596, 462, "10:21", kBlack, tray));
@@ -170,8 +191,8 @@ TEST_F(Windows, ShutDownScreensAreBlueAfterAPinkDesktop) {
   EXPECT_TRUE(ShowsFill(progress, 0, 261, 639, 479, kDesktopBlue));
   Shot final = ReadShotNamed("final.png");
   EXPECT_TRUE(ShowsText(final, 190, 170, "It is now safe to turn of your computer", kBlack, blue));
-  EXPECT_TRUE(ShowsFill(final, 135, 165, 135 + kPictureSide - 1, 165 + kPictureSide - 1,
-                        kExit.Packed()));
+  EXPECT_TRUE(
+      ShowsFill(final, 135, 165, 135 + kPictureSide - 1, 165 + kPictureSide - 1, kExit.Packed()));
   EXPECT_TRUE(ShowsPicture(final, 100, 240, 600, 260, bar(500)));
   EXPECT_TRUE(ShowsText(final, 190, 270, "Shut Down Complete", kBlack, blue));
   EXPECT_TRUE(ShowsFill(final, 0, 300, 639, 479, kDesktopBlue));

@@ -1,11 +1,11 @@
 // Rendering what the display shows. Expected colours follow the widening rule: a channel of
 // n bits is repeated to fill 8 (5 bits: v << 3 | v >> 2; 6 bits: v << 2 | v >> 4).
+#include "frontend/display.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 #include <vector>
-
-#include "frontend/display.h"
 
 namespace frontend {
 namespace {
@@ -13,7 +13,7 @@ namespace {
 using Rgb = std::array<uint8_t, 3>;
 
 Rgb PixelAt(const Picture& picture, int x, int y) {
-  const uint8_t* p = &picture.rgb[(size_t(y) * picture.width + x) * 3];
+  const uint8_t* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
   return {p[0], p[1], p[2]};
 }
 
@@ -32,17 +32,17 @@ struct FakeCard {
   machine::Display display;
 
   FakeCard(int width, int height, int bits, int r, int g, int b, int bytesPerLine)
-      : vram(size_t(bytesPerLine) * height) {
+      : vram(static_cast<size_t>(bytesPerLine) * height) {
     display.graphics = true;
-    display.width = uint16_t(width);
-    display.height = uint16_t(height);
-    display.bytesPerLine = uint16_t(bytesPerLine);
-    display.bitsPerPixel = uint8_t(bits);
-    display.redSize = uint8_t(r);
-    display.greenSize = uint8_t(g);
-    display.blueSize = uint8_t(b);
+    display.width = static_cast<uint16_t>(width);
+    display.height = static_cast<uint16_t>(height);
+    display.bytesPerLine = static_cast<uint16_t>(bytesPerLine);
+    display.bitsPerPixel = static_cast<uint8_t>(bits);
+    display.redSize = static_cast<uint8_t>(r);
+    display.greenSize = static_cast<uint8_t>(g);
+    display.blueSize = static_cast<uint8_t>(b);
     display.vram = vram.data();
-    display.vramBytes = uint32_t(vram.size());
+    display.vramBytes = static_cast<uint32_t>(vram.size());
     display.dac = &dac;
   }
   void Put(size_t offset, std::initializer_list<uint8_t> bytes) {
@@ -73,9 +73,10 @@ TEST(RenderDisplay, ReadsEveryDirectColourFormat) {
       {"32-bit", 32, 8, 8, 8, {0x9A, 0xBC, 0xDE, 0xFF}, {0xDE, 0xBC, 0x9A}},
   };
   for (const FormatCase& c : cases) {
-    int bytes = int(c.pixel.size());
+    int bytes = static_cast<int>(c.pixel.size());
     FakeCard card(2, 1, c.bits, c.r, c.g, c.b, 2 * bytes);
-    for (int i = 0; i < bytes; ++i) card.vram[size_t(bytes + i)] = c.pixel[size_t(i)];
+    for (int i = 0; i < bytes; ++i)
+      card.vram[static_cast<size_t>(bytes + i)] = c.pixel[static_cast<size_t>(i)];
     Picture picture;
     RenderDisplay(card.display, picture);
     ASSERT_EQ(picture.width, 2) << c.what;
@@ -159,7 +160,7 @@ class TextRendering : public ::testing::Test {
 
 TEST_F(TextRendering, DrawsGlyphsInTheAttributeColours) {
   text.cells.fill(0x0720);
-  text.cells[0] = 0x1E00 | 'A';  // yellow on blue
+  text.cells[0] = 0x1E00 | 'A';                // yellow on blue
   text.cells[80 * 24 + 79] = 0xC7 << 8 | 'W';  // light grey on red; blink shown steadily
   text.cursorColumn = 5;
   text.cursorRow = 2;

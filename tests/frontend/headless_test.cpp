@@ -1,5 +1,7 @@
 // The headless machine: scripted input on virtual machine time, the spent script, shots and
 // text dumps.
+#include "frontend/headless/headless.h"
+
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -7,7 +9,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "frontend/headless/headless.h"
 #include "frontend/headless/script.h"
 #include "frontend/temp_path.h"
 
@@ -100,12 +101,12 @@ TEST_F(Headless, TypedKeysWaitForRoomAndHoldBackLaterActions) {
   machine::MouseGetState(x, y, buttons);
   EXPECT_EQ(x, 0);  // the move waits behind the four keys that did not fit
   std::string typed;
-  for (int i = 0; i < 4; ++i) typed += char(machine::ReadKey() & 0xFF);
+  for (int i = 0; i < 4; ++i) typed += static_cast<char>(machine::ReadKey() & 0xFF);
   machine::Pump();
   machine::MouseGetState(x, y, buttons);
   EXPECT_EQ(x, 7);
   EXPECT_EQ(y, 8);
-  while (machine::KeyWaiting()) typed += char(machine::ReadKey() & 0xFF);
+  while (machine::KeyWaiting()) typed += static_cast<char>(machine::ReadKey() & 0xFF);
   EXPECT_EQ(typed, "abcdefghijklmnopqrst");
 }
 
@@ -210,8 +211,8 @@ TEST_F(Headless, ShotsShowTheStoredPixelValuesAndRepeatExactly) {
   ASSERT_EQ(png.width, 640u);
   ASSERT_EQ(png.height, 480u);
   auto pixel = [&png](int x, int y) {
-    const uint8_t* p = &png.rgb[(size_t(y) * png.width + x) * 3];
-    return uint16_t((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+    const uint8_t* p = &png.rgb[(static_cast<size_t>(y) * png.width + x) * 3];
+    return static_cast<uint16_t>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
   };
   EXPECT_EQ(pixel(0, 0), 0xF800);
   EXPECT_EQ(pixel(1, 0), 0x982E);

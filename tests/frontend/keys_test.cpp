@@ -1,8 +1,8 @@
 // Key presses to BIOS keyboard buffer entries. Expected codes are the IBM PC BIOS INT 16h
 // values: scan code in the high byte, character (0 for extended keys) in the low byte.
-#include <gtest/gtest.h>
-
 #include "frontend/keys.h"
+
+#include <gtest/gtest.h>
 
 namespace frontend {
 namespace {
@@ -20,10 +20,22 @@ KeyStroke Make(Key key, char c) {
   return stroke;
 }
 KeyStroke Char(char c) { return Make(Key::kCharacter, c); }
-KeyStroke Shift(KeyStroke s) { s.shift = true; return s; }
-KeyStroke Ctrl(KeyStroke s) { s.ctrl = true; return s; }
-KeyStroke Alt(KeyStroke s) { s.alt = true; return s; }
-KeyStroke Caps(KeyStroke s) { s.capsLock = true; return s; }
+KeyStroke Shift(KeyStroke s) {
+  s.shift = true;
+  return s;
+}
+KeyStroke Ctrl(KeyStroke s) {
+  s.ctrl = true;
+  return s;
+}
+KeyStroke Alt(KeyStroke s) {
+  s.alt = true;
+  return s;
+}
+KeyStroke Caps(KeyStroke s) {
+  s.capsLock = true;
+  return s;
+}
 KeyStroke Named(Key key) { return Make(key, 0); }
 KeyStroke Keypad(char c) { return Make(Key::kKeypad, c); }
 
@@ -114,10 +126,10 @@ TEST(BiosKeyCode, GivesThePcCodes) {
 TEST(StrokeForCharacter, TypesEveryPrintableCharacter) {
   for (int c = 0x20; c < 0x7F; ++c) {
     KeyStroke stroke;
-    ASSERT_TRUE(StrokeForCharacter(char(c), stroke)) << char(c);
+    ASSERT_TRUE(StrokeForCharacter(static_cast<char>(c), stroke)) << static_cast<char>(c);
     uint16_t code = BiosKeyCode(stroke);
-    EXPECT_EQ(code & 0xFF, c) << char(c);
-    EXPECT_NE(code >> 8, 0) << char(c);
+    EXPECT_EQ(code & 0xFF, c) << static_cast<char>(c);
+    EXPECT_NE(code >> 8, 0) << static_cast<char>(c);
   }
   KeyStroke stroke;
   EXPECT_FALSE(StrokeForCharacter('\x01', stroke));

@@ -1,7 +1,7 @@
 // The input script parser: every action, the skipped lines, and bad lines with their number.
-#include <gtest/gtest.h>
-
 #include "frontend/headless/script.h"
+
+#include <gtest/gtest.h>
 
 namespace frontend {
 namespace {
@@ -63,7 +63,7 @@ TEST(InputScript, TypesAndNamesKeys) {
   };
   const KeyCase cases[] = {
       {"type Ab!", {0x1E41, 0x3062, 0x0221}},
-      {"type  x", {0x3920, 0x2D78}},           // everything after the first blank
+      {"type  x", {0x3920, 0x2D78}},  // everything after the first blank
       {"type 1+1=", {0x0231, 0x0D2B, 0x0231, 0x0D3D}},
       {"type a\tb", {0x1E61, 0x0F09, 0x3062}},
       {"type \xC3\xA9\xE2\x96\x91", {0x0082, 0x00B0}},  // é and ░: code page 437, scan code 0
@@ -112,11 +112,29 @@ TEST(InputScript, SkipsBlankAndCommentLinesAndKeepsLineNumbers) {
 
 TEST(InputScript, NamesTheBadLine) {
   const char* badLines[] = {
-      "jump 1 2",       "Move 1 2",     "move 1",        "move 1 2 3",     "move a 2",
-      "move 40000 0",   "move 1.5 2",   "down both",     "up left right",  "click 3",
-      "type",           "type \xFF",    "type \xE2\x98\x83",  // a snowman: not in code page 437
-      "key",            "key f13",      "key Esc",       "key a b",        "wait",
-      "wait -5",        "wait 1.5",     "wait 99999999999", "shot",        "text",
+      "jump 1 2",
+      "Move 1 2",
+      "move 1",
+      "move 1 2 3",
+      "move a 2",
+      "move 40000 0",
+      "move 1.5 2",
+      "down both",
+      "up left right",
+      "click 3",
+      "type",
+      "type \xFF",
+      "type \xE2\x98\x83",  // a snowman: not in code page 437
+      "key",
+      "key f13",
+      "key Esc",
+      "key a b",
+      "wait",
+      "wait -5",
+      "wait 1.5",
+      "wait 99999999999",
+      "shot",
+      "text",
   };
   for (const char* bad : badLines) {
     std::vector<Action> actions;

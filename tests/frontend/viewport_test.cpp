@@ -1,7 +1,7 @@
 // The picture's place in the window and window positions back to screen pixels.
-#include <gtest/gtest.h>
-
 #include "frontend/viewport.h"
+
+#include <gtest/gtest.h>
 
 namespace frontend {
 namespace {

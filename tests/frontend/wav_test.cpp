@@ -1,11 +1,12 @@
 // Speaker recordings: the WAV header fields, sample counts from machine time, the square wave.
+#include "frontend/headless/wav.h"
+
 #include <gtest/gtest.h>
 
 #include <fstream>
 #include <sstream>
 
 #include "frontend/headless/headless.h"
-#include "frontend/headless/wav.h"
 #include "frontend/temp_path.h"
 
 namespace frontend {
@@ -20,7 +21,8 @@ std::string ReadBytes(const std::string& path) {
 
 uint32_t Little(const std::string& bytes, size_t at, int count) {
   uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = value << 8 | uint8_t(bytes[at + size_t(i)]);
+  for (int i = count - 1; i >= 0; --i)
+    value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
   return value;
 }
 
@@ -29,7 +31,7 @@ TEST(SpeakerRecording, WritesPcmWavOfTheSquareWave) {
   const std::string& path = file.path;
   SpeakerRecording recording;
   ASSERT_TRUE(recording.Open(path));
-  recording.Record(0, 0, 1000);        // samples 0 to 22.05: 22 of silence
+  recording.Record(0, 0, 1000);         // samples 0 to 22.05: 22 of silence
   recording.Record(2205, 1000, 11000);  // up to sample 242.55: 220 samples, period 10
   recording.Record(0, 11000, 11000);    // no time, no samples
   ASSERT_TRUE(recording.Close());
@@ -47,10 +49,10 @@ TEST(SpeakerRecording, WritesPcmWavOfTheSquareWave) {
   EXPECT_EQ(Little(wav, 34, 2), 8u);      // bits a sample
   EXPECT_EQ(wav.substr(36, 4), "data");
   EXPECT_EQ(Little(wav, 40, 4), 242u);
-  for (size_t i = 0; i < 22; ++i) EXPECT_EQ(uint8_t(wav[44 + i]), 0x80) << i;
+  for (size_t i = 0; i < 22; ++i) EXPECT_EQ(static_cast<uint8_t>(wav[44 + i]), 0x80) << i;
   for (size_t i = 0; i < 220; ++i) {
     bool high = i % 10 < 5;
-    EXPECT_EQ(uint8_t(wav[44 + 22 + i]), high ? 0xC0 : 0x40) << i;
+    EXPECT_EQ(static_cast<uint8_t>(wav[44 + 22 + i]), high ? 0xC0 : 0x40) << i;
   }
 }
 
@@ -81,9 +83,10 @@ TEST(SpeakerRecording, FollowsTheMachineSpeakerInHeadlessRuns) {
   std::string wav = ReadBytes(path);
   // Samples 0 to 22 silent (22.05 of the first millisecond), then up to 2227 (101 ms) tone.
   ASSERT_EQ(wav.size(), 44u + 2227u);
-  EXPECT_EQ(uint8_t(wav[44 + 21]), 0x80);
+  EXPECT_EQ(static_cast<uint8_t>(wav[44 + 21]), 0x80);
   int rises = 0;
-  for (size_t i = 44 + 23; i < wav.size(); ++i) rises += wav[i - 1] == 0x40 && wav[i] == char(0xC0);
+  for (size_t i = 44 + 23; i < wav.size(); ++i)
+    rises += wav[i - 1] == 0x40 && wav[i] == static_cast<char>(0xC0);
   EXPECT_NEAR(rises, 100, 1);  // a 1000 Hz wave rises 100 times in 100 ms
 }
 

@@ -25,8 +25,8 @@ uint32_t Mask(uint16_t bytes) { return bytes == 4 ? 0xFFFFFFFF : (1u << 8 * byte
 
 // A recognisable, non-zero pixel value for (i, j), cut to the depth's bytes.
 uint32_t PatternPixel(int i, int j, uint16_t bytes) {
-  const uint32_t value =
-      uint32_t(i + 1) | uint32_t(j + 1) << 8 | uint32_t(i + j + 1) << 16 | 0x40u << 24;
+  const uint32_t value = static_cast<uint32_t>(i + 1) | static_cast<uint32_t>(j + 1) << 8 |
+                         static_cast<uint32_t>(i + j + 1) << 16 | 0x40u << 24;
   return value & Mask(bytes);
 }
 
@@ -41,12 +41,13 @@ uint32_t GetValue(const uint8_t* at, uint16_t bytes) {
 }
 
 Bytes MakeImage(int width, int height, uint16_t bytes) {
-  Bytes image(4 + size_t(width) * height * bytes);
+  Bytes image(4 + static_cast<size_t>(width) * height * bytes);
   image[0] = static_cast<uint8_t>(width - 1), image[1] = static_cast<uint8_t>((width - 1) >> 8);
   image[2] = static_cast<uint8_t>(height - 1), image[3] = static_cast<uint8_t>((height - 1) >> 8);
   for (int j = 0; j < height; ++j)
     for (int i = 0; i < width; ++i)
-      PutValue(&image[4 + (size_t(j) * width + i) * bytes], PatternPixel(i, j, bytes), bytes);
+      PutValue(&image[4 + (static_cast<size_t>(j) * width + i) * bytes], PatternPixel(i, j, bytes),
+               bytes);
   return image;
 }
 
@@ -305,11 +306,12 @@ TEST(RowConverters, LongRowsInEveryDepth) {
   constexpr int kCount = 259;
   Bytes rgb, indices, nibbles, table(256 * 4);
   for (int i = 0; i < kCount; ++i) {
-    rgb.insert(rgb.end(), {uint8_t(i), uint8_t(i + 85), uint8_t(i + 170)});
-    indices.push_back(uint8_t(255 - i));
+    rgb.insert(rgb.end(), {static_cast<uint8_t>(i), static_cast<uint8_t>(i + 85),
+                           static_cast<uint8_t>(i + 170)});
+    indices.push_back(static_cast<uint8_t>(255 - i));
   }
   rgb.push_back(0);  // the byte after the last source pixel is readable
-  for (int i = 0; i < (kCount + 1) / 2; ++i) nibbles.push_back(uint8_t(i * 0x17));
+  for (int i = 0; i < (kCount + 1) / 2; ++i) nibbles.push_back(static_cast<uint8_t>(i * 0x17));
   for (int i = 0; i < 256; ++i) PutValue(&table[4 * i], 0xA0B0C000u | i, 4);
   for (const graphics_test::Depth& depth : graphics_test::kDepths) {
     if (depth.bits == 8) continue;
@@ -379,7 +381,7 @@ TEST(BlendImage, Arithmetic) {
     std::memset(&second[4], c.b2, 3);
     graphics::BlendImage(c.level, first.data(), second.data());
     EXPECT_EQ(first, (Bytes{0, 0, 0, 0, c.expected, c.expected, c.expected}))
-        << c.level << " " << int(c.b1) << " " << int(c.b2);
+        << c.level << " " << static_cast<int>(c.b1) << " " << static_cast<int>(c.b2);
   }
 }
 

@@ -67,7 +67,8 @@ TEST(ColourPacking, SweepOfTheFiveAndSixBitRanges) {
     EXPECT_EQ(graphics::RgbToPixel(v << 3, 0, 0), v << 10);
     EXPECT_EQ(graphics::RgbToPixel(0, v << 3, 0), v << 5);
     EXPECT_EQ(graphics::PixelToColour(v << 10 | (31 - v) << 5 | v), v << 16 | (31 - v) << 8 | v);
-    ExpectSplit(v << 16 | v << 8 | v, {int16_t(v << 3), int16_t(v << 3), int16_t(v << 3)});
+    ExpectSplit(v << 16 | v << 8 | v, {static_cast<int16_t>(v << 3), static_cast<int16_t>(v << 3),
+                                       static_cast<int16_t>(v << 3)});
   }
   StartMode(16);
   for (uint32_t v = 0; v < 64; ++v) {
@@ -78,7 +79,8 @@ TEST(ColourPacking, SweepOfTheFiveAndSixBitRanges) {
     EXPECT_EQ(graphics::PixelToColour(five << 11 | v << 5 | (31 - five)),
               five << 16 | v << 8 | (31 - five));
     ExpectSplit(five << 16 | v << 8 | five,
-                {int16_t(five << 3), int16_t(v << 2), int16_t(five << 3)});
+                {static_cast<int16_t>(five << 3), static_cast<int16_t>(v << 2),
+                 static_cast<int16_t>(five << 3)});
   }
   StartMode(24);
   ExpectSplit(0x123456, {0x12, 0x34, 0x56});

@@ -68,8 +68,8 @@ TEST_F(ProgramTest, ComspecGetsSlashCAndTheTextAsItIs) {
       {"dir *.bmp > list.txt; $HOME `x` \"q\"", "[/C][dir *.bmp > list.txt; $HOME `x` \"q\"]"},
       {"dir\r", "[/C][dir]"},  // the command tail ends at the carriage return
       {"dir\rdel x", "[/C][dir]"},
-      {"", ""},  // the interpreter alone
-      {"\r", "[/C][]"},  // an empty command, not the interpreter alone
+      {"", ""},                           // the interpreter alone
+      {"\r", "[/C][]"},                   // an empty command, not the interpreter alone
       {std::string("\0H", 2), "[/C][]"},  // an extended key first
       {longLine, "[/C][" + longLine + "]"},
   };
@@ -112,7 +112,8 @@ TEST_F(ProgramTest, AProgramStillRunningWhenTheWaitEndsIsStoppedAndReaped) {
 
 // Keys into the BIOS buffer as typed: Enter with its scan code, other characters alone.
 void Type(std::string_view keys) {
-  for (char c : keys) machine::PushKey(c == '\r' ? 0x1C0D : uint16_t(uint8_t(c)));
+  for (char c : keys)
+    machine::PushKey(c == '\r' ? 0x1C0D : static_cast<uint16_t>(static_cast<uint8_t>(c)));
 }
 
 TEST_F(ProgramTest, OutputGoesToTheTextScreenOfATerminalOfItsSize) {

@@ -32,18 +32,18 @@ TEST_F(TerminalTest, TextLandsAtTheCursorAndLeavesTheRestOfTheScreen) {
 TEST_F(TerminalTest, ColoursAndStylesBecomePcAttributes) {
   host::TerminalHandle terminal = host::OpenTerminal();
   host::WriteToTerminal(*terminal,
-                        "\x1b[31mr"              // red: PC 4
-                        "\x1b[1;32mg"            // bold green: bright green, PC 10
-                        "\x1b[0;44;37mb"         // white on blue
-                        "\x1b[7mv"               // the same, reversed
-                        "\x1b[0m."               // default: light grey on black
-                        "\x1b[93my"              // bright yellow: PC 14
-                        "\x1b[38;5;196mx"        // 256-colour red (FF0000): nearest is PC 4
-                        "\x1b[38;2;255;255;85mz" // FFFF55 is PC 14 exactly
-                        "\x1b[0;5mk"             // blink: the attribute's top bit
-                        "\x1b[0;105mw");         // bright magenta background: dim magenta
+                        "\x1b[31mr"               // red: PC 4
+                        "\x1b[1;32mg"             // bold green: bright green, PC 10
+                        "\x1b[0;44;37mb"          // white on blue
+                        "\x1b[7mv"                // the same, reversed
+                        "\x1b[0m."                // default: light grey on black
+                        "\x1b[93my"               // bright yellow: PC 14
+                        "\x1b[38;5;196mx"         // 256-colour red (FF0000): nearest is PC 4
+                        "\x1b[38;2;255;255;85mz"  // FFFF55 is PC 14 exactly
+                        "\x1b[0;5mk"              // blink: the attribute's top bit
+                        "\x1b[0;105mw");          // bright magenta background: dim magenta
   const uint8_t expected[] = {0x04, 0x0A, 0x17, 0x71, 0x07, 0x0E, 0x04, 0x0E, 0x87, 0x57};
-  for (int column = 0; column < int(std::size(expected)); ++column) {
+  for (int column = 0; column < static_cast<int>(std::size(expected)); ++column) {
     EXPECT_EQ(AttributeAt(column, 0), expected[column]) << column;
   }
   EXPECT_EQ(ScreenRow(0), "rgbv.yxzkw");
@@ -93,17 +93,38 @@ TEST_F(TerminalTest, KeysAreSentAsAnXtermSendsThem) {
     uint16_t key;
     std::string bytes;
   } cases[] = {
-      {0x1E61, "a"},        {0x1E41, "A"},         {0x1C0D, "\r"},
-      {0x0E08, "\x7f"},     {0x2308, "\b"},        {0x0F09, "\t"},  // Backspace is DEL, Ctrl+H BS
-      {0x0F00, "\x1b[Z"},   {0x011B, "\x1b"},      {0x2E03, "\x03"},
-      {0x1C0A, "\n"},       {0x4800, "\x1b[A"},    {0x5000, "\x1b[B"},
-      {0x4D00, "\x1b[C"},   {0x4B00, "\x1b[D"},    {0x4700, "\x1b[H"},
-      {0x4F00, "\x1b[F"},   {0x4900, "\x1b[5~"},   {0x5100, "\x1b[6~"},
-      {0x5200, "\x1b[2~"},  {0x5300, "\x1b[3~"},   {0x3B00, "\x1bOP"},
-      {0x3F00, "\x1b[15~"}, {0x4400, "\x1b[21~"},  {0x8600, "\x1b[24~"},
+      {0x1E61, "a"},
+      {0x1E41, "A"},
+      {0x1C0D, "\r"},
+      {0x0E08, "\x7f"},
+      {0x2308, "\b"},
+      {0x0F09, "\t"},  // Backspace is DEL, Ctrl+H BS
+      {0x0F00, "\x1b[Z"},
+      {0x011B, "\x1b"},
+      {0x2E03, "\x03"},
+      {0x1C0A, "\n"},
+      {0x4800, "\x1b[A"},
+      {0x5000, "\x1b[B"},
+      {0x4D00, "\x1b[C"},
+      {0x4B00, "\x1b[D"},
+      {0x4700, "\x1b[H"},
+      {0x4F00, "\x1b[F"},
+      {0x4900, "\x1b[5~"},
+      {0x5100, "\x1b[6~"},
+      {0x5200, "\x1b[2~"},
+      {0x5300, "\x1b[3~"},
+      {0x3B00, "\x1bOP"},
+      {0x3F00, "\x1b[15~"},
+      {0x4400, "\x1b[21~"},
+      {0x8600, "\x1b[24~"},
       // Shift+F1, Ctrl+Right, Alt+X
-      {0x5400, "\x1b[1;2P"}, {0x7400, "\x1b[1;5C"}, {0x2D00, "\x1bx"},
-      {0x7800, "\x1b" "1"}, {0x1282, "\xc3\xa9"},  // Alt+1, the code page's é
+      {0x5400, "\x1b[1;2P"},
+      {0x7400, "\x1b[1;5C"},
+      {0x2D00, "\x1bx"},
+      {0x7800,
+       "\x1b"
+       "1"},
+      {0x1282, "\xc3\xa9"},  // Alt+1, the code page's é
   };
   for (const auto& c : cases) {
     host::TypeOnTerminal(*terminal, c.key);

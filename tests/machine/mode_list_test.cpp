@@ -46,10 +46,10 @@ TEST(DefaultModes, HasTheCommonModesAndNo320x200) {
 TEST(ParseModeList, ReadsEntriesWithAndWithoutMaskSizes) {
   std::vector<VbeMode> modes;
   std::string error;
-  ASSERT_TRUE(ParseModeList(
-      "111:640x480x16:565,101:640x480x8,7ff:1x1x32,120:800x600x15,121:800x600x16:555,"
-      "102:800x600x4,130:640x480x24:000",
-      modes, error))
+  ASSERT_TRUE(
+      ParseModeList("111:640x480x16:565,101:640x480x8,7ff:1x1x32,120:800x600x15,121:800x600x16:555,"
+                    "102:800x600x4,130:640x480x24:000",
+                    modes, error))
       << error;
   ASSERT_EQ(modes.size(), 7u);
   ExpectMode(modes[0], {0x111, 640, 480, 16, 5, 6, 5, 6});

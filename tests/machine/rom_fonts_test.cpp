@@ -72,10 +72,10 @@ TEST_P(RomFontTest, BlockElementsFillTheirPartOfTheCell) {
   const int half = font.height / 2;
   for (int row = 0; row < font.height; ++row) {
     SCOPED_TRACE("row " + std::to_string(row));
-    EXPECT_EQ(Glyph(font, 219)[row], 0xFF);                      // full block
+    EXPECT_EQ(Glyph(font, 219)[row], 0xFF);                       // full block
     EXPECT_EQ(Glyph(font, 220)[row], row >= half ? 0xFF : 0x00);  // lower half
-    EXPECT_EQ(Glyph(font, 221)[row], 0xF0);                      // left half
-    EXPECT_EQ(Glyph(font, 222)[row], 0x0F);                      // right half
+    EXPECT_EQ(Glyph(font, 221)[row], 0xF0);                       // left half
+    EXPECT_EQ(Glyph(font, 222)[row], 0x0F);                       // right half
     EXPECT_EQ(Glyph(font, 223)[row], row < half ? 0xFF : 0x00);   // upper half
   }
 }

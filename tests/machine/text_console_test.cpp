@@ -24,11 +24,8 @@ TEST(TextConsole, ControlCharactersMoveTheCursor) {
     const char* row1;
     uint8_t column, row;
   } cases[] = {
-      {"AB\r\nC", "AB", "C", 1, 1},
-      {"AB\nC", "AB", "C", 1, 1},
-      {"ABC\rx", "xBC", "", 1, 0},
-      {"AB\bX", "AX", "", 2, 0},
-      {"\b\bA", "A", "", 1, 0},  // backspace stops at the line start
+      {"AB\r\nC", "AB", "C", 1, 1}, {"AB\nC", "AB", "C", 1, 1}, {"ABC\rx", "xBC", "", 1, 0},
+      {"AB\bX", "AX", "", 2, 0},    {"\b\bA", "A", "", 1, 0},  // backspace stops at the line start
   };
   for (const Case& c : cases) {
     PowerOn(MachineConfig());

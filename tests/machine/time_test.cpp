@@ -37,8 +37,8 @@ TEST(Clock, DateAndTimeRollOver) {
       {{2026, 1, 1, 0, 0, 0, 0}, 9999, {2026, 1, 1, 0, 0, 0, 0}},  // under a hundredth
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << c.start.year << "-" << c.start.month << "-"
-                                    << c.start.day << " + " << c.micros << " µs");
+    SCOPED_TRACE(testing::Message() << c.start.year << "-" << c.start.month << "-" << c.start.day
+                                    << " + " << c.micros << " µs");
     PowerOn(MachineConfig());
     SetClock(c.start);
     AdvanceMicros(c.micros);
@@ -51,8 +51,8 @@ TEST(Clock, TimerTicks) {
   struct Case {
     uint64_t micros;
     uint32_t ticks;
-  } cases[] = {{0, 0},           {54925, 0},           {54926, 1},
-               {kSecond, 18},    {3600 * kSecond, 65543}, {kDay, 1573042}};
+  } cases[] = {{0, 0},         {54925, 0}, {54926, 1}, {kSecond, 18}, {3600 * kSecond, 65543},
+               {kDay, 1573042}};
   for (const Case& c : cases) {
     PowerOn(MachineConfig());
     AdvanceMicros(c.micros);

@@ -288,11 +288,9 @@ TEST(VbeSetDisplayStart, OffsetFromColumnAndRow) {
     uint16_t mode, column, row;
     uint32_t offset;
   } cases[] = {
-      {0x111, 10, 480, 480 * 1280 + 20},
-      {0x112, 1, 2, 2 * 1920 + 3},
-      {0x128, 3, 1, 2560 + 12},
-      {0x101, 5, 100, 100 * 640 + 5},
-      {0x128, 0, 65535, 8u << 20},  // past the end of VRAM: held at the end
+      {0x111, 10, 480, 480 * 1280 + 20}, {0x112, 1, 2, 2 * 1920 + 3}, {0x128, 3, 1, 2560 + 12},
+      {0x101, 5, 100, 100 * 640 + 5},    {0x128, 0, 65535, 8u << 20},  // past the end of VRAM: held
+                                                                       // at the end
   };
   for (const Case& c : cases) {
     PowerOn(MachineConfig());
@@ -328,8 +326,18 @@ TEST(DisplayChanged, RaisedByWhatChangesThePicture) {
       {"window for writing", [] { (void)VideoWindow(); }, true},
       {"window position", [] { VbeSetWindow(0, 1); }, false},
       {"display start", [] { VbeSetDisplayStart(0, 1); }, true},
-      {"DAC write", [] { OutPort(0x3C8, 4); OutPort(0x3C9, 1); }, true},
-      {"DAC read", [] { OutPort(0x3C7, 4); (void)InPort(0x3C9); }, false},
+      {"DAC write",
+       [] {
+         OutPort(0x3C8, 4);
+         OutPort(0x3C9, 1);
+       },
+       true},
+      {"DAC read",
+       [] {
+         OutPort(0x3C7, 4);
+         (void)InPort(0x3C9);
+       },
+       false},
       {"console", [] { ConsoleWrite("x"); }, true},
       {"text clear", [] { ClearTextScreen(); }, true},
       {"standard mode", [] { SetStandardMode(0x03); }, true},

@@ -53,10 +53,11 @@ Page ReadPage(int page) {
   const int bytes = BytesPerPixel(display);
   Page pixels(kWidth * kHeight);
   for (int y = 0; y < kHeight; ++y) {
-    const uint8_t* row = display.vram + size_t(page * kHeight + y) * display.bytesPerLine;
+    const uint8_t* row =
+        display.vram + static_cast<size_t>(page * kHeight + y) * display.bytesPerLine;
     for (int x = 0; x < kWidth; ++x) {
       uint32_t value = 0;
-      for (int i = 0; i < bytes; ++i) value |= uint32_t(row[x * bytes + i]) << (8 * i);
+      for (int i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(row[x * bytes + i]) << (8 * i);
       pixels[y * kWidth + x] = value;
     }
   }
@@ -223,7 +224,8 @@ TEST_P(PointerTest, LoadedPictureLastsUntilTheModeChanges) {
   std::vector<uint8_t> pixels;
   for (const std::string& row : frame) {
     for (char c : row) {
-      for (int i = 0; i < bytes; ++i) pixels.push_back(uint8_t(values.at(c) >> (8 * i)));
+      for (int i = 0; i < bytes; ++i)
+        pixels.push_back(static_cast<uint8_t>(values.at(c) >> (8 * i)));
     }
   }
 
@@ -250,7 +252,8 @@ TEST_P(PointerTest, LoadedPictureLastsUntilTheModeChanges) {
     const Page painted = ReadPage(0);
     mouse::ShowPointer();
     EXPECT_EQ(mouse::Pointer().keyValue, 0x000000FFu);
-    ExpectPage(ReadPage(0), WithPicture(painted, 200, 100, kArrow, {{'#', 0}, {'W', depth->white}}));
+    ExpectPage(ReadPage(0),
+               WithPicture(painted, 200, 100, kArrow, {{'#', 0}, {'W', depth->white}}));
     mouse::HidePointer();
     ExpectPage(ReadPage(0), painted);
   }
@@ -293,7 +296,9 @@ TEST_P(PointerTest, ShowPageCarriesTheShownPointerOver) {
   ExpectPage(ReadPage(0), before);
 
   // Pages that cannot or need not be shown change nothing.
-  for (const int16_t page : {int16_t(-1), int16_t(graphics::GetLastPage() + 1), int16_t(1)}) {
+  for (const int16_t page :
+       {static_cast<int16_t>(-1), static_cast<int16_t>(graphics::GetLastPage() + 1),
+        static_cast<int16_t>(1)}) {
     SCOPED_TRACE(testing::Message() << "page " << page);
     mouse::ShowPage(page);
     EXPECT_EQ(machine::CurrentDisplay().startOffset, kHeight * bytesPerLine);
@@ -346,8 +351,7 @@ TEST_F(MouseTest, PointerGoesToTheShownPageAndLeavesTheDriverSettings) {
   MoveMouse(210, 120);
   mouse::UpdatePointer();
   expectSettings();
-  ExpectPage(ReadPage(0),
-             WithPicture(before0, 210, 120, kArrow, {{'#', 0}, {'W', 0xFFFF}}));
+  ExpectPage(ReadPage(0), WithPicture(before0, 210, 120, kArrow, {{'#', 0}, {'W', 0xFFFF}}));
   mouse::HidePointer();
   expectSettings();
   ExpectPage(ReadPage(0), before0);

@@ -25,7 +25,9 @@ constexpr int16_t kCloseX = 290, kCloseY = 150;
 struct Spot {
   int16_t x, y;
 };
-Spot KeySpot(int16_t x, int16_t y) { return {int16_t(x + 15), int16_t(y + 10)}; }
+Spot KeySpot(int16_t x, int16_t y) {
+  return {static_cast<int16_t>(x + 15), static_cast<int16_t>(y + 10)};
+}
 const Spot k7 = KeySpot(135, 200), k8 = KeySpot(170, 200), k9 = KeySpot(205, 200),
            kDivide = KeySpot(240, 200), k4 = KeySpot(135, 230), k5 = KeySpot(170, 230),
            k6 = KeySpot(205, 230), kTimes = KeySpot(240, 230), k1 = KeySpot(135, 260),
@@ -87,25 +89,25 @@ TEST_F(Calculator, TypedKeysCompute) {
       {"6*7=", " 42"},
       {"=", " 0"},
       {"2+3+4=", " 7"},
-      {"5++3=", " 3"},                // the second "+" takes the empty entry as operand
-      {"5+3=2=", " 0"},               // no chaining
-      {"5+", "5"},                    // the operand is shown
-      {"0", "0"},                     // a typed 0 may come first
-      {"65533/2=", " 32766"},         // 32766.5 goes to the even neighbour
+      {"5++3=", " 3"},         // the second "+" takes the empty entry as operand
+      {"5+3=2=", " 0"},        // no chaining
+      {"5+", "5"},             // the operand is shown
+      {"0", "0"},              // a typed 0 may come first
+      {"65533/2=", " 32766"},  // 32766.5 goes to the even neighbour
       {"0-32768=", "-32768"},
       {"00000000000000000007+1=", " 8"},  // a long entry has the value of its digits
-      {"65535/2=", "Overflow"},       // 32767.5 rounds to 32768
+      {"65535/2=", "Overflow"},           // 32767.5 rounds to 32768
       {"0-32769=", "Overflow"},
       {"200*200=", "Overflow"},
       {nines + "-1=", "Overflow"},
       {nines + "-" + nines + "=", "Overflow"},  // infinite minus infinite
       {"6/0=", "Division by zero"},
-      {"6/=", "Division by zero"},    // an empty entry is 0
-      {"6/0=4=", " 0"},               // both failures empty the state as "=" does
+      {"6/=", "Division by zero"},  // an empty entry is 0
+      {"6/0=4=", " 0"},             // both failures empty the state as "=" does
       {"200*200=3=", " 0"},
-      {"5+3\x1b", ""},                // Escape clears
+      {"5+3\x1b", ""},  // Escape clears
       {"5+3\x1b=", " 0"},
-      {"7xX\r2", "72"},               // "x", "X" and Enter do nothing
+      {"7xX\r2", "72"},  // "x", "X" and Enter do nothing
       {"5+3\r", "3"},
   };
   for (const auto& c : cases) {
@@ -154,8 +156,8 @@ TEST_F(Calculator, HeldKeys) {
     const char* display;
   } cases[] = {
       {"digit stops at 12", held(k7, 20), "777777777777"},
-      {"typed digits go past 12, clicks follow",
-       Then(Then(held(k7, 20), Typed("7")), held(k7, 3)), "7777777777777777"},
+      {"typed digits go past 12, clicks follow", Then(Then(held(k7, 20), Typed("7")), held(k7, 3)),
+       "7777777777777777"},
       {"typed 13, then clicked", Then(Typed("1234567890123"), Clicked({k4})), "12345678901234"},
       {"0 never first", held(k0, 5), ""},
       {"0 after a digit", Then(Typed("5"), held(k0, 3)), "5000"},
@@ -194,7 +196,7 @@ TEST_F(Calculator, KeepsKeysFromTheDesktopAndClosesStrictlyInside) {
   const struct {
     Spot spot;
     bool closes;
-  } clicks[] = {{{281, 141}, true}, {{299, 159}, true}, {{280, 150}, false},
+  } clicks[] = {{{281, 141}, true},  {{299, 159}, true},  {{280, 150}, false},
                 {{300, 150}, false}, {{290, 140}, false}, {{290, 160}, false}};
   for (const auto& c : clicks) {
     SetUp();

@@ -1,8 +1,6 @@
 // The desktop run in this process with a front end of the test's own, which feeds one input a
 // poll and looks at the stack and the heap while the desktop loop polls: returns to the desktop
 // must not nest, and the typed-code buffer must not grow without end.
-#include "shell/desktop.h"
-
 #include <gtest/gtest.h>
 #include <malloc.h>
 
@@ -11,6 +9,7 @@
 #include <vector>
 
 #include "machine/machine.h"
+#include "shell/desktop.h"
 #include "shell_run.h"
 
 // The heap in use, from the sanitizer's allocator when it replaces the C library's.
@@ -62,7 +61,7 @@ TEST_F(Flow, ReturnsToTheDesktopNestNothing) {
   std::string launches;
   for (int round = 1; round < kRounds; round += 2) launches += "paint.exe\n";
   EXPECT_EQ(Ran(), launches);
-  ASSERT_EQ(probes.size(), size_t(kRounds));
+  ASSERT_EQ(probes.size(), static_cast<size_t>(kRounds));
   // The heap is compared from the first return of each kind on: the first program start may
   // make allocations of its own once.
   for (int round = 1; round < kRounds; ++round) {
@@ -137,8 +136,8 @@ TEST_F(Flow, ReturnsFromTheWindowsNestNothing) {
 TEST_F(Flow, TypedKeysStopGrowingAtTheLongestText) {
   shell::Shell().typedKeys = std::string(32765, 'a');
   std::vector<StepFrontEnd::Step> steps = {
-      [] { PushKey('b'); }, Idle, [] { machine::PushKey(0x4800); }, Idle, [] { PushKey('c'); },
-      Idle};
+      [] { PushKey('b'); }, Idle, [] { machine::PushKey(0x4800); }, Idle,
+      [] { PushKey('c'); }, Idle};
   ASSERT_EQ(RunShellWith(std::move(steps)), 124);
   const std::string& typed = shell::Shell().typedKeys;
   ASSERT_EQ(typed.size(), 32767u);

@@ -49,7 +49,7 @@ int RunShellWith(std::vector<StepFrontEnd::Step> steps) {
 }
 
 void Idle() {}
-void PushKey(char c) { machine::PushKey(uint8_t(c)); }
+void PushKey(char c) { machine::PushKey(static_cast<uint8_t>(c)); }
 
 void Type(std::vector<StepFrontEnd::Step>& steps, std::string_view text) {
   for (char c : text) steps.push_back([c] { PushKey(c); });
@@ -68,8 +68,9 @@ void Hold(std::vector<StepFrontEnd::Step>& steps, int16_t x, int16_t y, int pass
 
 uint16_t PixelAt(int x, int y) {
   const machine::Display d = machine::CurrentDisplay();
-  const uint8_t* p = d.vram + d.startOffset + size_t(y) * d.bytesPerLine + size_t(x) * 2;
-  return uint16_t(p[0] | p[1] << 8);
+  const uint8_t* p =
+      d.vram + d.startOffset + static_cast<size_t>(y) * d.bytesPerLine + static_cast<size_t>(x) * 2;
+  return static_cast<uint16_t>(p[0] | p[1] << 8);
 }
 
 std::string ReadText(int x, int y, int cells, uint16_t ink,
@@ -84,7 +85,7 @@ std::string ReadText(int x, int y, int cells, uint16_t ink,
       for (int column = 0; column < 8; ++column) {
         const uint16_t value = PixelAt(left + column, y + row);
         if (value == ink) {
-          rows[row] |= uint8_t(0x80 >> column);
+          rows[row] |= static_cast<uint8_t>(0x80 >> column);
         } else if (value != background(left + column, y + row)) {
           clean = false;
         }
@@ -93,7 +94,7 @@ std::string ReadText(int x, int y, int cells, uint16_t ink,
     char found = '?';
     for (int code = 32; code < 127 && clean; ++code) {
       if (std::equal(rows, rows + 16, font.glyphs + code * font.height)) {
-        found = char(code);
+        found = static_cast<char>(code);
         break;
       }
     }

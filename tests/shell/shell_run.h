@@ -3,13 +3,13 @@
 // read the screen straight from video memory.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "machine/machine.h"
 
@@ -45,7 +45,7 @@ void Hold(std::vector<StepFrontEnd::Step>& steps, int16_t x, int16_t y, int pass
 // The stored 5:6:5 value of a pixel on the screen shown.
 uint16_t PixelAt(int x, int y);
 constexpr uint16_t Pack565(int r, int g, int b) {
-  return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+  return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
 constexpr uint16_t Grey565(int n) { return Pack565(n, n, n); }
 

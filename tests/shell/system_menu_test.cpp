@@ -23,10 +23,10 @@ constexpr uint16_t kMarker = 0xF81F;
 
 void StorePixel(int x, int y, uint16_t value) {
   const machine::Display d = machine::CurrentDisplay();
-  uint8_t* p = const_cast<uint8_t*>(d.vram) + d.startOffset + size_t(y) * d.bytesPerLine +
-               size_t(x) * 2;
-  p[0] = uint8_t(value);
-  p[1] = uint8_t(value >> 8);
+  uint8_t* p = const_cast<uint8_t*>(d.vram) + d.startOffset +
+               static_cast<size_t>(y) * d.bytesPerLine + static_cast<size_t>(x) * 2;
+  p[0] = static_cast<uint8_t>(value);
+  p[1] = static_cast<uint8_t>(value >> 8);
 }
 
 // The clock on the tray: row i of the taskbar is (0, 155 - 5i, 255 - 5i) there.
@@ -124,9 +124,17 @@ TEST_F(SystemMenu, InactiveEntriesChangeNothing) {
   std::vector<uint16_t> drawn, clicked;
   steps.push_back([] { machine::MouseReport(620, 200, 0); });
   steps.push_back([&] { drawn = MenuPixels(); });
-  for (auto [x, y] : {std::pair{159, 189}, {200, 178}, {159, 249}, {220, 238}, {159, 374},
-                      {200, 363}, {220, 308}, {300, 320}, {184, 319}, {159, 344}}) {
-    Click(steps, int16_t(x), int16_t(y));
+  for (auto [x, y] : {std::pair{159, 189},
+                      {200, 178},
+                      {159, 249},
+                      {220, 238},
+                      {159, 374},
+                      {200, 363},
+                      {220, 308},
+                      {300, 320},
+                      {184, 319},
+                      {159, 344}}) {
+    Click(steps, static_cast<int16_t>(x), static_cast<int16_t>(y));
   }
   steps.push_back([] { machine::MouseReport(620, 200, 0); });
   steps.push_back([&] { clicked = MenuPixels(); });

@@ -17,7 +17,7 @@
 namespace {
 
 constexpr uint16_t Pack565(int r, int g, int b) {
-  return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
+  return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
 }
 constexpr uint16_t Grey(int n) { return Pack565(n, n, n); }
 constexpr uint16_t kBlack = 0;
@@ -26,12 +26,12 @@ constexpr uint16_t kBackdrop = Pack565(16, 200, 96);  // what lies under the wid
 // The close-button picture: 16 × 14 at 1 bit per pixel with every bit set, which a 1-bit
 // bitmap shows in white whatever its colour table says.
 std::string CloseButtonBmp() {
-  std::string bmp = {'B', 'M', 118, 0, 0, 0, 0, 0, 0, 0, 62, 0, 0, 0,  // file size, pixels at 62
-                     40, 0, 0, 0, 16, 0, 0, 0, 14, 0, 0, 0,              // 16 × 14
-                     1, 0, 1, 0,                                          // 1 plane, 1 bit
-                     0, 0, 0, 0, 56, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,    // no compression
-                     2, 0, 0, 0, 0, 0, 0, 0,                              // two colours
-                     0, 0, 0, 0, 0, 0, 0, 0};                             // both black
+  std::string bmp = {'B', 'M', 118, 0, 0,  0, 0, 0, 0,  0, 62, 0, 0, 0,  // file size, pixels at 62
+                     40,  0,   0,   0, 16, 0, 0, 0, 14, 0, 0,  0,        // 16 × 14
+                     1,   0,   1,   0,                                   // 1 plane, 1 bit
+                     0,   0,   0,   0, 56, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0, 0,  // no compression
+                     2,   0,   0,   0, 0,  0, 0, 0,                            // two colours
+                     0,   0,   0,   0, 0,  0, 0, 0};                           // both black
   for (int row = 0; row < 14; ++row) bmp += std::string("\xFF\xFF\0\0", 4);
   return bmp;
 }
@@ -54,15 +54,16 @@ class Widgets : public ::testing::Test {
   // Pixels straight from video memory, through the card's own display description.
   static uint16_t At(int x, int y) {
     const machine::Display d = machine::CurrentDisplay();
-    const uint8_t* p = d.vram + d.startOffset + size_t(y) * d.bytesPerLine + size_t(x) * 2;
-    return uint16_t(p[0] | p[1] << 8);
+    const uint8_t* p = d.vram + d.startOffset + static_cast<size_t>(y) * d.bytesPerLine +
+                       static_cast<size_t>(x) * 2;
+    return static_cast<uint16_t>(p[0] | p[1] << 8);
   }
   static void Store(int x, int y, uint16_t value) {
     const machine::Display d = machine::CurrentDisplay();
-    uint8_t* p = const_cast<uint8_t*>(d.vram) + d.startOffset + size_t(y) * d.bytesPerLine +
-                 size_t(x) * 2;
-    p[0] = uint8_t(value);
-    p[1] = uint8_t(value >> 8);
+    uint8_t* p = const_cast<uint8_t*>(d.vram) + d.startOffset +
+                 static_cast<size_t>(y) * d.bytesPerLine + static_cast<size_t>(x) * 2;
+    p[0] = static_cast<uint8_t>(value);
+    p[1] = static_cast<uint8_t>(value >> 8);
   }
 
   // Every pixel of the rectangle and a one-pixel ring around it against the expected picture.
@@ -91,8 +92,8 @@ TEST_F(Widgets, ClickedInIsStrictAndLeftButtonOnly) {
     bool inside;
   } cases[] = {
       {101, 201, 1, true},  {149, 249, 1, true},  {125, 225, 1, true},
-      {100, 225, 1, false}, {150, 225, 1, false}, {125, 200, 1, false}, {125, 250, 1, false},
-      {99, 225, 1, false},  {151, 251, 1, false},
+      {100, 225, 1, false}, {150, 225, 1, false}, {125, 200, 1, false},
+      {125, 250, 1, false}, {99, 225, 1, false},  {151, 251, 1, false},
       {125, 225, 0, false}, {125, 225, 2, false}, {125, 225, 4, false},  // no left button
       {125, 225, 3, true},  {125, 225, 5, true},  {125, 225, 7, true},   // left with others
   };
@@ -123,18 +124,24 @@ TEST_F(Widgets, DrawBarShowsTrackFillAndFrame) {
   for (const auto& b : bars) {
     FillScreen(kBackdrop);
     shell::DrawBar(b.x, b.y, b.width, b.fill);
-    EXPECT_TRUE(Shows(b.x, b.y, b.x + b.width, b.y + 20, [&](int x, int y) -> uint16_t {
-      if (x == b.x || x == b.x + b.width || y == b.y || y == b.y + 20) return kBlack;
-      const int i = y - b.y;
-      return x <= b.x + b.fill ? Pack565(0, 155 - 5 * i, 255 - 5 * i) : Grey(255 - 5 * i);
-    })) << b.x << ", " << b.y << " width " << b.width << " fill " << b.fill;
+    EXPECT_TRUE(Shows(b.x, b.y, b.x + b.width, b.y + 20,
+                      [&](int x, int y) -> uint16_t {
+                        if (x == b.x || x == b.x + b.width || y == b.y || y == b.y + 20)
+                          return kBlack;
+                        const int i = y - b.y;
+                        return x <= b.x + b.fill ? Pack565(0, 155 - 5 * i, 255 - 5 * i)
+                                                 : Grey(255 - 5 * i);
+                      }))
+        << b.x << ", " << b.y << " width " << b.width << " fill " << b.fill;
   }
 }
 
 bool TitleInk(const std::string& title, int x0, int y0, int x, int y) {
   const machine::FontTable font = machine::RomFont(0x06);
-  if (x < x0 || y < y0 || y >= y0 + font.height || x >= x0 + 8 * int(title.size())) return false;
-  const uint8_t* glyph = font.glyphs + uint8_t(title[size_t(x - x0) / 8]) * font.height;
+  if (x < x0 || y < y0 || y >= y0 + font.height || x >= x0 + 8 * static_cast<int>(title.size()))
+    return false;
+  const uint8_t* glyph =
+      font.glyphs + static_cast<uint8_t>(title[static_cast<size_t>(x - x0) / 8]) * font.height;
   return (glyph[y - y0] & (0x80 >> ((x - x0) % 8))) != 0;
 }
 

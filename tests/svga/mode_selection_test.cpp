@@ -12,7 +12,8 @@ namespace {
 
 using machine::VbeMode;
 
-VbeMode Direct(uint16_t number, uint16_t w, uint16_t h, uint8_t bits, uint8_t r, uint8_t g, uint8_t b) {
+VbeMode Direct(uint16_t number, uint16_t w, uint16_t h, uint8_t bits, uint8_t r, uint8_t g,
+               uint8_t b) {
   return VbeMode{number, w, h, bits, r, g, b, 6};
 }
 VbeMode Palette(uint16_t number, uint16_t w, uint16_t h, uint8_t model = 4) {
@@ -75,18 +76,36 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(
         SearchCase{"lowest_number_wins",
                    {Direct(0x150, 640, 480, 16, 5, 6, 5), Direct(0x120, 640, 480, 16, 5, 6, 5)},
-                   640, 480, 16, 0x120},
+                   640,
+                   480,
+                   16,
+                   0x120},
         SearchCase{"sixteen_skips_555",
                    {Direct(0x110, 640, 480, 16, 5, 5, 5), Direct(0x111, 640, 480, 16, 5, 6, 5)},
-                   640, 480, 16, 0x111},
+                   640,
+                   480,
+                   16,
+                   0x111},
         SearchCase{"fifteen_needs_15_bits",
                    {Direct(0x110, 640, 480, 16, 5, 5, 5), Direct(0x112, 640, 480, 15, 5, 5, 5)},
-                   640, 480, 15, 0x112},
+                   640,
+                   480,
+                   15,
+                   0x112},
         SearchCase{"planar_8_bit_refused",
-                   {Palette(0x101, 640, 480, 3), Palette(0x105, 640, 480, 4)}, 640, 480, 8, 0x105},
-        SearchCase{"memory_model_above_4_accepted", {Palette(0x101, 640, 480, 6)}, 640, 480, 8, 0x101},
+                   {Palette(0x101, 640, 480, 3), Palette(0x105, 640, 480, 4)},
+                   640,
+                   480,
+                   8,
+                   0x105},
+        SearchCase{
+            "memory_model_above_4_accepted", {Palette(0x101, 640, 480, 6)}, 640, 480, 8, 0x101},
         SearchCase{"true_colour_24", {Direct(0x112, 640, 480, 24, 8, 8, 8)}, 640, 480, 24, 0x112},
-        SearchCase{"highest_number_searched", {Direct(0x400, 800, 600, 32, 8, 8, 8)}, 800, 600, 32,
+        SearchCase{"highest_number_searched",
+                   {Direct(0x400, 800, 600, 32, 8, 8, 8)},
+                   800,
+                   600,
+                   32,
                    0x400}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
