@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "import/bmp.h"
+#include "import/import.h"
 #include "machine/machine.h"
 #include "svga/svga.h"
 

@@ -7,7 +7,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "host/files.h"
-#include "import/bmp.h"
+#include "import/import.h"
 #include "machine/machine.h"
 #include "svga/svga.h"
 

@@ -1,4 +1,5 @@
-#include "import/bmp.h"
+// BMP, ICO and CUR decoding: the headers, the colour table and the rows of one picture, read
+// straight from the open file and put on the draw page row by row.
 
 #include <algorithm>
 #include <array>
@@ -10,9 +11,8 @@
 #include "graphics/primitives.h"
 #include "host/files.h"
 #include "host/interrupts.h"
-#include "host/keyboard.h"
 #include "host/ports.h"
-#include "host/program.h"
+#include "import/loader.h"
 #include "svga/svga.h"
 
 namespace import {
@@ -26,8 +26,6 @@ constexpr uint32_t kDirectoryEntryBytes = 16;
 constexpr uint16_t kDacWriteIndex = 0x3C8;
 constexpr uint16_t kDacData = 0x3C9;
 constexpr int32_t kLongestDirectRead = 0xFFF0;
-
-enum class ImageKind { kNone, kBitmap, kIcon };
 
 // The info header fields the loader uses.
 struct InfoHeader {
@@ -61,18 +59,6 @@ struct VisibleColumns {
   uint32_t bytes = 0;
 };
 
-std::string Lowered(const std::string& text) {
-  std::string lowered = text;
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
-bool Contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
-
 uint16_t Word(std::span<const uint8_t> bytes, size_t offset) {
   return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
 }
@@ -98,15 +84,6 @@ InfoHeader ReadInfoHeader(const BmpLoad& load, uint32_t offset) {
                     Word(bytes, 14), Long(bytes, 16)};
 }
 
-[[noreturn]] void ShowUnknownType(const BmpLoad& load) {
-  svga::PrintText(0, 0, "Unknown type.", 15, 0);
-  host::CloseFile(load.file);
-  while (host::PollKey().empty()) {
-  }
-  svga::LeaveGraphics();
-  host::EndAfterFailure();
-}
-
 // Entries of the colour table in front of the pixels.
 uint32_t TableEntries(uint16_t bitsPerPixel) {
   switch (bitsPerPixel) {
@@ -121,27 +98,13 @@ uint32_t TableEntries(uint16_t bitsPerPixel) {
   }
 }
 
-// A name without any "." is a bitmap of that name with ".bmp" appended.
-void AppendDefaultExtension(std::string& fileName) {
-  if (Contains(fileName, ".")) return;
-  fileName.erase(fileName.find_last_not_of(' ') + 1);
-  fileName += ".bmp";
-}
-
-// A bitmap test comes first, so "a.ico.bmp" and "a.bmp.ico" are both bitmaps; the icon test
-// looks at the name as the caller gave it.
-ImageKind KindOfName(const std::string& fileName, bool iconName) {
-  if (Contains(Lowered(fileName), ".bmp")) return ImageKind::kBitmap;
-  return iconName ? ImageKind::kIcon : ImageKind::kNone;
-}
-
 void ReadBitmapHeader(BmpLoad& load) {
   std::array<uint8_t, kFileHeaderBytes> fileHeader{};
   ReadAt(load, 0, fileHeader);
   load.infoStart = kFileHeaderBytes;
   load.info = ReadInfoHeader(load, load.infoStart);
   if (load.info.compression != 0 || Word(fileHeader, 0) != kBitmapSignature) {
-    ShowUnknownType(load);
+    ShowFatalMessage(load.file, "Unknown type.");
   }
   load.rows = load.info.height;
   load.dataStart = Long(fileHeader, 10);
@@ -154,7 +117,7 @@ bool ReadIconHeader(BmpLoad& load) {
   std::array<uint8_t, kIconHeaderBytes> header{};
   ReadAt(load, 0, header);
   const uint16_t type = Word(header, 2);
-  if (type != 1 && type != 2) ShowUnknownType(load);
+  if (type != 1 && type != 2) ShowFatalMessage(load.file, "Unknown type.");
   const uint16_t count = Word(header, 4);
   for (const uint16_t wanted : {8, 4, 1}) {
     for (uint32_t entry = 0; entry < count; ++entry) {
@@ -324,29 +287,29 @@ void DrawRows(BmpLoad& load, int16_t x, int16_t y) {
   }
 }
 
+// The load of one call on the open file, in the screen's pixel format.
+BmpLoad StartLoad(int16_t file) {
+  BmpLoad load;
+  load.file = file;
+  load.fileLength = host::FileLength(file);
+  load.pixelFormat = static_cast<uint16_t>(svga::GetPixelFormat());
+  return load;
+}
+
 }  // namespace
 
-void LoadImage(std::string& fileName, const int16_t& x, const int16_t& y) {
-  const std::string lowered = Lowered(fileName);
-  const bool iconName = Contains(lowered, ".cur") || Contains(lowered, ".ico");
-  if (fileName.empty()) return;
-  AppendDefaultExtension(fileName);
-  const ImageKind kind = KindOfName(fileName, iconName);
-  if (kind == ImageKind::kNone) return;
-
-  BmpLoad load;
-  load.file = host::OpenBinaryFile(fileName, true);
-  load.fileLength = host::FileLength(load.file);
-  load.pixelFormat = static_cast<uint16_t>(svga::GetPixelFormat());
-  if (kind == ImageKind::kBitmap) {
-    ReadBitmapHeader(load);
-  } else if (!ReadIconHeader(load)) {
-    host::CloseFile(load.file);
-    return;
-  }
+void DrawBitmap(int16_t file, int16_t x, int16_t y) {
+  BmpLoad load = StartLoad(file);
+  ReadBitmapHeader(load);
   ReadColourTable(load);
   DrawRows(load, x, y);
-  host::CloseFile(load.file);
+}
+
+void DrawIcon(int16_t file, int16_t x, int16_t y) {
+  BmpLoad load = StartLoad(file);
+  if (!ReadIconHeader(load)) return;
+  ReadColourTable(load);
+  DrawRows(load, x, y);
 }
 
 }  // namespace import

@@ -9,7 +9,7 @@
 #include "host/keyboard.h"
 #include "host/numbers.h"
 #include "host/program.h"
-#include "import/bmp.h"
+#include "import/import.h"
 #include "mouse/pointer.h"
 #include "shell/calculator.h"
 #include "shell/run_dialog.h"

@@ -8,7 +8,7 @@
 #include "host/files.h"
 #include "host/keyboard.h"
 #include "host/program.h"
-#include "import/bmp.h"
+#include "import/import.h"
 #include "mouse/pointer.h"
 #include "shell/desktop.h"
 #include "shell/widgets.h"

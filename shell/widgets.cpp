@@ -2,7 +2,7 @@
 
 #include "graphics/display.h"
 #include "graphics/primitives.h"
-#include "import/bmp.h"
+#include "import/import.h"
 #include "mouse/pointer.h"
 #include "svga/svga.h"
 

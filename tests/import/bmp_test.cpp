@@ -1,5 +1,3 @@
-#include "import/bmp.h"
-
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 
 #include "bmp_fixtures.h"
 #include "host/files.h"
+#include "import/import.h"
 #include "machine/machine.h"
 #include "machine/rom_fonts.h"
 #include "svga/svga.h"
