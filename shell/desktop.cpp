@@ -5,6 +5,7 @@
 #include "graphics/display.h"
 #include "graphics/primitives.h"
 #include "host/clock.h"
+#include "host/command.h"
 #include "host/files.h"
 #include "host/keyboard.h"
 #include "host/numbers.h"

@@ -1,9 +1,9 @@
 #include "shell/run_dialog.h"
 
 #include "graphics/display.h"
+#include "host/command.h"
 #include "host/console.h"
 #include "host/keyboard.h"
-#include "host/program.h"
 #include "mouse/pointer.h"
 #include "shell/desktop.h"
 #include "shell/widgets.h"
