@@ -40,11 +40,12 @@ struct BmpLoad {
   int16_t file = 0;
   int32_t fileLength = 0;
   uint16_t pixelFormat = 0;
+  // File offsets and the stride are 32-bit, as file positions are: a sum past FFFFFFFFh wraps.
   uint32_t infoStart = 0;  // file offset of the chosen info header
   InfoHeader info;
   int32_t rows = 0;        // rows of the picture, top to bottom
-  uint64_t dataStart = 0;  // file offset of stored row 0, the bottom row
-  uint64_t stride = 0;     // bytes of a stored row
+  uint32_t dataStart = 0;  // file offset of stored row 0, the bottom row
+  uint32_t stride = 0;     // bytes of a stored row
   std::array<uint8_t, 256 * 4> colourTable{};
   std::vector<uint8_t> rawRow;
   std::vector<uint8_t> convertedRow;
@@ -67,12 +68,14 @@ uint32_t Long(std::span<const uint8_t> bytes, size_t offset) {
   return Word(bytes, offset) | uint32_t{Word(bytes, offset + 2)} << 16;
 }
 
-// Bytes at a 0-based file offset; bytes past the end of the file read as 0, also where the
-// offset lies beyond what a file position can express.
-void ReadAt(const BmpLoad& load, uint64_t offset, std::span<uint8_t> bytes) {
-  std::fill(bytes.begin(), bytes.end(), 0);
-  if (offset >= static_cast<uint64_t>(load.fileLength)) return;
-  host::ReadBytes(load.file, static_cast<int32_t>(offset + 1), bytes);
+// The 1-based file position of a 0-based file offset, a signed 32-bit number: offsets from
+// 7FFFFFFFh on come out as 0 or below, a position the host's file services refuse with the
+// fatal "Bad record number".
+int32_t PositionOf(uint32_t offset) { return static_cast<int32_t>(offset + 1); }
+
+// Bytes at a 0-based file offset; bytes past the end of the file read as 0.
+void ReadAt(const BmpLoad& load, uint32_t offset, std::span<uint8_t> bytes) {
+  host::ReadBytes(load.file, PositionOf(offset), bytes);
 }
 
 InfoHeader ReadInfoHeader(const BmpLoad& load, uint32_t offset) {
@@ -129,7 +132,7 @@ bool ReadIconHeader(BmpLoad& load) {
       load.infoStart = infoStart;
       load.info = info;
       load.rows = info.height / 2;
-      load.dataStart = uint64_t{infoStart} + kInfoHeaderBytes + 4 * TableEntries(wanted);
+      load.dataStart = infoStart + kInfoHeaderBytes + 4 * TableEntries(wanted);
       return true;
     }
   }
@@ -144,7 +147,7 @@ void ReadColourTable(BmpLoad& load) {
   if (bits != 8 && bits != 4) return;
   const uint32_t entries = TableEntries(bits);
   const std::span<uint8_t> table(load.colourTable.data(), 4 * entries);
-  ReadAt(load, uint64_t{load.infoStart} + kInfoHeaderBytes, table);
+  ReadAt(load, load.infoStart + kInfoHeaderBytes, table);
   for (uint32_t i = 0; i < entries; ++i) {
     uint8_t* entry = &table[4 * i];
     const uint8_t blue = entry[0], green = entry[1], red = entry[2];
@@ -215,12 +218,16 @@ void ReadDirect(const BmpLoad& load, uint8_t* buffer, uint32_t bytes) {
   }
 }
 
-// Stored rows run bottom-up, so screen row r of the picture is stored row rows - 1 - r.
+// Stored rows run bottom-up, so screen row r of the picture is stored row rows - 1 - r. The
+// row's position is checked as the host checks every position; its visible bytes start
+// further on, and those past the end of the file are not read.
 void ReadRow(BmpLoad& load, int32_t r, const VisibleColumns& columns) {
-  const uint64_t offset =
-      load.dataStart + static_cast<uint64_t>(load.rows - 1 - r) * load.stride + columns.firstByte;
-  if (offset >= static_cast<uint64_t>(load.fileLength)) return;
-  host::SeekFile(load.file, static_cast<int32_t>(offset + 1));
+  const auto storedRow = static_cast<uint32_t>(load.rows - 1 - r);
+  const int32_t position = PositionOf(load.dataStart + storedRow * load.stride);
+  if (position <= 0) host::SeekFile(load.file, position);  // ends the program
+  const int64_t visible = int64_t{position} + columns.firstByte;
+  if (visible > load.fileLength) return;
+  host::SeekFile(load.file, static_cast<int32_t>(visible));
   ReadDirect(load, load.rawRow.data(), columns.bytes);
 }
 
@@ -277,7 +284,8 @@ void DrawRows(BmpLoad& load, int16_t x, int16_t y) {
   const int32_t first = std::max<int32_t>(0, -y);
   const int32_t end = std::min<int32_t>(load.rows, graphics::GetScreenHeight() - y);
   if (columns.bytes == 0 || first >= end) return;
-  load.stride = Stride(static_cast<uint64_t>(load.info.width), load.info.bitsPerPixel);
+  load.stride =
+      static_cast<uint32_t>(Stride(static_cast<uint64_t>(load.info.width), load.info.bitsPerPixel));
   // One byte more than the row, as the 24-bit converter may read a source pixel as 4 bytes.
   load.rawRow.assign(columns.bytes + 1, 0);
   load.convertedRow.assign(4 * static_cast<size_t>(columns.end - columns.first + 1), 0);

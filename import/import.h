@@ -23,7 +23,9 @@ namespace import {
 // Depths 1, 4, 8 and 24 are drawn (24 not in the 8-bit format); in the 8-bit format the file's
 // colour table is written to the DAC. A bitmap with a bad signature or compression, or an icon
 // file of another type, ends the program with "Unknown type.". Icons and cursors show their
-// XOR bitmap.
+// XOR bitmap. File positions are 32-bit: an image offset or pixel data offset that puts a
+// position read at 0 or below ends the program with the host's fatal "Bad record number"; a
+// position past the end of the file reads as zeros.
 void LoadImage(std::string& fileName, const int16_t& x, const int16_t& y);
 
 }  // namespace import

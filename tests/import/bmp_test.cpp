@@ -457,15 +457,83 @@ INSTANTIATE_TEST_SUITE_P(All, IconChoice,
                                            IconCase{"oneAfter24", {24, 1}, 1}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(LoadImageTest, IconEntryOffsetPastTheFileIsPassedOver) {
-  const Bitmap image = IconImage(8);
-  std::vector<uint8_t> file = IconFile(1, {image, image});
-  PutLong(file, 6 + 12, 0xFFFFFFFF);
+// Entry 0's info header at position 7FFFFFF1h lies past the end and reads as zeros (no depth);
+// the search stops at entry 1, so entry 2's offset, which would be position 0, is never used.
+TEST_F(LoadImageTest, IconEntryPastTheFileIsPassedOverAndNoneAfterTheChoiceIsRead) {
+  const std::vector<Bitmap> images = {IconImage(8, 0), IconImage(8, 1), IconImage(8, 2)};
+  std::vector<uint8_t> file = IconFile(1, images);
+  PutLong(file, 6 + 12, 0x7FFFFFF0);
+  PutLong(file, 6 + 2 * 16 + 12, 0xFFFFFFFF);
   StartMode(16);
   WriteFile("far.ico", file);
   Load("far.ico", 0, 0);
-  ExpectPicture(image, 0, 0);
+  ExpectPicture(images[1], 0, 0);
 }
+
+// ----- File positions of 0 or less: the host's fatal error
+
+struct BadPositionCase {
+  const char* what;
+  const char* name;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> WithDataOffset(uint32_t offset) {
+  std::vector<uint8_t> file = BmpFile(Eight());
+  PutLong(file, kBmpDataOffset, offset);
+  return file;
+}
+
+std::vector<uint8_t> IconWithFirstOffset(uint32_t offset) {
+  std::vector<uint8_t> file = IconFile(1, {IconImage(8)});
+  PutLong(file, 6 + 12, offset);
+  return file;
+}
+
+// The host's report on the text screen, up to the address: "Bad record number in module ...".
+std::string FatalReport() {
+  const machine::TextScreen& text = machine::Text();
+  for (int row = 0; row < text.rows; ++row) {
+    std::string line;
+    for (int column = 0; column < text.columns; ++column)
+      line += static_cast<char>(text.cells[row * text.columns + column] & 0xFF);
+    const size_t address = line.find(" at address ");
+    if (address != std::string::npos) return line.substr(0, address);
+  }
+  return "";
+}
+
+class BadPosition : public LoadImageTest, public ::testing::WithParamInterface<BadPositionCase> {};
+
+TEST_P(BadPosition, EndsWithTheHostsBadRecordNumber) {
+  StartMode(16);
+  WriteFile(GetParam().name, GetParam().bytes);
+  machine::PushKey(0x1C0D);  // for the report's wait
+
+  int status = -1;
+  try {
+    Load(GetParam().name, 0, 0);
+  } catch (const machine::Halt& halt) {
+    status = halt.status;
+  }
+
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(machine::CurrentDisplay().graphics);
+  EXPECT_EQ(FatalReport(), "Bad record number in module IMPORT  ");
+  EXPECT_TRUE(AllFilesClosed());
+}
+
+// Eight() is 3 × 2 at 8 bits, a stride of 4; screen row 0 is stored row 1, read first.
+INSTANTIATE_TEST_SUITE_P(
+    All, BadPosition,
+    ::testing::Values(
+        // The info header at FFFFFFFFh + 1 = position 0.
+        BadPositionCase{"iconOffsetFFFFFFFF", "far.ico", IconWithFirstOffset(0xFFFFFFFF)},
+        // Stored row 1 at FFFFFFFFh + 4 + 1 = position 4 is read; stored row 0 is at position 0.
+        BadPositionCase{"dataOffsetFFFFFFFF", "far.bmp", WithDataOffset(0xFFFFFFFF)},
+        // Stored row 1 at 7FFFFFFFh + 4 + 1 = 80000004h, a negative position.
+        BadPositionCase{"dataOffset7FFFFFFF", "far.bmp", WithDataOffset(0x7FFFFFFF)}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // ----- Cut short and hostile headers
 
@@ -549,9 +617,10 @@ TEST_F(LoadImageTest, DimensionsCountWithTheirLow16Bits) {
   }
 }
 
+// Stored rows 1 and 0 at positions 7FFFFFF5h and 7FFFFFF1h, both past the end of the file.
 TEST_F(LoadImageTest, PixelDataOffsetPastTheEndDrawsZeroBytes) {
   std::vector<uint8_t> file = BmpFile(Eight());
-  PutLong(file, kBmpDataOffset, 0xFFFFFFFF);
+  PutLong(file, kBmpDataOffset, 0x7FFFFFF0);
   StartMode(16);
   WriteFile("far.bmp", file);
   Load("far.bmp", 0, 0);
