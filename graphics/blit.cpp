@@ -178,7 +178,7 @@ void MapNibbles(const uint8_t* table, uint8_t* destination, const uint8_t* sourc
 }  // namespace
 
 void SetTransparentColour(uint32_t colour) {
-  DriverState& state = Driver();
+  DriverState& state = DriverForUpdate();
   if ((colour & 0x80000000u) != 0) {
     state.transparentColour = kNoColour;
     return;

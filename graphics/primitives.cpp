@@ -153,7 +153,7 @@ void SetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     return std::max<int16_t>(y, 0);
   };
   x1 = limitX(x1), x2 = limitX(x2), y1 = limitY(y1), y2 = limitY(y2);
-  DriverState& state = Driver();
+  DriverState& state = DriverForUpdate();
   state.clipLeft = std::min(x1, x2);
   state.clipRight = std::max(x1, x2);
   state.clipTop = std::min(y1, y2);

@@ -129,7 +129,7 @@ uint32_t PixelAddress(int16_t x, int16_t y) {
 }
 
 void SetBank(uint16_t block) {
-  DriverState& state = Driver();
+  DriverState& state = DriverForUpdate();
   const auto bank = static_cast<uint16_t>(block << state.bankShift);
   if (bank == state.currentBank) return;
   machine::VbeSetWindow(0, bank);

@@ -8,6 +8,11 @@
 
 namespace graphics {
 
+struct DriverState;
+
+// The driver state, for the driver's own operations to change.
+DriverState& DriverForUpdate();
+
 // A 16-bit field of the driver's mode info block.
 uint16_t ModeField(int offset);
 // Whether (x, y) lies inside the clip rectangle.

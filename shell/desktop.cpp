@@ -237,7 +237,7 @@ void RestoreDesktopMode() {
   svga::Mode640x480(bits);
   // The mouse driver recorded nothing while the program ran: what it recorded last, normally
   // the left button down on the button that started it, would otherwise act again at once.
-  graphics::Driver().pointer.buttons = 0;
+  graphics::ForgetHeldButtons();
 }
 
 }  // namespace shell

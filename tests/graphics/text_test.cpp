@@ -37,7 +37,7 @@ const std::array<uint8_t, 256 * kHeight>& TestFont() {
 
 void StartWithTestFont(uint16_t bits) {
   StartMode(bits);
-  graphics::Driver().font = {TestFont().data(), 8, kHeight};
+  graphics::UseFont({TestFont().data(), 8, kHeight});
 }
 
 // The set bits of a glyph in the cell at (x, y), kept to the screen.
@@ -103,7 +103,7 @@ TEST(DrawText, ACarriageReturnIsAGlyphOnTheSameLine) {
 TEST(DrawText, NothingForAnEmptyTextOrWithoutAFont) {
   StartWithTestFont(16);
   graphics::DrawText(0, 0, "", 0x1F, 0x1F);
-  graphics::Driver().font = {};
+  graphics::UseFont({});
   graphics::DrawText(0, 0, "AB", 0x1F, 0x1F);
   EXPECT_EQ(Painted(), Points{});
 }
