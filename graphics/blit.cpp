@@ -1,6 +1,7 @@
 #include "graphics/blit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -248,10 +249,7 @@ void MapNibbleRow(const uint8_t* table, uint8_t* destination, const uint8_t* sou
   WithPixelBytes([&](auto bytes) { MapNibbles<bytes>(table, destination, source, count); });
 }
 
-uint16_t RotateLeft16(uint16_t value, uint16_t count) {
-  const int shift = count % 16;
-  return static_cast<uint16_t>(value << shift | value >> ((16 - shift) % 16));
-}
+uint16_t RotateLeft16(uint16_t value, uint16_t count) { return std::rotl(value, count % 16); }
 
 uint32_t ImageBufferSize(uint16_t width, uint16_t height) {
   const uint64_t size = uint64_t{width} * height * Driver().bytesPerPixel + kHeaderBytes;

@@ -1,6 +1,7 @@
 #include "graphics/primitives.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -85,7 +86,7 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t colour, u
   int32_t d = 2 * minor - major;
   for (int32_t i = 0; i <= major; ++i) {
     const bool draw = (pattern & 0x8000) != 0;
-    pattern = static_cast<uint16_t>(pattern << 1 | pattern >> 15);
+    pattern = std::rotl(pattern, 1);
     if (draw) PlotPixel(x, y, pixel);
     if (d < 0) {
       (xMajor ? x += sx : y += sy);
