@@ -13,6 +13,7 @@
 #include "host/keyboard.h"
 #include "host/ports.h"
 #include "host/program.h"
+#include "host/text_case.h"
 #include "svga/svga.h"
 
 namespace import {
@@ -60,14 +61,6 @@ struct VisibleColumns {
   uint32_t firstByte = 0;
   uint32_t bytes = 0;
 };
-
-std::string Lowered(const std::string& text) {
-  std::string lowered = text;
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
 
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
@@ -131,7 +124,7 @@ void AppendDefaultExtension(std::string& fileName) {
 // A bitmap test comes first, so "a.ico.bmp" and "a.bmp.ico" are both bitmaps; the icon test
 // looks at the name as the caller gave it.
 ImageKind KindOfName(const std::string& fileName, bool iconName) {
-  if (Contains(Lowered(fileName), ".bmp")) return ImageKind::kBitmap;
+  if (Contains(host::AsciiLower(fileName), ".bmp")) return ImageKind::kBitmap;
   return iconName ? ImageKind::kIcon : ImageKind::kNone;
 }
 
@@ -327,7 +320,7 @@ void DrawRows(BmpLoad& load, int16_t x, int16_t y) {
 }  // namespace
 
 void LoadImage(std::string& fileName, const int16_t& x, const int16_t& y) {
-  const std::string lowered = Lowered(fileName);
+  const std::string lowered = host::AsciiLower(fileName);
   const bool iconName = Contains(lowered, ".cur") || Contains(lowered, ".ico");
   if (fileName.empty()) return;
   AppendDefaultExtension(fileName);
