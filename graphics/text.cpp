@@ -9,9 +9,9 @@ namespace graphics {
 
 namespace {
 
-// A colour with its top bit set stays as it is: those pixels are not drawn.
-uint32_t PackOrSkip(uint32_t colour) {
-  return (colour & 0x80000000u) != 0 ? colour : PackColour(colour);
+// kNoColour stays as it is; every other colour is packed, whatever its top byte.
+uint32_t PackUnlessNone(uint32_t colour) {
+  return colour == kNoColour ? colour : PackColour(colour);
 }
 
 }  // namespace
@@ -20,8 +20,8 @@ void DrawText(int16_t x, int16_t y, const char* text, uint32_t colour, uint32_t 
   const DriverState& state = Driver();
   const Font& font = state.font;
   if (font.glyphs == nullptr) return;
-  const uint32_t ink = PackOrSkip(colour);
-  const uint32_t paper = PackOrSkip(background);
+  const uint32_t ink = PackUnlessNone(colour);
+  const uint32_t paper = PackUnlessNone(background);
   int32_t cellX = x;
   const int32_t clipLast = ClipColumns().last;
   for (const char* next = text; *next != 0 && cellX <= clipLast; ++next, cellX += 8) {
@@ -34,6 +34,7 @@ void DrawText(int16_t x, int16_t y, const char* text, uint32_t colour, uint32_t 
         bits = std::rotl(bits, 1);
         const uint32_t pixel = (bits & 1) != 0 ? ink : paper;
         const int32_t px = cellX + column, py = y + row;
+        // A value with its top bit set, as kNoColour has, is not drawn.
         if ((pixel & 0x80000000u) == 0 && InsideClip(px, py)) {
           StorePixel(PixelAddress(static_cast<int16_t>(px), static_cast<int16_t>(py)), pixel);
         }
