@@ -123,10 +123,9 @@ void SetPixelFormat(uint16_t format) {
 }
 
 void SetMode(uint16_t mode) {
+  // The origins go back to the top left; the draw and shown page numbers keep their values.
   state.modeChanged = 1;
-  state.drawPage = 0;
   state.drawOriginX = state.drawOriginY = 0;
-  state.shownPage = 0;
   state.shownOriginX = state.shownOriginY = 0;
   if (mode == kMode13) {
     SetStandardMode13();

@@ -131,7 +131,8 @@ uint16_t BankShiftForGranularity(uint16_t granularityKB);
 int16_t DetectVesa();
 // Pixel shift and bytes per pixel for a format code 0-4; another code changes nothing.
 void SetPixelFormat(uint16_t format);
-// Sets a VBE mode, or standard mode 13h, and installs the pointer-event handler.
+// Sets a VBE mode, or standard mode 13h, and installs the pointer-event handler. The draw and
+// shown origins return to (0, 0); the draw and shown page numbers keep their values.
 void SetMode(uint16_t mode);
 
 // Only the low byte of each channel is used.

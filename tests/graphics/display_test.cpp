@@ -275,6 +275,24 @@ TEST(SetDrawPage, TakesTheLowByteSignedAndClamps) {
   EXPECT_EQ(graphics::Driver().drawOriginY, last * 480);
 }
 
+TEST(SetMode, ResetsTheOriginsAndKeepsThePageNumbers) {
+  StartMode(16);
+  graphics::SetDrawPage(2);
+  graphics::SetShownPage(3);
+  ASSERT_EQ(graphics::Driver().drawOriginY, 2 * 480);
+  ASSERT_EQ(graphics::Driver().shownOriginY, 3 * 480);
+  graphics::SetMode(graphics_test::kTestMode);
+  const graphics::DriverState& state = graphics::Driver();
+  EXPECT_EQ(graphics::GetDrawPage(), 2);
+  EXPECT_EQ(state.shownPage, 3);
+  EXPECT_EQ(state.drawOriginX, 0);
+  EXPECT_EQ(state.drawOriginY, 0);
+  EXPECT_EQ(state.shownOriginX, 0);
+  EXPECT_EQ(state.shownOriginY, 0);
+  graphics::PutPixel(3, 1, graphics::PixelToColour(0x4321));  // lands on page 0
+  EXPECT_EQ(VramPixel(3, 1), 0x4321u);
+}
+
 TEST(DetectVesa, ReadsTheSignatureAndTheMemory) {
   StartMode(16);
   EXPECT_EQ(graphics::DetectVesa(), -1);
