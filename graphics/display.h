@@ -38,8 +38,8 @@ struct Font {
   uint16_t height = 0;
 };
 
-// What the mouse driver last reported to MouseEventHandler (buttons: bit 0 left, bit 1
-// right, bit 2 middle).
+// What the mouse driver last reported to MouseEventHandler, or the position the pointer code
+// last recorded (buttons: bit 0 left, bit 1 right, bit 2 middle).
 struct PointerEvent {
   int16_t x = 0;
   int16_t y = 0;
