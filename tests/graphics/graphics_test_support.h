@@ -47,7 +47,7 @@ inline void StartMode(uint16_t bits, uint16_t granularityKB = 64, uint16_t width
   config.modes = {ModeOf(kTestMode, width, height, static_cast<uint8_t>(bits))};
   config.granularityKB = granularityKB;
   machine::PowerOn(config);
-  graphics::Driver() = graphics::DriverState{};
+  graphics::ResetDriver();
   graphics::SetPixelFormat(FormatFor(bits));
   graphics::SetMode(kTestMode);
 }

@@ -25,7 +25,7 @@ void PowerOnWith(std::vector<VbeMode> modes, bool hasVbe = true) {
   config.modes = std::move(modes);
   config.hasVbe = hasVbe;
   machine::PowerOn(config);
-  graphics::Driver() = graphics::DriverState{};  // a fresh program: the block preset again
+  graphics::ResetDriver();  // a fresh program: the block preset again
 }
 
 std::string TextRow(int row) {
