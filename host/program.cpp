@@ -19,7 +19,11 @@
 #include "host/files.h"
 #include "host/keyboard.h"
 #include "host/terminal.h"
-#include "machine/machine.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/ports.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
 
 extern char** environ;
 

@@ -7,7 +7,9 @@
 #include <array>
 
 #include "graphics_test_support.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 
 namespace {
 
