@@ -22,7 +22,8 @@ bool IsValidGranularity(int kb);
 // Turns the machine on afresh with this configuration: every device back to its power-on
 // state, text mode 03h, the standard VGA palette, an empty keyboard buffer, time 0. The front
 // end and the console echo are the machine's surroundings and stay as they were. Nothing
-// switches it on by itself: main and every test, fuzz and benchmark program call this first.
+// switches it on by itself: main, and each test, fuzz target and benchmark that uses the
+// machine, call this before anything else.
 void PowerOn(const MachineConfig& config);
 
 // Thrown to end the program: EndProgram, fatal errors, a closed window, a spent input script.
