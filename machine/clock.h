@@ -15,7 +15,7 @@ struct DateTime {
 void UseHostClock(bool on);
 uint64_t NowMicros();                      // machine time since power-on
 void AdvanceMicros(uint64_t micros);       // virtual time only
-void SetClock(const DateTime& atPowerOn);  // date and time of day at machine time 0
+void SetClock(const DateTime& atPowerOn);  // a valid date and time of day at machine time 0
 DateTime Now();                            // date and time of day now
 
 }  // namespace machine
