@@ -10,7 +10,7 @@
 #include "graphics/display.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
-#include "machine/machine.h"
+#include "machine/power.h"
 
 namespace {
 

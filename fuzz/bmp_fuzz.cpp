@@ -8,7 +8,8 @@
 #include "fuzz/fuzz_support.h"
 #include "host/files.h"
 #include "import/import.h"
-#include "machine/machine.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 #include "svga/svga.h"
 
 namespace {

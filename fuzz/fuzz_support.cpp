@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "machine/machine.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
 
 namespace fuzz {
 namespace {

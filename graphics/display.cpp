@@ -8,7 +8,9 @@
 #endif
 
 #include "graphics/window.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/ports.h"
+#include "machine/video_card.h"
 
 namespace graphics {
 

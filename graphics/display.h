@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/vbe_blocks.h"
+
 namespace graphics {
 
 constexpr uint32_t kNoColour = 0xFFFFFFFF;
@@ -21,15 +23,15 @@ enum PixelFormat : uint16_t {
   kFormat24 = 4,
 };
 
-// Byte offsets of the fields the driver uses in the VBE information blocks.
-constexpr int kControllerSignature = 0x00;    // 4 bytes, "VESA" after 4F00h
-constexpr int kControllerTotalMemory = 0x12;  // 16-bit, 64 KB units
-constexpr int kModeGranularity = 0x04;        // 16-bit, KB
-constexpr int kModeBytesPerLine = 0x10;       // 16-bit
-constexpr int kModeWidth = 0x12;              // 16-bit
-constexpr int kModeHeight = 0x14;             // 16-bit
-constexpr int kModeBitsPerPixel = 0x19;       // 8-bit
-constexpr int kModeLastPage = 0x1D;           // 8-bit: the number of image pages minus one
+// The fields the driver uses in the VBE information blocks.
+using machine::vbe::kControllerSignature;
+using machine::vbe::kControllerTotalMemory;
+using machine::vbe::kModeBitsPerPixel;
+using machine::vbe::kModeBytesPerLine;
+using machine::vbe::kModeGranularity;
+using machine::vbe::kModeHeight;
+using machine::vbe::kModeLastPage;
+using machine::vbe::kModeWidth;
 
 // The current font: 256 glyphs of height bytes each, bit 7 the leftmost pixel.
 struct Font {

@@ -6,7 +6,7 @@
 #include <cwchar>
 
 #include "graphics/display.h"
-#include "machine/machine.h"
+#include "machine/video_card.h"
 
 namespace graphics {
 

@@ -7,7 +7,9 @@
 #include "host/files.h"
 #include "host/keyboard.h"
 #include "host/text_case.h"
-#include "machine/machine.h"
+#include "machine/ports.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
 
 namespace host {
 namespace {

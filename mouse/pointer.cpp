@@ -6,7 +6,9 @@
 
 #include "graphics/blit.h"
 #include "graphics/display.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/ports.h"
+#include "machine/video_card.h"
 
 namespace mouse {
 namespace {

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "app/run_zepa.h"
-#include "machine/machine.h"
+#include "machine/video_card.h"
 
 namespace zepa_test {
 namespace {

@@ -11,6 +11,13 @@
 
 #include "frontend/headless/script.h"
 #include "frontend/temp_path.h"
+#include "machine/clock.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
 
 namespace frontend {
 namespace {

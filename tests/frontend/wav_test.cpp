@@ -8,6 +8,10 @@
 
 #include "frontend/headless/headless.h"
 #include "frontend/temp_path.h"
+#include "machine/front_end.h"
+#include "machine/ports.h"
+#include "machine/power.h"
+#include "machine/timer.h"
 
 namespace frontend {
 namespace {

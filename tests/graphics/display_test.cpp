@@ -8,7 +8,9 @@
 
 #include "graphics/primitives.h"
 #include "graphics_test_support.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 
 namespace {
 

@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "graphics/display.h"
-#include "machine/machine.h"
+#include "machine/mode_list.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 
 namespace graphics_test {
 

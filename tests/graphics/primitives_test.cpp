@@ -13,7 +13,6 @@
 #include "graphics/display.h"
 #include "graphics/text.h"
 #include "graphics_test_support.h"
-#include "machine/machine.h"
 
 namespace {
 

@@ -13,7 +13,12 @@
 
 #include "host/console.h"
 #include "host/host_fixture.h"
-#include "machine/machine.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/ports.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+#include "machine/timer.h"
 
 namespace {
 

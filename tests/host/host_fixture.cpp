@@ -7,7 +7,9 @@
 #include <sstream>
 
 #include "host/files.h"
-#include "machine/machine.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
 
 namespace host_test {
 

@@ -3,7 +3,9 @@
 #include <array>
 
 #include "host/host_fixture.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 
 namespace {
 

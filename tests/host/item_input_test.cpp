@@ -5,7 +5,9 @@
 
 #include "host/files.h"
 #include "host/host_fixture.h"
-#include "machine/machine.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
 
 namespace {
 

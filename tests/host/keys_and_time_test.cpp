@@ -4,7 +4,10 @@
 #include "host/clock.h"
 #include "host/host_fixture.h"
 #include "host/keyboard.h"
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
+#include "machine/timer.h"
 
 namespace {
 

@@ -1,7 +1,8 @@
 #include "host/files.h"
 #include "host/host_fixture.h"
 #include "host/program.h"
-#include "machine/machine.h"
+#include "machine/ports.h"
+#include "machine/timer.h"
 
 namespace {
 

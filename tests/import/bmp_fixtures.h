@@ -11,7 +11,7 @@
 
 #include "graphics/display.h"
 #include "graphics/primitives.h"
-#include "machine/machine.h"
+#include "machine/video_card.h"
 
 namespace import_test {
 

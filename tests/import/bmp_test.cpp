@@ -10,8 +10,12 @@
 #include "bmp_fixtures.h"
 #include "host/files.h"
 #include "import/import.h"
-#include "machine/machine.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
 #include "machine/rom_fonts.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
 #include "svga/svga.h"
 
 namespace import_test {

@@ -4,8 +4,11 @@
 #include <array>
 #include <cstring>
 
-#include "machine/machine.h"
+#include "machine/ports.h"
+#include "machine/power.h"
 #include "machine/rom_fonts.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
 
 namespace machine {
 namespace {

@@ -11,7 +11,9 @@
 
 #include "graphics/blit.h"
 #include "graphics/display.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 
 namespace {
 

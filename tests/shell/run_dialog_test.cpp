@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
 #include "shell/desktop.h"
 #include "shell_run.h"
 

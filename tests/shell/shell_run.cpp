@@ -9,6 +9,11 @@
 #include <sstream>
 #include <thread>
 
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 #include "shell/desktop.h"
 
 namespace shell_test {

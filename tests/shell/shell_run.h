@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/front_end.h"
 
 namespace shell_test {
 

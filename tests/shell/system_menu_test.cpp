@@ -7,6 +7,10 @@
 #include <string>
 #include <vector>
 
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
+#include "machine/video_card.h"
 #include "shell/desktop.h"
 #include "shell_run.h"
 

@@ -11,7 +11,9 @@
 #include <functional>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 #include "svga/svga.h"
 
 namespace {

@@ -5,7 +5,13 @@
 
 #include "graphics/display.h"
 #include "graphics/text.h"
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/mode_list.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
 #include "svga/svga.h"
 
 namespace {
