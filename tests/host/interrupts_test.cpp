@@ -4,6 +4,7 @@
 
 #include "host/host_fixture.h"
 #include "machine/machine.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -18,9 +19,7 @@ Registers Call(uint8_t number, Registers in) {
   return out;
 }
 
-uint16_t Word(const std::array<uint8_t, 256>& block, int at) {
-  return static_cast<uint16_t>(block[at] | block[at + 1] << 8);
-}
+using test_support::Word;
 
 TEST_F(InterruptsTest, VideoBiosAndVbeAnswerInTheirRegisters) {
   std::array<uint8_t, 256> block{};

@@ -5,11 +5,12 @@
 #include "host/host_fixture.h"
 #include "host/keyboard.h"
 #include "machine/machine.h"
+#include "support/end_status.h"
 
 namespace {
 
-using host_test::EndStatus;
 using host_test::HostTest;
+using test_support::EndStatus;
 
 using KeysAndTimeTest = HostTest;
 

@@ -15,12 +15,13 @@
 #include "host/files.h"
 #include "host/host_fixture.h"
 #include "machine/machine.h"
+#include "support/end_status.h"
 
 namespace {
 
-using host_test::EndStatus;
 using host_test::FatalMessage;
 using host_test::ScreenRow;
+using test_support::EndStatus;
 
 // Commands run with COMSPEC as each test sets it, and unset otherwise.
 class ProgramTest : public host_test::HostTest {

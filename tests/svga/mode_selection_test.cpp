@@ -6,6 +6,7 @@
 #include "graphics/display.h"
 #include "graphics/text.h"
 #include "machine/machine.h"
+#include "support/end_status.h"
 #include "svga/svga.h"
 
 namespace {
@@ -38,17 +39,7 @@ std::string TextRow(int row) {
   return line;
 }
 
-// Runs a mode request that must end the program; returns the exit status.
-template <typename Request>
-int EndStatus(Request request) {
-  try {
-    request();
-  } catch (const machine::Halt& halt) {
-    return halt.status;
-  }
-  ADD_FAILURE() << "the program did not end";
-  return -1;
-}
+using test_support::EndStatus;
 
 struct SearchCase {
   const char* name;
