@@ -62,15 +62,6 @@ void ArmKey() {
   machine::PushKey(0x1C0D);  // Enter
 }
 
-int EndStatus(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const machine::Halt& halt) {
-    return halt.status;
-  }
-  return -1;
-}
-
 void Require(bool holds, const char* rule) {
   if (holds) return;
   std::fprintf(stderr, "zepa fuzz: broken rule: %s\n", rule);

@@ -19,12 +19,13 @@
 #include "machine/power.h"
 #include "machine/text_screen.h"
 #include "machine/timer.h"
+#include "support/end_status.h"
 
 namespace {
 
-using host_test::EndStatus;
 using host_test::FatalMessage;
 using host_test::ScreenRow;
+using test_support::EndStatus;
 
 // Commands run with COMSPEC as each test sets it, and unset otherwise.
 class CommandTest : public host_test::HostTest {

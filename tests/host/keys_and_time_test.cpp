@@ -8,11 +8,12 @@
 #include "machine/keyboard.h"
 #include "machine/power.h"
 #include "machine/timer.h"
+#include "support/end_status.h"
 
 namespace {
 
-using host_test::EndStatus;
 using host_test::HostTest;
+using test_support::EndStatus;
 
 using KeysAndTimeTest = HostTest;
 

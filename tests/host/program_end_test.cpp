@@ -3,10 +3,11 @@
 #include "host/program.h"
 #include "machine/ports.h"
 #include "machine/timer.h"
+#include "support/end_status.h"
 
 namespace {
 
-using host_test::EndStatus;
+using test_support::EndStatus;
 
 class ProgramEndTest : public host_test::HostTest {};
 

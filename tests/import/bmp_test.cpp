@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,6 +14,8 @@
 #include "machine/rom_fonts.h"
 #include "machine/text_screen.h"
 #include "machine/video_card.h"
+#include "support/files.h"
+#include "support/picture.h"
 #include "svga/svga.h"
 
 namespace import_test {
@@ -33,7 +33,7 @@ class KeyFeeder : public machine::FrontEnd {
     if (polls == 1) {
       graphicsAtFirstPoll = machine::CurrentDisplay().graphics;
       for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8 * 13; ++x) cornerAtFirstPoll.push_back(ScreenPixel(x, y));
+        for (int x = 0; x < 8 * 13; ++x) cornerAtFirstPoll.push_back(ShownPixel(x, y));
     }
     if (polls == 1 || (everyPoll_ && !machine::KeyWaiting())) machine::PushKey(0x1C0D);
   }
@@ -115,10 +115,7 @@ class LoadImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = fs::current_path();
-    folder_ = fs::temp_directory_path() / ("zepa-import-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
+    fs::current_path(folder_.path());
     host::CloseAllFiles();
     machine::SetFrontEnd(nullptr);
     machine::PowerOn(machine::MachineConfig{});
@@ -128,7 +125,6 @@ class LoadImageTest : public ::testing::Test {
     machine::SetFrontEnd(nullptr);
     host::CloseAllFiles();
     fs::current_path(home_);
-    fs::remove_all(folder_);
   }
 
   void StartMode(int16_t bits) {
@@ -136,7 +132,7 @@ class LoadImageTest : public ::testing::Test {
     svga::FindAndSetMode(640, 480, requested);
     format_ = svga::GetPixelFormat();
     FillWithMarker(format_);
-    marker_ = ScreenPixel(0, 0);
+    marker_ = ShownPixel(0, 0);
     dacBefore_ = Dac();
   }
 
@@ -144,21 +140,17 @@ class LoadImageTest : public ::testing::Test {
 
   // Every pixel of the screen: the picture's where it lies, the marker everywhere else.
   void ExpectPicture(const Bitmap& bitmap, int x, int y) {
-    int wrong = 0;
-    std::ostringstream first;
+    const test_support::Frame shown = test_support::ShownFrame();
+    test_support::Frame expected = shown;
     for (int sy = 0; sy < 480; ++sy) {
       for (int sx = 0; sx < 640; ++sx) {
         const int c = sx - x, r = sy - y;
         const bool inside = c >= 0 && c < DrawnWidth(bitmap) && r >= 0 && r < bitmap.height;
-        const uint32_t want = inside ? ExpectedPixel(bitmap, format_, c, r) : marker_;
-        const uint32_t got = ScreenPixel(sx, sy);
-        if (got != want && wrong++ < 5) {
-          first << " (" << sx << "," << sy << ") got " << std::hex << got << " want " << want
-                << std::dec;
-        }
+        expected.At(sx, sy) = inside ? ExpectedPixel(bitmap, format_, c, r) : marker_;
       }
     }
-    EXPECT_EQ(wrong, 0) << "format " << format_ << ", " << bitmap.bits << " bits:" << first.str();
+    EXPECT_TRUE(test_support::SameFrame(shown, expected, "screen"))
+        << "format " << format_ << ", " << bitmap.bits << " bits";
   }
 
   void ExpectUntouched() { ExpectPicture(Bitmap{}, 0, 0); }
@@ -170,7 +162,8 @@ class LoadImageTest : public ::testing::Test {
     return probe == 1;
   }
 
-  fs::path home_, folder_;
+  fs::path home_;
+  test_support::TempFolder folder_{"import"};
   uint16_t format_ = 0;
   uint32_t marker_ = 0;
   std::array<uint8_t, 768> dacBefore_{};

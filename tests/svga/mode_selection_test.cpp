@@ -12,6 +12,7 @@
 #include "machine/power.h"
 #include "machine/text_screen.h"
 #include "machine/video_card.h"
+#include "support/end_status.h"
 #include "svga/svga.h"
 
 namespace {
@@ -44,17 +45,7 @@ std::string TextRow(int row) {
   return line;
 }
 
-// Runs a mode request that must end the program; returns the exit status.
-template <typename Request>
-int EndStatus(Request request) {
-  try {
-    request();
-  } catch (const machine::Halt& halt) {
-    return halt.status;
-  }
-  ADD_FAILURE() << "the program did not end";
-  return -1;
-}
+using test_support::EndStatus;
 
 struct SearchCase {
   const char* name;
