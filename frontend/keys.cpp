@@ -30,10 +30,6 @@ constexpr KeypadKey kKeypadKeys[] = {
 
 using machine::MainKey;
 
-// Key names the special keys in the machine's order, after the character and keypad keys.
-static_assert(static_cast<int>(Key::kDelete) - static_cast<int>(Key::kEscape) + 1 ==
-              machine::kSpecialKeyCount);
-
 struct NamedKey {
   const char* name;
   Key key;
@@ -92,8 +88,7 @@ uint16_t KeypadCode(const KeyStroke& stroke) {
 uint16_t BiosKeyCode(const KeyStroke& stroke) {
   if (stroke.key == Key::kCharacter) return MainBlockCode(stroke);
   if (stroke.key == Key::kKeypad) return KeypadCode(stroke);
-  const machine::KeyCodes& codes = machine::SpecialKeyCodes(static_cast<machine::SpecialKey>(
-      static_cast<int>(stroke.key) - static_cast<int>(Key::kEscape)));
+  const machine::KeyCodes& codes = machine::SpecialKeyCodes(stroke.key);
   if (stroke.alt) return codes.alt;
   if (stroke.ctrl) return codes.ctrl;
   if (stroke.shift) return codes.shift;

@@ -147,8 +147,7 @@ static_assert(std::size(kTerminalKeys) == machine::kSpecialKeyCount);
 // a key of the main block. False for a code the keyboard does not make.
 bool TypeExtendedKey(VTerm* vterm, uint16_t code) {
   for (int index = 0; index < machine::kSpecialKeyCount; ++index) {
-    const machine::KeyCodes& key =
-        machine::SpecialKeyCodes(static_cast<machine::SpecialKey>(index));
+    const machine::KeyCodes& key = machine::SpecialKeyCodes(machine::SpecialKeyAt(index));
     const std::pair<uint16_t, VTermModifier> codes[] = {{key.plain, VTERM_MOD_NONE},
                                                         {key.shift, VTERM_MOD_SHIFT},
                                                         {key.ctrl, VTERM_MOD_CTRL},
@@ -169,7 +168,7 @@ bool TypeExtendedKey(VTerm* vterm, uint16_t code) {
   return false;
 }
 
-uint16_t PlainCode(machine::SpecialKey key) { return machine::SpecialKeyCodes(key).plain; }
+uint16_t PlainCode(machine::Key key) { return machine::SpecialKeyCodes(key).plain; }
 
 }  // namespace
 
@@ -215,11 +214,11 @@ void TypeOnTerminal(Terminal& terminal, uint16_t key) {
   const uint8_t character = key & 0xFF;
   if (character == 0) {
     TypeExtendedKey(terminal.vterm, key);
-  } else if (key == PlainCode(machine::SpecialKey::kEnter)) {
+  } else if (key == PlainCode(machine::Key::kEnter)) {
     vterm_keyboard_key(terminal.vterm, VTERM_KEY_ENTER, VTERM_MOD_NONE);
-  } else if (key == PlainCode(machine::SpecialKey::kBackspace)) {
+  } else if (key == PlainCode(machine::Key::kBackspace)) {
     vterm_keyboard_key(terminal.vterm, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
-  } else if (key == PlainCode(machine::SpecialKey::kTab)) {
+  } else if (key == PlainCode(machine::Key::kTab)) {
     vterm_keyboard_key(terminal.vterm, VTERM_KEY_TAB, VTERM_MOD_NONE);
   } else if (character < 0x20 || character == 0x7F) {
     terminal.input += static_cast<char>(character);  // Esc and the Ctrl keys: their control code

@@ -61,6 +61,8 @@ uint16_t AltKeyCode(const MainKey& key) {
   return static_cast<uint16_t>(key.scan << 8);
 }
 
-const KeyCodes& SpecialKeyCodes(SpecialKey key) { return kSpecialKeyCodes[static_cast<int>(key)]; }
+const KeyCodes& SpecialKeyCodes(Key special) {
+  return kSpecialKeyCodes[static_cast<int>(special) - static_cast<int>(Key::kEscape)];
+}
 
 }  // namespace machine

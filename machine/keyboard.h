@@ -25,8 +25,11 @@ std::span<const MainKey> MainKeys();
 // bar.
 uint16_t AltKeyCode(const MainKey& key);
 
-// The keys outside the main block's characters.
-enum class SpecialKey : uint8_t {
+// A key of the PC keyboard: a key of the main block or of the numeric keypad, named by its
+// character elsewhere, or one of the special keys from kEscape on.
+enum class Key : uint8_t {
+  kCharacter,
+  kKeypad,
   kEscape,
   kEnter,
   kBackspace,
@@ -54,12 +57,18 @@ enum class SpecialKey : uint8_t {
   kInsert,
   kDelete,
 };
-constexpr int kSpecialKeyCount = static_cast<int>(SpecialKey::kDelete) + 1;
+constexpr int kSpecialKeyCount =
+    static_cast<int>(Key::kDelete) - static_cast<int>(Key::kEscape) + 1;
+
+// The special keys in order: index 0 is kEscape.
+constexpr Key SpecialKeyAt(int index) {
+  return static_cast<Key>(static_cast<int>(Key::kEscape) + index);
+}
 
 // A special key's codes alone and with Shift, Ctrl or Alt.
 struct KeyCodes {
   uint16_t plain, shift, ctrl, alt;
 };
-const KeyCodes& SpecialKeyCodes(SpecialKey key);
+const KeyCodes& SpecialKeyCodes(Key special);
 
 }  // namespace machine
