@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
-#include <type_traits>
 #include <utility>
 
 #include "graphics/display.h"
@@ -24,48 +23,34 @@ void WriteHeaderWord(uint8_t* image, int index, uint16_t value) {
   image[2 * index + 1] = static_cast<uint8_t>(value >> 8);
 }
 
-// One visible row: copied whole when no pixel can be skipped, else pixel by pixel.
-void PutRow(int32_t x, int32_t y, const uint8_t* source, uint32_t count, uint32_t keyMask) {
+// Visible rows of count pixels, the first at (x, y), from source rows stride bytes apart: copied
+// whole when no pixel can be skipped, else pixel by pixel.
+void PutRows(int32_t x, int32_t y, const uint8_t* source, uint32_t count, size_t stride,
+             uint32_t rows, uint32_t keyMask) {
   const DriverState& state = Driver();
   const uint32_t address = PixelAddress(static_cast<int16_t>(x), static_cast<int16_t>(y));
   if (state.transparentColour == kNoColour) {
-    CopyToVideo(address, source, count * state.bytesPerPixel);
+    CopyRowsToVideo(address, source, count * state.bytesPerPixel, stride, rows);
   } else {
-    PutKeyedPixels(address, source, count, state.transparentColour, keyMask);
+    PutKeyedRows(address, source, count, stride, rows, state.transparentColour, keyMask);
   }
 }
 
-// The columns x1..x2 of row y that lie on the screen, into row (which holds x1..x2).
-void GetRow(int32_t y, int32_t x1, int32_t x2, uint8_t* row) {
+// The columns x1..x2 of the screen rows that lie on the screen, into rows stride bytes apart
+// (each holding x1..x2), the first of them for row y1.
+void GetRows(Span rows, int32_t y1, int32_t x1, int32_t x2, uint8_t* first, size_t stride) {
   const Span columns = Intersect({x1, x2}, ScreenColumns());
-  if (columns.Empty()) return;
+  if (columns.Empty() || rows.Empty()) return;
   const uint16_t bytes = Driver().bytesPerPixel;
-  CopyFromVideo(PixelAddress(static_cast<int16_t>(columns.first), static_cast<int16_t>(y)),
-                row + static_cast<size_t>(columns.first - x1) * bytes, columns.Count() * bytes);
+  CopyRowsFromVideo(
+      PixelAddress(static_cast<int16_t>(columns.first), static_cast<int16_t>(rows.first)),
+      first + static_cast<size_t>(rows.first - y1) * stride +
+          static_cast<size_t>(columns.first - x1) * bytes,
+      columns.Count() * bytes, stride, rows.Count());
 }
 
 // The converters below pick their loop once per call, from the bytes per pixel (how much is
-// stored) and, for RGB, the bits per pixel (how the channels are packed), so each pixel costs
-// a few fixed-size loads and stores and no call.
-
-// Runs step with the bytes per pixel of the current mode as a compile-time constant.
-template <typename Step>
-void WithPixelBytes(Step step) {
-  switch (Driver().bytesPerPixel) {
-    case 1:
-      step(std::integral_constant<unsigned, 1>{});
-      break;
-    case 2:
-      step(std::integral_constant<unsigned, 2>{});
-      break;
-    case 3:
-      step(std::integral_constant<unsigned, 3>{});
-      break;
-    default:
-      step(std::integral_constant<unsigned, 4>{});
-      break;
-  }
-}
+// stored) and, for RGB, the bits per pixel (how the channels are packed).
 
 // Stores the low Bytes bytes of a pixel value.
 template <unsigned Bytes>
@@ -195,9 +180,7 @@ void PutImage(int16_t x, int16_t y, const uint8_t* image) {
   if (columns.Empty() || rows.Empty()) return;
   const uint8_t* source = image + kHeaderBytes + static_cast<size_t>(rows.first - y) * stride +
                           static_cast<size_t>(columns.first - x) * bytes;
-  for (int32_t row = rows.first; row <= rows.last; ++row, source += stride) {
-    PutRow(columns.first, row, source, columns.Count(), 0xFFFFFFFF);
-  }
+  PutRows(columns.first, rows.first, source, columns.Count(), stride, rows.Count(), 0xFFFFFFFF);
 }
 
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
@@ -208,30 +191,27 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
   WriteHeaderWord(buffer, 1, static_cast<uint16_t>(y2 - y1));
   if (x1 >= GetScreenWidth() || y1 >= GetScreenHeight()) return;
   const size_t rowBytes = (static_cast<size_t>(x2 - x1) + 1) * Driver().bytesPerPixel;
-  const Span rows = Intersect({y1, y2}, ScreenRows());
-  for (int32_t y = rows.first; y <= rows.last; ++y) {
-    GetRow(y, x1, x2, buffer + kHeaderBytes + static_cast<size_t>(y - y1) * rowBytes);
-  }
+  GetRows(Intersect({y1, y2}, ScreenRows()), y1, x1, x2, buffer + kHeaderBytes, rowBytes);
 }
 
 void PutSpan(int16_t y, int16_t x1, int16_t x2, const uint8_t* pixels) {
   if (x1 >= x2) std::swap(x1, x2);
   const Span columns = Intersect({x1, x2}, ClipColumns());
   if (columns.Empty() || !ClipRows().Holds(y)) return;
-  PutRow(columns.first, y,
-         pixels + static_cast<size_t>(columns.first - x1) * Driver().bytesPerPixel, columns.Count(),
-         0x00FFFFFF);
+  PutRows(columns.first, y,
+          pixels + static_cast<size_t>(columns.first - x1) * Driver().bytesPerPixel,
+          columns.Count(), 0, 1, 0x00FFFFFF);
 }
 
 void GetSpan(int16_t y, int16_t x1, int16_t x2, uint8_t* pixels) {
   if (x1 > x2) std::swap(x1, x2);
   if (x2 < 0 || y < 0 || y >= GetScreenHeight()) return;
-  GetRow(y, x1, x2, pixels);
+  GetRows({y, y}, y, x1, x2, pixels, 0);
 }
 
 void ConvertRgbRow(uint8_t* destination, const uint8_t* source, uint16_t count) {
   const uint16_t bits = GetBitsPerPixel();
-  WithPixelBytes([&](auto bytes) {
+  WithPixelBytes(Driver().bytesPerPixel, [&](auto bytes) {
     if constexpr (bytes > 1) ConvertRgbAs<bytes>(bits, destination, source, count);
   });
 }
@@ -239,14 +219,15 @@ void ConvertRgbRow(uint8_t* destination, const uint8_t* source, uint16_t count) 
 // 8-bit indices are already pixel values.
 void MapIndexRow(const uint8_t* table, uint8_t* destination, const uint8_t* source,
                  uint16_t count) {
-  WithPixelBytes([&](auto bytes) {
+  WithPixelBytes(Driver().bytesPerPixel, [&](auto bytes) {
     if constexpr (bytes > 1) MapIndices<bytes>(table, destination, source, count);
   });
 }
 
 void MapNibbleRow(const uint8_t* table, uint8_t* destination, const uint8_t* source,
                   uint16_t count) {
-  WithPixelBytes([&](auto bytes) { MapNibbles<bytes>(table, destination, source, count); });
+  WithPixelBytes(Driver().bytesPerPixel,
+                 [&](auto bytes) { MapNibbles<bytes>(table, destination, source, count); });
 }
 
 uint16_t RotateLeft16(uint16_t value, uint16_t count) { return std::rotl(value, count % 16); }

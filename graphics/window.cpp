@@ -106,6 +106,99 @@ void FillInsideWindow(uint8_t* target, uint32_t pixel, uint32_t count) {
   }
 }
 
+// The Bytes bytes at source, little-endian. Three bytes are put together in a register: a
+// 3-byte copy into a zeroed word goes through the stack and stalls the load that follows.
+template <unsigned Bytes>
+uint32_t LoadLow(const uint8_t* source) {
+  if constexpr (Bytes == 3) {
+    return uint32_t{source[0]} | uint32_t{source[1]} << 8 | uint32_t{source[2]} << 16;
+  } else {
+    std::conditional_t<Bytes == 1, uint8_t, std::conditional_t<Bytes == 2, uint16_t, uint32_t>>
+        value;
+    std::memcpy(&value, source, Bytes);
+    return value;
+  }
+}
+
+// A keyed run of whole pixels that lies inside one window.
+template <unsigned Bytes>
+void PutKeyedInsideWindow(uint8_t* target, const uint8_t* source, uint32_t count, uint32_t key,
+                          uint32_t keyMask) {
+  for (; count > 0; --count, target += Bytes, source += Bytes) {
+    const uint32_t pixel = LoadLow<Bytes>(source);
+    if ((pixel & keyMask) != key) std::memcpy(target, &pixel, Bytes);
+  }
+}
+
+// Calls inWindow(address, first, group, lineBytes) for each group of rows that lie wholly
+// inside one window, and crossing(address, row) for each row that crosses a window edge; the
+// rows are bytes long and one scan line apart, the first at address.
+template <typename InWindow, typename Crossing>
+void ForEachRowGroup(uint32_t address, uint32_t bytes, uint32_t rows, InWindow inWindow,
+                     Crossing crossing) {
+  const uint32_t lineBytes = ModeField(kModeBytesPerLine);
+  for (uint32_t row = 0; row < rows;) {
+    const uint32_t offset = address & kWindowMask;
+    if (offset + bytes > machine::kWindowBytes) {
+      crossing(address, row);
+      ++row;
+      address += lineBytes;
+      continue;
+    }
+    const uint32_t room = machine::kWindowBytes - bytes - offset;
+    const uint32_t group = std::min(rows - row, room / std::max(lineBytes, 1u) + 1);
+    inWindow(address, row, group, lineBytes);
+    row += group;
+    address += group * lineBytes;
+  }
+}
+
+void CopyToVideo(uint32_t address, const uint8_t* source, uint32_t bytes) {
+  while (bytes > 0) {
+    const uint32_t part = std::min(bytes, machine::kWindowBytes - (address & kWindowMask));
+    std::memcpy(WindowAt(address), source, part);
+    address += part;
+    source += part;
+    bytes -= part;
+  }
+}
+
+void CopyFromVideo(uint32_t address, uint8_t* destination, uint32_t bytes) {
+  while (bytes > 0) {
+    const uint32_t part = std::min(bytes, machine::kWindowBytes - (address & kWindowMask));
+    std::memcpy(destination, WindowForReadAt(address), part);
+    address += part;
+    destination += part;
+    bytes -= part;
+  }
+}
+
+// count pixels from source, those whose value masked with keyMask equals key left out; the
+// run may cross window edges.
+void PutKeyedPixels(uint32_t address, const uint8_t* source, uint32_t count, uint32_t key,
+                    uint32_t keyMask) {
+  const uint16_t bytes = Driver().bytesPerPixel;
+  while (count > 0) {
+    const uint32_t room = machine::kWindowBytes - (address & kWindowMask);
+    const uint32_t whole = std::min(count, room / bytes);
+    if (whole > 0) {
+      WithPixelBytes(bytes, [&](auto size) {
+        PutKeyedInsideWindow<size>(WindowAt(address), source, whole, key, keyMask);
+      });
+      address += whole * bytes;
+      source += whole * bytes;
+      count -= whole;
+    }
+    if (count > 0 && whole * bytes < room) {  // a pixel that straddles the window edge
+      const uint32_t pixel = ReadPixelValue(source);
+      if ((pixel & keyMask) != key) StorePixel(address, pixel);
+      address += bytes;
+      source += bytes;
+      --count;
+    }
+  }
+}
+
 }  // namespace
 
 uint16_t ModeField(int offset) {
@@ -213,33 +306,45 @@ void FillRows(uint32_t address, uint32_t pixel, uint32_t count, uint32_t rows) {
   for (; rows > 0; --rows, address += lineBytes) FillPixels(address, pixel, count);
 }
 
-void CopyToVideo(uint32_t address, const uint8_t* source, uint32_t bytes) {
-  while (bytes > 0) {
-    const uint32_t part = std::min(bytes, machine::kWindowBytes - (address & kWindowMask));
-    std::memcpy(WindowAt(address), source, part);
-    address += part;
-    source += part;
-    bytes -= part;
-  }
+void CopyRowsToVideo(uint32_t address, const uint8_t* source, uint32_t bytes, size_t stride,
+                     uint32_t rows) {
+  ForEachRowGroup(
+      address, bytes, rows,
+      [&](uint32_t at, uint32_t first, uint32_t group, uint32_t lineBytes) {
+        uint8_t* target = WindowAt(at);
+        for (uint32_t k = 0; k < group; ++k, target += lineBytes)
+          std::memcpy(target, source + (first + k) * stride, bytes);
+      },
+      [&](uint32_t at, uint32_t row) { CopyToVideo(at, source + row * stride, bytes); });
 }
 
-void CopyFromVideo(uint32_t address, uint8_t* destination, uint32_t bytes) {
-  while (bytes > 0) {
-    const uint32_t part = std::min(bytes, machine::kWindowBytes - (address & kWindowMask));
-    std::memcpy(destination, WindowForReadAt(address), part);
-    address += part;
-    destination += part;
-    bytes -= part;
-  }
+void CopyRowsFromVideo(uint32_t address, uint8_t* destination, uint32_t bytes, size_t stride,
+                       uint32_t rows) {
+  ForEachRowGroup(
+      address, bytes, rows,
+      [&](uint32_t at, uint32_t first, uint32_t group, uint32_t lineBytes) {
+        const uint8_t* from = WindowForReadAt(at);
+        for (uint32_t k = 0; k < group; ++k, from += lineBytes)
+          std::memcpy(destination + (first + k) * stride, from, bytes);
+      },
+      [&](uint32_t at, uint32_t row) { CopyFromVideo(at, destination + row * stride, bytes); });
 }
 
-void PutKeyedPixels(uint32_t address, const uint8_t* source, uint32_t count, uint32_t key,
-                    uint32_t keyMask) {
+void PutKeyedRows(uint32_t address, const uint8_t* source, uint32_t count, size_t stride,
+                  uint32_t rows, uint32_t key, uint32_t keyMask) {
   const uint16_t bytes = Driver().bytesPerPixel;
-  for (; count > 0; --count, address += bytes, source += bytes) {
-    const uint32_t pixel = ReadPixelValue(source);
-    if ((pixel & keyMask) != key) StorePixel(address, pixel);
-  }
+  WithPixelBytes(bytes, [&](auto size) {
+    ForEachRowGroup(
+        address, count * bytes, rows,
+        [&](uint32_t at, uint32_t first, uint32_t group, uint32_t lineBytes) {
+          uint8_t* target = WindowAt(at);
+          for (uint32_t k = 0; k < group; ++k, target += lineBytes)
+            PutKeyedInsideWindow<size>(target, source + (first + k) * stride, count, key, keyMask);
+        },
+        [&](uint32_t at, uint32_t row) {
+          PutKeyedPixels(at, source + row * stride, count, key, keyMask);
+        });
+  });
 }
 
 }  // namespace graphics

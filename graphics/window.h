@@ -5,7 +5,9 @@
 #pragma once
 
 #include <algorithm>
+#include <cstddef>
 #include <cstdint>
+#include <type_traits>
 
 namespace graphics {
 
@@ -13,6 +15,26 @@ struct DriverState;
 
 // The driver state, for the driver's own operations to change.
 DriverState& DriverForUpdate();
+
+// Runs step with bytes, the bytes per pixel of a mode (1 to 4), as a compile-time constant,
+// so that a loop over pixels costs a few fixed-size loads and stores and no call.
+template <typename Step>
+void WithPixelBytes(uint16_t bytes, Step step) {
+  switch (bytes) {
+    case 1:
+      step(std::integral_constant<unsigned, 1>{});
+      break;
+    case 2:
+      step(std::integral_constant<unsigned, 2>{});
+      break;
+    case 3:
+      step(std::integral_constant<unsigned, 3>{});
+      break;
+    default:
+      step(std::integral_constant<unsigned, 4>{});
+      break;
+  }
+}
 
 // A run of columns or rows, both ends inclusive; empty when first > last. Wide ends let
 // coordinates beyond the 16-bit range clip like any other.
@@ -56,10 +78,15 @@ uint32_t LoadPixel(uint32_t address);
 void FillPixels(uint32_t address, uint32_t pixel, uint32_t count);
 // rows of count pixels of one value, the first at address, one scan line apart.
 void FillRows(uint32_t address, uint32_t pixel, uint32_t count, uint32_t rows);
-void CopyToVideo(uint32_t address, const uint8_t* source, uint32_t bytes);
-void CopyFromVideo(uint32_t address, uint8_t* destination, uint32_t bytes);
-// count pixels from source, skipping those whose value masked with keyMask equals key.
-void PutKeyedPixels(uint32_t address, const uint8_t* source, uint32_t count, uint32_t key,
-                    uint32_t keyMask);
+// rows of bytes each, one scan line apart from address on, to or from rows stride bytes apart in
+// memory; the rows that lie inside one window go as one group.
+void CopyRowsToVideo(uint32_t address, const uint8_t* source, uint32_t bytes, size_t stride,
+                     uint32_t rows);
+void CopyRowsFromVideo(uint32_t address, uint8_t* destination, uint32_t bytes, size_t stride,
+                       uint32_t rows);
+// The same for rows of count pixels, skipping those whose value masked with keyMask equals
+// key.
+void PutKeyedRows(uint32_t address, const uint8_t* source, uint32_t count, size_t stride,
+                  uint32_t rows, uint32_t key, uint32_t keyMask);
 
 }  // namespace graphics

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <vector>
@@ -151,6 +152,31 @@ TEST(Blits, GetAndPutAcrossAWindowEdgeRestoreTheScreen) {
       graphics::PutImage(60, 20, saved.data());
       EXPECT_TRUE(graphics_test::VramScreen() == before);
     }
+  }
+}
+
+// A key that one pixel has, on the row that crosses the 64 KB edge (the pixel at the edge or
+// the one before it) or on a row inside a window: only that pixel keeps the box's 0.
+TEST(Blits, AKeyedPutAcrossAWindowEdgeSkipsOnlyTheKeyPixel) {
+  struct Case {
+    uint16_t bits;
+    int x, y;
+  };
+  constexpr Case kCases[] = {{16, 128, 51}, {16, 127, 51}, {16, 100, 40},
+                             {24, 85, 34},  {24, 84, 34},  {24, 100, 40}};
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.bits << " bits at " << c.x << ", " << c.y);
+    StartMode(c.bits);
+    PaintPattern(60, 20, 170, 60);
+    const uint16_t bytes = graphics::Driver().bytesPerPixel;
+    Bytes expected = graphics_test::VramScreen();
+    std::fill_n(expected.begin() + (c.y * 640 + c.x) * bytes, bytes, 0);
+    Bytes saved(graphics::ImageBufferSize(111, 41));
+    graphics::GetImage(60, 20, 170, 60, saved.data());
+    graphics::FillBox(60, 20, 170, 60, 0);
+    graphics::SetTransparentColour(graphics::PixelToColour(PatternPixel(c.x, c.y, bytes)));
+    graphics::PutImage(60, 20, saved.data());
+    EXPECT_TRUE(graphics_test::VramScreen() == expected);
   }
 }
 
