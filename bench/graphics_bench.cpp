@@ -1,5 +1,5 @@
-// The graphics driver's hot paths at 640 × 480 × 16: the desktop clear against a plain memset
-// of the same 614,400 bytes, a large box, the pointer's 16 × 16 save and restore, and one
+// The graphics driver's hot paths at 640 × 480: the screen clear in every depth, with plain and
+// with 8-byte stores, against a plain memset of the same bytes; at 16 bits a large box, the pointer's 16 × 16 save and restore, and one
 // line of text.
 #include <benchmark/benchmark.h>
 
@@ -11,6 +11,7 @@
 #include "graphics/primitives.h"
 #include "graphics/text.h"
 #include "machine/power.h"
+#include "svga/svga.h"
 
 namespace {
 
@@ -26,8 +27,9 @@ void StartDesktopMode() {
   graphics::SetFont(1);
 }
 
+// ClearScreen's reference: memset of the bytes a 640 × 480 screen of the depth holds.
 void BM_MemsetScreenBytes(benchmark::State& state) {
-  std::vector<uint8_t> screen(640 * 480 * 2);
+  std::vector<uint8_t> screen(640 * 480 * static_cast<size_t>((state.range(0) + 7) / 8));
   uint8_t value = 0;
   for (auto _ : state) {
     std::memset(screen.data(), ++value, screen.size());
@@ -37,19 +39,23 @@ void BM_MemsetScreenBytes(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
                           static_cast<int64_t>(screen.size()));
 }
-BENCHMARK(BM_MemsetScreenBytes);
+BENCHMARK(BM_MemsetScreenBytes)->Arg(8)->Arg(15)->Arg(16)->Arg(24)->Arg(32);
 
+// ClearScreen at 640 × 480 in a depth (first argument) with plain (0) or 8-byte stores (1).
 void BM_ClearScreen(benchmark::State& state) {
-  StartDesktopMode();
-  graphics::SetMmx(static_cast<uint16_t>(state.range(0)));
-  uint32_t colour = 0;
+  machine::PowerOn(machine::MachineConfig{});
+  int16_t bits = static_cast<int16_t>(state.range(0));
+  svga::FindAndSetMode(640, 480, bits);
+  graphics::SetMmx(static_cast<uint16_t>(state.range(1)));
+  uint32_t colour = 0x123456;
   for (auto _ : state) {
-    graphics::ClearScreen(++colour & 0xFFFF);
+    graphics::ClearScreen(++colour & 0xFFFFFF);
     benchmark::ClobberMemory();
   }
-  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 640 * 480 * 2);
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 640 * 480 *
+                          graphics::Driver().bytesPerPixel);
 }
-BENCHMARK(BM_ClearScreen)->Arg(0)->Arg(1);
+BENCHMARK(BM_ClearScreen)->ArgsProduct({{8, 15, 16, 24, 32}, {0, 1}});
 
 void BM_FillBox400x300(benchmark::State& state) {
   StartDesktopMode();

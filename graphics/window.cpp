@@ -1,9 +1,14 @@
 #include "graphics/window.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cstring>
 #include <cwchar>
+
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "graphics/display.h"
 #include "machine/video_card.h"
@@ -27,11 +32,36 @@ const uint8_t* WindowForReadAt(uint32_t address) {
   return machine::VideoWindowForRead() + (address & kWindowMask);
 }
 
+// Runs at least this long go to the processor's string stores, as the C library's memset
+// sends them: those write whole cache lines without reading them first.
+constexpr uint32_t kStringStoreBytes = 2048;
+
+// units stores of one Unit (4 or 8 bytes) from target on.
+template <typename Unit>
+void StoreString(uint8_t* target, size_t units, Unit unit) {
+#if defined(__x86_64__)
+  if constexpr (sizeof(Unit) == 8) {
+    asm volatile("rep stosq" : "+D"(target), "+c"(units) : "a"(unit) : "memory");
+  } else {
+    asm volatile("rep stosl" : "+D"(target), "+c"(units) : "a"(unit) : "memory");
+  }
+#else
+  for (; units > 0; --units, target += sizeof(Unit)) std::memcpy(target, &unit, sizeof(Unit));
+#endif
+}
+
 // Stores of one Unit (4 or 8 bytes) of a pattern of 2- or 4-byte pixels over an even number
-// of bytes, a fixed block of them at a time, then a double word and a word for the remainder.
+// of bytes: a long run as string stores, a short one a fixed block of them at a time, then a
+// double word and a word for the remainder.
 template <typename Unit>
 void StoreUnits(uint8_t* target, uint32_t bytes, uint64_t pattern) {
   const auto unit = static_cast<Unit>(pattern);
+  if (bytes >= kStringStoreBytes) {
+    const uint32_t units = bytes / sizeof(Unit);
+    StoreString(target, units, unit);
+    target += units * sizeof(Unit);
+    bytes -= units * static_cast<uint32_t>(sizeof(Unit));
+  }
   constexpr uint32_t kBlockBytes = 64;
   for (; bytes >= kBlockBytes; bytes -= kBlockBytes, target += kBlockBytes) {
     for (uint32_t i = 0; i < kBlockBytes; i += sizeof(Unit))
@@ -49,11 +79,11 @@ void StoreUnits(uint8_t* target, uint32_t bytes, uint64_t pattern) {
   if (bytes >= 2) std::memcpy(target, &pattern32, 2);
 }
 
-// 32-bit stores through the C library's wide-character fill (wchar_t is 32 bits here), which
-// runs at memset speed; a run that does not start on a double word takes the plain loop.
+// 32-bit stores: a short run that starts on a double word through the C library's
+// wide-character fill (wchar_t is 32 bits here), which is quickest there; the rest as above.
 void StoreRepeated32(uint8_t* target, uint32_t bytes, uint64_t pattern) {
   static_assert(sizeof(wchar_t) == 4);
-  if (reinterpret_cast<uintptr_t>(target) % alignof(wchar_t) != 0) {
+  if (bytes >= kStringStoreBytes || reinterpret_cast<uintptr_t>(target) % alignof(wchar_t) != 0) {
     StoreUnits<uint32_t>(target, bytes, pattern);
     return;
   }
@@ -61,20 +91,61 @@ void StoreRepeated32(uint8_t* target, uint32_t bytes, uint64_t pattern) {
   if (bytes % 4 != 0) std::memcpy(target + bytes - 2, &pattern, 2);
 }
 
-// Blue, green, red repeated: the double words BGRB, GRBG, RBGR cycle every four pixels; a
-// block holds four such cycles.
+// Blue, green, red repeated: the double words BGRB, GRBG, RBGR cycle every four pixels, so a
+// block of 64 pixels is 192 bytes, three of the widest stores the processor may have. The
+// pattern holds eight pixels more, so that a block can be read from it at any phase.
+constexpr uint32_t kBlock24Bytes = 192;
+using Pattern24 = std::array<uint8_t, kBlock24Bytes + 24>;
+
+#if defined(__x86_64__)
+// The start of a run of at least a block with 64-byte stores, aligned after the first, up to
+// fewer than a block before its end; the caller has asked the processor whether it has them.
+// Returns the bytes stored.
+__attribute__((target("avx512f"))) uint32_t StoreBlocks24Wide(uint8_t* target, uint32_t bytes,
+                                                              const Pattern24& pattern) {
+  _mm512_storeu_si512(target, _mm512_loadu_si512(pattern.data()));
+  const auto skip = static_cast<uint32_t>(64 - reinterpret_cast<uintptr_t>(target) % 64);
+  const uint8_t* phase = pattern.data() + skip % 3;
+  const __m512i first = _mm512_loadu_si512(phase);
+  const __m512i second = _mm512_loadu_si512(phase + 64);
+  const __m512i third = _mm512_loadu_si512(phase + 128);
+  const uint32_t blocks = (bytes - skip) / kBlock24Bytes;
+  uint8_t* at = target + skip;
+  for (uint32_t i = 0; i < blocks; ++i, at += kBlock24Bytes) {
+    _mm512_store_si512(at, first);
+    _mm512_store_si512(at + 64, second);
+    _mm512_store_si512(at + 128, third);
+  }
+  return skip + blocks * kBlock24Bytes;
+}
+
+bool HasWideStores() {
+  static const bool has = __builtin_cpu_supports("avx512f") != 0;
+  return has;
+}
+#endif
+
 void StoreRepeated24(uint8_t* target, uint32_t bytes, uint32_t pixel) {
-  constexpr uint32_t kBlockBytes = 48;
-  uint8_t block[kBlockBytes];
-  for (uint32_t i = 0; i < kBlockBytes; i += 3) {
-    block[i] = static_cast<uint8_t>(pixel);
-    block[i + 1] = static_cast<uint8_t>(pixel >> 8);
-    block[i + 2] = static_cast<uint8_t>(pixel >> 16);
+  // Eight pixels are three quad words.
+  const uint64_t p = pixel & 0xFFFFFF;
+  const uint64_t words[3] = {p | p << 24 | p << 48, p >> 16 | p << 8 | p << 32 | p << 56,
+                             p >> 8 | p << 16 | p << 40};
+  Pattern24 pattern;
+  for (uint32_t i = 0; i < pattern.size(); i += sizeof(words))
+    std::memcpy(&pattern[i], words, sizeof(words));
+  const uint8_t* phase = pattern.data();
+#if defined(__x86_64__)
+  if (bytes >= kBlock24Bytes && HasWideStores()) {
+    const uint32_t stored = StoreBlocks24Wide(target, bytes, pattern);
+    target += stored;
+    bytes -= stored;
+    phase += stored % 3;
   }
-  for (; bytes >= kBlockBytes; bytes -= kBlockBytes, target += kBlockBytes) {
-    std::memcpy(target, block, kBlockBytes);
+#endif
+  for (; bytes >= kBlock24Bytes; bytes -= kBlock24Bytes, target += kBlock24Bytes) {
+    std::memcpy(target, phase, kBlock24Bytes);
   }
-  std::memcpy(target, block, bytes);
+  std::memcpy(target, phase, bytes);
 }
 
 // A run of whole pixels that lies inside one window.
