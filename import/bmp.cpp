@@ -49,6 +49,7 @@ struct BmpLoad {
   std::array<uint8_t, 256 * 4> colourTable{};
   std::vector<uint8_t> rawRow;
   std::vector<uint8_t> convertedRow;
+  std::vector<uint8_t> rowBlock;  // the visible bytes of rows that lie together in the file
 };
 
 // Columns of the picture that can reach the screen, and the bytes of a stored row that hold
@@ -218,12 +219,15 @@ void ReadDirect(const BmpLoad& load, uint8_t* buffer, uint32_t bytes) {
   }
 }
 
-// Stored rows run bottom-up, so screen row r of the picture is stored row rows - 1 - r. The
-// row's position is checked as the host checks every position; its visible bytes start
+// Stored rows run bottom-up, so screen row r of the picture is stored row rows - 1 - r.
+uint32_t StoredRow(const BmpLoad& load, int32_t r) {
+  return static_cast<uint32_t>(load.rows - 1 - r);
+}
+
+// The row's position is checked as the host checks every position; its visible bytes start
 // further on, and those past the end of the file are not read.
 void ReadRow(BmpLoad& load, int32_t r, const VisibleColumns& columns) {
-  const auto storedRow = static_cast<uint32_t>(load.rows - 1 - r);
-  const int32_t position = PositionOf(load.dataStart + storedRow * load.stride);
+  const int32_t position = PositionOf(load.dataStart + StoredRow(load, r) * load.stride);
   if (position <= 0) host::SeekFile(load.file, position);  // ends the program
   const int64_t visible = int64_t{position} + columns.firstByte;
   if (visible > load.fileLength) return;
@@ -231,14 +235,36 @@ void ReadRow(BmpLoad& load, int32_t r, const VisibleColumns& columns) {
   ReadDirect(load, load.rawRow.data(), columns.bytes);
 }
 
+// How many rows from r on, at most end - r, go into one block read: their visible bytes all
+// lie inside the file, one stride apart, and span at most the block buffer. 0 when row r's
+// own bytes do not (it then goes through ReadRow).
+int32_t RowsInBlock(const BmpLoad& load, int32_t r, int32_t end, const VisibleColumns& columns) {
+  const uint64_t offset = load.dataStart + uint64_t{StoredRow(load, r)} * load.stride;
+  if (offset + columns.firstByte + columns.bytes > static_cast<uint64_t>(load.fileLength)) return 0;
+  const uint64_t room = load.rowBlock.size() - 1 - columns.bytes;
+  return static_cast<int32_t>(std::min<uint64_t>(end - r, room / load.stride + 1));
+}
+
+// Rows r .. r + count - 1 with one seek and one direct read: the lowest of them in the file
+// first. Returns the visible bytes of row r; the next row's lie one stride before them.
+const uint8_t* ReadRowBlock(BmpLoad& load, int32_t r, int32_t count,
+                            const VisibleColumns& columns) {
+  const uint32_t lowest = load.dataStart + StoredRow(load, r + count - 1) * load.stride;
+  const uint32_t span = static_cast<uint32_t>(count - 1) * load.stride + columns.bytes;
+  host::SeekFile(load.file, PositionOf(lowest + columns.firstByte));
+  ReadDirect(load, load.rowBlock.data(), span);
+  return load.rowBlock.data() + span - columns.bytes;
+}
+
 // 16 pixels at a time: the group in black, then its set bits in white. The first byte of the
 // group governs the leftmost eight pixels.
-void DrawMonoRow(const BmpLoad& load, int16_t x, int16_t yy, const VisibleColumns& columns) {
+void DrawMonoRow(const BmpLoad& load, const uint8_t* raw, int16_t x, int16_t yy,
+                 const VisibleColumns& columns) {
   const uint32_t white =
       load.pixelFormat == graphics::kFormat8 ? 15 : graphics::MakeColour(255, 255, 255);
   for (int32_t c = columns.first; c < columns.end; c += 16) {
     const size_t at = static_cast<size_t>(c - columns.first) / 8;
-    const uint16_t word = static_cast<uint16_t>(load.rawRow[at] | load.rawRow[at + 1] << 8);
+    const uint16_t word = static_cast<uint16_t>(raw[at] | raw[at + 1] << 8);
     const uint16_t pattern = graphics::RotateLeft16(word, 8);
     const auto left = static_cast<int16_t>(x + c);
     const auto right = static_cast<int16_t>(x + c + 15);
@@ -249,16 +275,16 @@ void DrawMonoRow(const BmpLoad& load, int16_t x, int16_t yy, const VisibleColumn
 
 // An odd count of 4-bit pixels is converted one further, so the last pixel of the row is drawn
 // from its own nibble; the row's bytes hold it.
-void DrawRow(BmpLoad& load, int16_t x, int16_t yy, const VisibleColumns& columns) {
+void DrawRow(BmpLoad& load, const uint8_t* raw, int16_t x, int16_t yy,
+             const VisibleColumns& columns) {
   const auto count = static_cast<uint16_t>(columns.end - columns.first);
   const auto left = static_cast<int16_t>(x + columns.first);
   const auto right = static_cast<int16_t>(x + columns.end - 1);
   const uint8_t* table = load.colourTable.data();
   uint8_t* converted = load.convertedRow.data();
-  const uint8_t* raw = load.rawRow.data();
   switch (load.info.bitsPerPixel) {
     case 1:
-      DrawMonoRow(load, x, yy, columns);
+      DrawMonoRow(load, raw, x, yy, columns);
       return;
     case 4:
       graphics::MapNibbleRow(table, converted, raw, static_cast<uint16_t>(count + count % 2));
@@ -277,7 +303,10 @@ void DrawRow(BmpLoad& load, int16_t x, int16_t yy, const VisibleColumns& columns
   graphics::PutSpan(yy, left, right, converted);
 }
 
-// Only rows on the screen are read; the buffers hold the visible part of one row.
+// Only rows on the screen are read, those that lie wholly inside the file a block at a time
+// and the others one by one; the raw row buffer holds the visible part of one row, the block
+// buffer that of as many rows as one direct read takes. A row read on its own that is cut
+// short by the end of the file keeps in its buffer the bytes of the row drawn before it.
 void DrawRows(BmpLoad& load, int16_t x, int16_t y) {
   if (!IsDrawable(load) || load.rows <= 0) return;
   const VisibleColumns columns = VisibleColumnsAt(load, x);
@@ -289,9 +318,25 @@ void DrawRows(BmpLoad& load, int16_t x, int16_t y) {
   // One byte more than the row, as the 24-bit converter may read a source pixel as 4 bytes.
   load.rawRow.assign(columns.bytes + 1, 0);
   load.convertedRow.assign(4 * static_cast<size_t>(columns.end - columns.first + 1), 0);
-  for (int32_t r = first; r < end; ++r) {
-    ReadRow(load, r, columns);
-    DrawRow(load, x, static_cast<int16_t>(y + r), columns);
+  const uint64_t allRows = uint64_t{load.stride} * static_cast<uint32_t>(end - first - 1);
+  const uint64_t blockBytes = std::min<uint64_t>(kLongestDirectRead, allRows + columns.bytes);
+  load.rowBlock.assign(std::max<uint64_t>(blockBytes, columns.bytes) + 1, 0);
+  for (int32_t r = first; r < end;) {
+    const int32_t count = RowsInBlock(load, r, end, columns);
+    if (count == 0) {
+      ReadRow(load, r, columns);
+      DrawRow(load, load.rawRow.data(), x, static_cast<int16_t>(y + r), columns);
+      ++r;
+      continue;
+    }
+    const uint8_t* top = ReadRowBlock(load, r, count, columns);
+    for (int32_t k = 0; k < count; ++k) {
+      DrawRow(load, top - size_t{load.stride} * static_cast<uint32_t>(k), x,
+              static_cast<int16_t>(y + r + k), columns);
+    }
+    const uint8_t* last = top - size_t{load.stride} * static_cast<uint32_t>(count - 1);
+    std::copy_n(last, columns.bytes, load.rawRow.begin());
+    r += count;
   }
 }
 

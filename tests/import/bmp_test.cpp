@@ -586,6 +586,22 @@ TEST_F(LoadImageTest, RowsCutShortKeepTheBytesTheyHad) {
   ExpectPicture(seen, 0, 0);
 }
 
+// The same with the whole rows spanning more than one large read (80,000 bytes) and the
+// picture's left eight columns off the screen.
+TEST_F(LoadImageTest, ManyRowsCutShortKeepTheBytesTheyHad) {
+  const Bitmap whole = Diagonals(8, 200, 400);
+  std::vector<uint8_t> file = BmpFile(whole);
+  // Drop the top three stored rows and all but the first 50 bytes of the fourth.
+  file.resize(file.size() - 3 * 200 - 150);
+  StartMode(16);
+  WriteFile("cut.bmp", file);
+  Load("cut.bmp", -8, 0);
+  Bitmap seen = whole;
+  for (int r = 0; r < 3; ++r) seen.rows[r].assign(200, 0);
+  std::fill(seen.rows[3].begin() + 50, seen.rows[3].end(), 0);
+  ExpectPicture(seen, -8, 0);
+}
+
 TEST_F(LoadImageTest, RowsWiderThanTheScreenAreSteppedByTheirWholeStride) {
   const Bitmap wide = Diagonals(8, 70000, 2);
   StartMode(16);
