@@ -142,9 +142,19 @@ void ConvertRgbAs(uint16_t bits, uint8_t* destination, const uint8_t* source, ui
   }
 }
 
+// 2-byte pixels go four to one 8-byte store, the rest one by one.
 template <unsigned Bytes>
 void MapIndices(const uint8_t* table, uint8_t* destination, const uint8_t* source, uint16_t count) {
-  for (uint32_t i = 0; i < count; ++i, destination += Bytes) {
+  uint32_t i = 0;
+  if constexpr (Bytes == 2) {
+    for (; i + 4 <= count; i += 4, destination += 8) {
+      uint64_t words = 0;
+      for (uint32_t k = 0; k < 4; ++k)
+        words |= uint64_t{TableEntry(table, source[i + k]) & 0xFFFF} << 16 * k;
+      std::memcpy(destination, &words, 8);
+    }
+  }
+  for (; i < count; ++i, destination += Bytes) {
     StoreLow<Bytes>(destination, TableEntry(table, source[i]));
   }
 }
