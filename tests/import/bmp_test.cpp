@@ -262,28 +262,11 @@ std::vector<uint8_t> WithSignature(char first, char second) {
 
 class Fatal : public LoadImageTest, public ::testing::WithParamInterface<FatalCase> {};
 
-TEST_P(Fatal, ShowsUnknownTypeWaitsForAKeyAndEndsWithStatus1) {
+TEST_P(Fatal, ShowsUnknownTypeAlsoOnStandardErrorWaitsForAKeyAndEndsWithStatus1) {
   StartMode(16);
   if (!GetParam().bytes.empty()) WriteFile(GetParam().name, GetParam().bytes);
   const std::set<std::string> before = FolderEntries();
-  KeyFeeder keys(false);
-  machine::SetFrontEnd(&keys);
-
-  int status = -1;
-  try {
-    Load(GetParam().name, 40, 40);
-  } catch (const machine::Halt& halt) {
-    status = halt.status;
-  }
-  machine::SetFrontEnd(nullptr);
-
-  EXPECT_EQ(status, 1);
-  ASSERT_GE(keys.polls, 1);
-  EXPECT_FALSE(machine::KeyWaiting()) << "the key is consumed";
-  EXPECT_TRUE(keys.graphicsAtFirstPoll);
-  EXPECT_EQ(keys.cornerAtFirstPoll, MessagePixels("Unknown type."));
-  const machine::Display display = machine::CurrentDisplay();
-  EXPECT_FALSE(display.graphics);
+  ExpectMessageEnd("Unknown type.", [] { Load(GetParam().name, 40, 40); });
   EXPECT_EQ(machine::Text().columns, 80);
   EXPECT_EQ(FolderEntries(), before) << "nothing is created";
   EXPECT_TRUE(AllFilesClosed());

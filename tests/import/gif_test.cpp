@@ -402,27 +402,10 @@ TEST_P(BadTerminator, EndsWithTheGifDecodeErrorAfterAKey) {
   block.resize(2 + 138, 0x41);
   block.push_back(GetParam().found);
   WriteFile("bad.gif", GifFile(4, 4, Colours(64), 0, {block}));
-  const std::string text = GetParam().message;
-  KeyFeeder keys(false, static_cast<int>(8 * text.size()));
-  machine::SetFrontEnd(&keys);
-  ::testing::internal::CaptureStderr();
-  int status = -1;
-  try {
+  ExpectMessageEnd(GetParam().message, [] {
     std::string name = "bad.gif";
     import::LoadGif(name, 0, 0);
-  } catch (const machine::Halt& halt) {
-    status = halt.status;
-  }
-  const std::string errors = ::testing::internal::GetCapturedStderr();
-  machine::SetFrontEnd(nullptr);
-
-  EXPECT_EQ(status, 1);
-  EXPECT_EQ(errors, "zepa: " + text + "\n");
-  EXPECT_TRUE(keys.graphicsAtFirstPoll);
-  EXPECT_EQ(keys.cornerAtFirstPoll, MessagePixels(text));
-  EXPECT_FALSE(machine::KeyWaiting()) << "the key is consumed";
-  EXPECT_FALSE(machine::CurrentDisplay().graphics);
-  EXPECT_TRUE(AllFilesClosed());
+  });
 }
 
 INSTANTIATE_TEST_SUITE_P(

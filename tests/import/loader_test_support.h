@@ -129,6 +129,30 @@ class LoaderTest : public ::testing::Test {
     return status;
   }
 
+  // The call must end the program with the loader's message: shown at the top left when the
+  // program first waits for a key (fed once, and consumed), written on standard error, then
+  // text mode, status 1 and every file closed.
+  static void ExpectMessageEnd(const std::string& text, const std::function<void()>& call) {
+    KeyFeeder keys(false, static_cast<int>(8 * text.size()));
+    machine::SetFrontEnd(&keys);
+    ::testing::internal::CaptureStderr();
+    int status = -1;
+    try {
+      call();
+    } catch (const machine::Halt& halt) {
+      status = halt.status;
+    }
+    const std::string errors = ::testing::internal::GetCapturedStderr();
+    machine::SetFrontEnd(nullptr);
+    EXPECT_EQ(status, 1);
+    EXPECT_EQ(errors, "zepa: " + text + "\n");
+    EXPECT_TRUE(keys.graphicsAtFirstPoll);
+    EXPECT_EQ(keys.cornerAtFirstPoll, MessagePixels(text));
+    EXPECT_FALSE(machine::KeyWaiting()) << "the key is consumed";
+    EXPECT_FALSE(machine::CurrentDisplay().graphics);
+    EXPECT_TRUE(AllFilesClosed());
+  }
+
   fs::path home_, folder_;
   uint16_t format_ = 0;
   uint32_t marker_ = 0;
