@@ -37,6 +37,9 @@ struct Command {
   size_t minArguments;
   size_t maxArguments;
   bool usesFrontEnd;  // false: a tool that shows nothing and takes no input
+  // Before the front end opens: the exit status to end with at once, or 0 to run. nullptr:
+  // nothing to check.
+  int (*check)(const Arguments& arguments);
   int (*run)(const app::Options& options, const Arguments& arguments);
 };
 
@@ -55,10 +58,11 @@ int RunModes(const app::Options&, const Arguments&) {
 }
 
 constexpr Command kCommands[] = {
-    {"", "", "the desktop shell", 0, 0, true, app::RunDesktop},
-    {"view", "FILE [X Y]", "draw an image file with the system's loaders, then wait for a key", 1,
-     3, true, app::RunView},
-    {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, RunModes},
+    {"", "", "the desktop shell", 0, 0, true, nullptr, app::RunDesktop},
+    {"view", "[--animate] FILE [X Y]",
+     "draw an image (.gif, .pcx, else BMP/ICO/CUR), wait for a key; --animate plays a GIF", 1, 4,
+     true, app::CheckView, app::RunView},
+    {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, nullptr, RunModes},
 };
 
 std::string Usage() {
@@ -189,6 +193,11 @@ int main(int argc, char** argv) {
     return Fail("cannot write \"" + options.wavPath + "\"");
   }
   if (!EnterFolder(options, error)) return Fail(error);
+  const Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
+                            options.command.end());
+  if (command->check) {
+    if (const int status = command->check(arguments); status != 0) return status;
+  }
 
   machine::PowerOn(options.machine);
   machine::SetClock(options.hasClock ? options.clock : HostLocalTime());
@@ -208,8 +217,6 @@ int main(int argc, char** argv) {
   }
   if (command->usesFrontEnd) machine::SetFrontEnd(frontEnd.get());
 
-  Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
-                      options.command.end());
   int status;
   try {
     status = command->run(options, arguments);
