@@ -33,6 +33,7 @@ constexpr int kLongestCode = 12;
 constexpr uint16_t kDacReadIndex = 0x3C7;
 constexpr uint16_t kDacWriteIndex = 0x3C8;
 constexpr uint16_t kDacData = 0x3C9;
+constexpr int16_t kReadAhead = 16384;  // bytes of the file read at a time
 
 // Pixel values of the current mode, 4 bytes an entry, as the row converters take them.
 using PixelTable = std::array<uint8_t, 256 * 4>;
@@ -50,12 +51,57 @@ bool EndsInGif(const std::string& name) {
   return tail == ".GIF";
 }
 
-// One byte read as text: at the end of the file the text is empty, and taking the character
-// code of an empty text is the host's fatal "Illegal function call".
-uint8_t ReadByte(int16_t file) {
-  const std::string text = host::ReadText(file, 1);
-  if (text.empty()) host::FatalError("Illegal function call");
-  return static_cast<uint8_t>(text[0]);
+// The file read ahead in blocks of text. Taking a byte where the file has none is taking the
+// character code of an empty text, the host's fatal "Illegal function call"; fields of a fixed
+// size read past the end as zeros, as ReadBytes gives them.
+struct GifBytes {
+  int16_t file = 0;
+  int32_t blockStart = 1;  // 1-based file position of the block's first byte
+  std::string block;
+  size_t taken = 0;
+};
+
+int32_t PositionOf(const GifBytes& in) { return in.blockStart + static_cast<int32_t>(in.taken); }
+
+GifBytes StartReading(int16_t file, int32_t position) {
+  GifBytes in;
+  in.file = file;
+  in.blockStart = position;
+  return in;
+}
+
+// The next block at the current position; false at the end of the file.
+bool Refill(GifBytes& in) {
+  in.blockStart = PositionOf(in);
+  host::SeekFile(in.file, in.blockStart);
+  in.block = host::ReadText(in.file, kReadAhead);
+  in.taken = 0;
+  return !in.block.empty();
+}
+
+inline uint8_t ReadByte(GifBytes& in) {
+  if (in.taken == in.block.size() && !Refill(in)) host::FatalError("Illegal function call");
+  return static_cast<uint8_t>(in.block[in.taken++]);
+}
+
+void ReadFixed(GifBytes& in, std::span<uint8_t> bytes) {
+  for (size_t i = 0; i < bytes.size(); ++i) {
+    if (in.taken == in.block.size() && !Refill(in)) {
+      std::fill(bytes.begin() + static_cast<std::ptrdiff_t>(i), bytes.end(), 0);
+      in.blockStart += static_cast<int32_t>(bytes.size() - i);
+      return;
+    }
+    bytes[i] = static_cast<uint8_t>(in.block[in.taken++]);
+  }
+}
+
+// Up to count bytes passed over, fewer at the end of the file.
+void Skip(GifBytes& in, size_t count) {
+  while (count > 0 && (in.taken < in.block.size() || Refill(in))) {
+    const size_t step = std::min(count, in.block.size() - in.taken);
+    in.taken += step;
+    count -= step;
+  }
 }
 
 uint16_t Word(std::span<const uint8_t> bytes, size_t offset) {
@@ -87,14 +133,15 @@ int16_t Coordinate(int32_t value) {
 }
 
 // Sub-blocks up to a size byte of 0, read and dropped.
-void SkipSubBlocks(int16_t file) {
-  for (uint8_t size = ReadByte(file); size != 0; size = ReadByte(file)) host::ReadText(file, size);
+void SkipSubBlocks(GifBytes& in) {
+  for (uint8_t size = ReadByte(in); size != 0; size = ReadByte(in)) Skip(in, size);
 }
 
 // What one DecodeGif call works with; released on return.
 struct GifCall {
   GifDecoder& record;
   int16_t x, y;
+  GifBytes in;
   uint16_t pixelFormat = 0;
   PixelTable colourTable{};
   bool transparent = false;  // a graphic control extension of this call asked for it
@@ -116,39 +163,6 @@ struct ImageRows {
   std::vector<uint8_t> converted;
   size_t filled = 0;  // indices in the line
 };
-
-// The image's LZW data: sub-blocks taken whole, codes taken least significant bit first.
-// Bytes are taken only when a code needs them, so nothing past the end code is read.
-struct CodeReader {
-  int16_t file = 0;
-  std::string block;
-  size_t taken = 0;
-  uint32_t bits = 0;
-  int count = 0;
-};
-
-// A data sub-block of size 0, or one cut off by the end of the file, where codes are still
-// expected: the character code of an empty text, the host's fatal "Illegal function call".
-uint8_t TakeByte(CodeReader& reader) {
-  if (reader.taken == reader.block.size()) {
-    const uint8_t size = ReadByte(reader.file);
-    reader.block = host::ReadText(reader.file, size);
-    reader.taken = 0;
-    if (reader.block.empty()) host::FatalError("Illegal function call");
-  }
-  return static_cast<uint8_t>(reader.block[reader.taken++]);
-}
-
-int ReadCode(CodeReader& reader, int size, int maxCode) {
-  while (reader.count < size) {
-    reader.bits |= uint32_t{TakeByte(reader)} << reader.count;
-    reader.count += 8;
-  }
-  const int code = static_cast<int>(reader.bits) & maxCode;
-  reader.bits >>= size;
-  reader.count -= size;
-  return code;
-}
 
 void NextRow(ImageRows& image) {
   if (!image.interlaced) {
@@ -213,25 +227,52 @@ struct CodeTable {
 };
 
 // Writes the string of code (extended by one index when extra is not negative) at the line's
-// write position.
-void WriteString(ImageRows& image, const CodeTable& table, int code, int extra) {
+// write position; rows that fill are drawn.
+inline void WriteString(ImageRows& image, const CodeTable& table, size_t code, int extra) {
   uint8_t* at = image.line.data() + image.filled;
-  size_t count = table.length[static_cast<size_t>(code)];
+  size_t count = table.length[code];
   if (extra >= 0) at[count] = static_cast<uint8_t>(extra);
   image.filled += count + (extra >= 0 ? 1 : 0);
-  auto c = static_cast<size_t>(code);
   while (--count > 0) {
-    at[count] = table.suffix[c];
-    c = table.prefix[c];
+    at[count] = table.suffix[code];
+    code = table.prefix[code];
   }
-  at[0] = table.suffix[c];
-  FlushFullRows(image);
+  at[0] = table.suffix[code];
+  if (image.filled >= static_cast<size_t>(image.width)) FlushFullRows(image);
+}
+
+// The image's LZW data: codes taken least significant bit first from the data sub-blocks.
+// Bytes are taken only when a code needs them, so nothing past the end code is read. A
+// sub-block of size 0 where codes are still expected is the host's fatal "Illegal function
+// call", as taking a byte of its empty text would be.
+struct CodeReader {
+  GifBytes& in;
+  size_t blockLeft = 0;  // bytes of the current sub-block not yet taken
+  uint32_t bits = 0;
+  int count = 0;
+};
+
+inline int ReadCode(CodeReader& reader, int size, int maxCode) {
+  while (reader.count < size) {
+    if (reader.blockLeft == 0) {
+      reader.blockLeft = ReadByte(reader.in);
+      if (reader.blockLeft == 0) host::FatalError("Illegal function call");
+    }
+    --reader.blockLeft;
+    reader.bits |= uint32_t{ReadByte(reader.in)} << reader.count;
+    reader.count += 8;
+  }
+  const int code = static_cast<int>(reader.bits) & maxCode;
+  reader.bits >>= size;
+  reader.count -= size;
+  return code;
 }
 
 // The codes of one image up to its end code, a bad code, or its last row. Codes of the first
 // free one on are made from the previous code and the first index of the current string;
-// after 4096 entries the table stops growing and codes stay 12 bits until a clear code.
-void DecodeCodes(ImageRows& image, CodeReader& reader, int minimumSize) {
+// after 4096 entries the table stops growing and codes stay 12 bits until a clear code. What
+// is left of the last sub-block is passed over.
+void DecodeCodes(ImageRows& image, GifBytes& in, int minimumSize) {
   CodeTable table;
   const int clearCode = 1 << minimumSize;
   const int endCode = clearCode + 1;
@@ -241,13 +282,14 @@ void DecodeCodes(ImageRows& image, CodeReader& reader, int minimumSize) {
         static_cast<uint8_t>(i);
     table.length[static_cast<size_t>(i)] = 1;
   }
+  CodeReader reader{.in = in};
   int nextFree = firstFree;
   int size = minimumSize + 1;
   int maxCode = (1 << size) - 1;
   int oldCode = -1;  // none: at the start and after a clear code
   while (!image.finished) {
     const int code = ReadCode(reader, size, maxCode);
-    if (code == endCode) return;
+    if (code == endCode) break;
     if (code == clearCode) {
       nextFree = firstFree;
       size = minimumSize + 1;
@@ -256,20 +298,20 @@ void DecodeCodes(ImageRows& image, CodeReader& reader, int minimumSize) {
       continue;
     }
     if (oldCode < 0) {
-      if (code > clearCode) return;  // no string yet to build on
-      WriteString(image, table, code, -1);
+      if (code > clearCode) break;  // no string yet to build on
+      WriteString(image, table, static_cast<size_t>(code), -1);
       oldCode = code;
       continue;
     }
-    if (code > nextFree) return;
+    if (code > nextFree) break;
     const auto old = static_cast<size_t>(oldCode);
     uint8_t firstIndex;
     if (code == nextFree) {
       firstIndex = table.first[old];
-      WriteString(image, table, oldCode, firstIndex);
+      WriteString(image, table, old, firstIndex);
     } else {
       firstIndex = table.first[static_cast<size_t>(code)];
-      WriteString(image, table, code, -1);
+      WriteString(image, table, static_cast<size_t>(code), -1);
     }
     if (nextFree < kCodes) {
       const auto entry = static_cast<size_t>(nextFree);
@@ -284,15 +326,15 @@ void DecodeCodes(ImageRows& image, CodeReader& reader, int minimumSize) {
     }
     oldCode = code;
   }
+  Skip(in, reader.blockLeft);
 }
 
 // The image descriptor, a local colour table, the LZW data, and the sub-blocks up to the
 // image's terminator, wherever the codes ended.
 void DrawImage(GifCall& call) {
-  const int16_t file = call.record.file;
   std::array<uint8_t, 8> descriptor{};
-  host::ReadBytes(file, descriptor);
-  const uint8_t packed = ReadByte(file);
+  ReadFixed(call.in, descriptor);
+  const uint8_t packed = ReadByte(call.in);
 
   ImageRows image;
   image.pixelFormat = call.pixelFormat;
@@ -306,7 +348,7 @@ void DrawImage(GifCall& call) {
   if ((packed & 0x80) != 0) {
     const size_t entries = size_t{2} << (packed & 7);
     std::vector<uint8_t> triples(3 * entries);
-    host::ReadBytes(file, triples);
+    ReadFixed(call.in, triples);
     localTable = PixelsOf(triples, entries);
     image.table = localTable.data();
     if (call.transparent && call.pixelFormat != graphics::kFormat8) {
@@ -315,29 +357,26 @@ void DrawImage(GifCall& call) {
     }
   }
 
-  const uint8_t minimumSize = ReadByte(file);
+  const uint8_t minimumSize = ReadByte(call.in);
   if (minimumSize < kLongestCode && image.width > 0 && image.height > 0) {
     image.firstVisible = std::max(0, -image.left);
     image.visibleCount =
         std::min(image.width, graphics::GetScreenWidth() - image.left) - image.firstVisible;
     image.line.assign(static_cast<size_t>(image.width) + kCodes, 0);
     image.converted.assign(4 * static_cast<size_t>(std::max(image.visibleCount, 0)), 0);
-    CodeReader reader;
-    reader.file = file;
-    DecodeCodes(image, reader, minimumSize);
+    DecodeCodes(image, call.in, minimumSize);
   }
-  SkipSubBlocks(file);
+  SkipSubBlocks(call.in);
 }
 
 // The graphic control extension: only its transparent colour is used.
 void ReadGraphicControl(GifCall& call) {
-  const int16_t file = call.record.file;
-  ReadByte(file);  // block size
-  const uint8_t packed = ReadByte(file);
+  ReadByte(call.in);  // block size
+  const uint8_t packed = ReadByte(call.in);
   std::array<uint8_t, 2> delay{};
-  host::ReadBytes(file, delay);
-  call.transparentIndex = ReadByte(file);
-  ReadByte(file);  // terminator
+  ReadFixed(call.in, delay);
+  call.transparentIndex = ReadByte(call.in);
+  ReadByte(call.in);  // terminator
   call.transparent = (packed & 1) != 0;
   if (!call.transparent) {
     graphics::SetTransparentColour(graphics::kNoColour);
@@ -353,47 +392,50 @@ void ReadExtension(GifCall& call, uint8_t label) {
   if (label == kGraphicControlLabel) {
     ReadGraphicControl(call);
   } else {
-    SkipSubBlocks(call.record.file);
+    SkipSubBlocks(call.in);
   }
 }
 
 // A block of another type: a size byte and that many bytes, then a terminator of 0, after
 // which the next byte is taken as an extension label.
 void SkipUnknownBlock(GifCall& call) {
-  const int16_t file = call.record.file;
-  host::ReadText(file, ReadByte(file));
-  const uint8_t terminator = ReadByte(file);
+  Skip(call.in, ReadByte(call.in));
+  const uint8_t terminator = ReadByte(call.in);
   if (terminator != 0) {
     char hex[3];
     std::snprintf(hex, sizeof hex, "%X", terminator);
-    ShowFatalMessage(file, std::string("GIF Decode Error: Terminator block not found(") +
-                               "Block type:" + hex + ")" +
-                               " pos:" + host::NumberToText(host::FilePosition(file)));
+    ShowFatalMessage(call.record.file,
+                     std::string("GIF Decode Error: Terminator block not found(") + "Block type:" +
+                         hex + ")" + " pos:" + host::NumberToText(PositionOf(call.in)));
   }
-  ReadExtension(call, ReadByte(file));
+  ReadExtension(call, ReadByte(call.in));
 }
 
-// Blocks from the resume position up to the next image, which is drawn, or the trailer.
+// Blocks from the resume position up to the next image, which is drawn, or the trailer. The
+// file is left at the position after the last byte taken.
 void ReadBlocks(GifCall& call) {
   GifDecoder& record = call.record;
-  host::SeekFile(record.file, record.resumePosition);
-  for (;;) {
-    switch (ReadByte(record.file)) {
+  call.in = StartReading(record.file, record.resumePosition);
+  for (bool done = false; !done;) {
+    switch (ReadByte(call.in)) {
       case kImageIntroducer:
         DrawImage(call);
-        record.resumePosition = host::FilePosition(record.file);
-        return;
+        record.resumePosition = PositionOf(call.in);
+        done = true;
+        break;
       case kTrailer:
         record.endReached = 1;
-        return;
+        done = true;
+        break;
       case kExtensionIntroducer:
-        ReadExtension(call, ReadByte(record.file));
+        ReadExtension(call, ReadByte(call.in));
         break;
       default:
         SkipUnknownBlock(call);
         break;
     }
   }
+  host::SeekFile(record.file, PositionOf(call.in));
 }
 
 // The logical screen in the background colour: the index itself in the 8-bit format.
@@ -413,31 +455,33 @@ void FillBackground(const GifCall& call) {
 void OpenGif(std::string& fileName, GifDecoder& record) {
   if (!EndsInGif(fileName)) fileName += ".GIF";
   record.file = OpenImageFile(fileName);
+  GifBytes in = StartReading(record.file, 1);
   std::array<uint8_t, 10> header{};  // signature and version, screen width and height
-  host::ReadBytes(record.file, 1, header);
+  ReadFixed(in, header);
   record.screenWidth = Word(header, 6);
   record.screenHeight = Word(header, 8);
-  const uint8_t packed = ReadByte(record.file);
+  const uint8_t packed = ReadByte(in);
   record.colourCount = static_cast<int16_t>(2 << (packed & 7));
   record.noGlobalTable = (packed & 0x80) != 0 ? 0 : -1;
-  record.backgroundIndex = ReadByte(record.file);
-  ReadByte(record.file);  // pixel aspect ratio
+  record.backgroundIndex = ReadByte(in);
+  ReadByte(in);  // pixel aspect ratio
   if (record.noGlobalTable == 0) {
     const auto bytes = static_cast<size_t>(3 * record.colourCount);
     record.globalTable.fill(' ');
-    host::ReadBytes(record.file, std::span(record.globalTable.data(), bytes));
+    ReadFixed(in, std::span(record.globalTable.data(), bytes));
     if (svga::GetPixelFormat() == graphics::kFormat8) {
       host::WritePort(kDacReadIndex, 0);
       host::WritePort(kDacWriteIndex, 0);
       for (size_t i = 0; i < bytes; ++i) host::WritePort(kDacData, record.globalTable[i] / 4);
     }
   }
-  record.startPosition = record.resumePosition = host::FilePosition(record.file);
+  record.startPosition = record.resumePosition = PositionOf(in);
+  host::SeekFile(record.file, record.startPosition);
 }
 
 void DecodeGif(const int16_t& x, const int16_t& y, GifDecoder& record) {
   if (record.endReached == 1 && record.repeat != 1) return;
-  GifCall call{.record = record, .x = x, .y = y};
+  GifCall call{.record = record, .x = x, .y = y, .in = {}};
   call.pixelFormat = static_cast<uint16_t>(svga::GetPixelFormat());
   if (record.noGlobalTable == 0) {
     call.colourTable = PixelsOf(record.globalTable, static_cast<size_t>(record.colourCount));
