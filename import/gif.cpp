@@ -217,50 +217,66 @@ void FlushFullRows(ImageRows& image) {
 }
 
 // The code table: each entry a prefix code and a last index, with the length of its string
-// and the string's first index, so that a string is written straight into its place in the
-// line, last index first. A string is at most 4096 indices long.
+// and the string's first four indices (fewer in a shorter one), so that a string is written
+// straight into its place in the line: its head in one store, the rest last index first. A
+// string is at most 4096 indices long.
 struct CodeTable {
   std::array<uint16_t, kCodes> prefix;
   std::array<uint16_t, kCodes> length;
+  std::array<uint32_t, kCodes> head;  // index i of the string in byte i
   std::array<uint8_t, kCodes> suffix;
-  std::array<uint8_t, kCodes> first;
 };
 
+constexpr size_t kHeadBytes = 4;
+
 // Writes the string of code (extended by one index when extra is not negative) at the line's
-// write position; rows that fill are drawn.
+// write position; rows that fill are drawn. The head's store may write past the string's end,
+// where the line has room and nothing has been written yet.
 inline void WriteString(ImageRows& image, const CodeTable& table, size_t code, int extra) {
   uint8_t* at = image.line.data() + image.filled;
   size_t count = table.length[code];
+  std::memcpy(at, &table.head[code], kHeadBytes);
   if (extra >= 0) at[count] = static_cast<uint8_t>(extra);
   image.filled += count + (extra >= 0 ? 1 : 0);
-  while (--count > 0) {
-    at[count] = table.suffix[code];
+  while (count > kHeadBytes) {
+    at[--count] = table.suffix[code];
     code = table.prefix[code];
   }
-  at[0] = table.suffix[code];
   if (image.filled >= static_cast<size_t>(image.width)) FlushFullRows(image);
 }
 
 // The image's LZW data: codes taken least significant bit first from the data sub-blocks.
-// Bytes are taken only when a code needs them, so nothing past the end code is read. A
-// sub-block of size 0 where codes are still expected is the host's fatal "Illegal function
-// call", as taking a byte of its empty text would be.
+// Within a sub-block the bits are taken four bytes at a time where they are at hand; the next
+// sub-block, or more of the file, is read only when a code needs it, so nothing past the end
+// code is read. A sub-block of size 0 where codes are still expected is the host's fatal
+// "Illegal function call", as taking a byte of its empty text would be.
 struct CodeReader {
   GifBytes& in;
   size_t blockLeft = 0;  // bytes of the current sub-block not yet taken
-  uint32_t bits = 0;
+  uint64_t bits = 0;
   int count = 0;
 };
 
 inline int ReadCode(CodeReader& reader, int size, int maxCode) {
-  while (reader.count < size) {
-    if (reader.blockLeft == 0) {
-      reader.blockLeft = ReadByte(reader.in);
-      if (reader.blockLeft == 0) host::FatalError("Illegal function call");
+  if (reader.count < size) {
+    GifBytes& in = reader.in;
+    if (reader.blockLeft >= 4 && in.block.size() - in.taken >= 4) {
+      uint32_t next;
+      std::memcpy(&next, in.block.data() + in.taken, 4);
+      reader.bits |= uint64_t{next} << reader.count;
+      reader.count += 32;
+      reader.blockLeft -= 4;
+      in.taken += 4;
     }
-    --reader.blockLeft;
-    reader.bits |= uint32_t{ReadByte(reader.in)} << reader.count;
-    reader.count += 8;
+    while (reader.count < size) {
+      if (reader.blockLeft == 0) {
+        reader.blockLeft = ReadByte(in);
+        if (reader.blockLeft == 0) host::FatalError("Illegal function call");
+      }
+      --reader.blockLeft;
+      reader.bits |= uint64_t{ReadByte(in)} << reader.count;
+      reader.count += 8;
+    }
   }
   const int code = static_cast<int>(reader.bits) & maxCode;
   reader.bits >>= size;
@@ -278,8 +294,8 @@ void DecodeCodes(ImageRows& image, GifBytes& in, int minimumSize) {
   const int endCode = clearCode + 1;
   const int firstFree = clearCode + 2;
   for (int i = 0; i < clearCode; ++i) {
-    table.suffix[static_cast<size_t>(i)] = table.first[static_cast<size_t>(i)] =
-        static_cast<uint8_t>(i);
+    table.suffix[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    table.head[static_cast<size_t>(i)] = i & 0xFF;
     table.length[static_cast<size_t>(i)] = 1;
   }
   CodeReader reader{.in = in};
@@ -307,18 +323,21 @@ void DecodeCodes(ImageRows& image, GifBytes& in, int minimumSize) {
     const auto old = static_cast<size_t>(oldCode);
     uint8_t firstIndex;
     if (code == nextFree) {
-      firstIndex = table.first[old];
+      firstIndex = static_cast<uint8_t>(table.head[old]);
       WriteString(image, table, old, firstIndex);
     } else {
-      firstIndex = table.first[static_cast<size_t>(code)];
+      firstIndex = static_cast<uint8_t>(table.head[static_cast<size_t>(code)]);
       WriteString(image, table, static_cast<size_t>(code), -1);
     }
     if (nextFree < kCodes) {
       const auto entry = static_cast<size_t>(nextFree);
+      const size_t oldLength = table.length[old];
       table.prefix[entry] = static_cast<uint16_t>(oldCode);
       table.suffix[entry] = firstIndex;
-      table.length[entry] = static_cast<uint16_t>(table.length[old] + 1);
-      table.first[entry] = table.first[old];
+      table.length[entry] = static_cast<uint16_t>(oldLength + 1);
+      table.head[entry] = oldLength >= kHeadBytes
+                              ? table.head[old]
+                              : table.head[old] | uint32_t{firstIndex} << (8 * oldLength);
       if (++nextFree > maxCode && size < kLongestCode) {
         ++size;
         maxCode = 2 * maxCode + 1;
