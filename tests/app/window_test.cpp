@@ -16,6 +16,7 @@
 #include "frontend/display.h"
 #include "frontend/headless/png.h"
 #include "frontend/viewport.h"
+#include "import/gif_fixtures.h"
 
 namespace zepa_test {
 namespace {
@@ -32,6 +33,45 @@ void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
 }
 
 // A 24-bit bottom-up BMP of width × height with a colour ramp in every channel.
+// Index (x + 2y) mod 192 of a ramp of colours, as an interlaced GIF and a one-plane PCX, whose
+// bytes are all below C0h and so stand for themselves.
+uint8_t RampIndex(int x, int y) { return static_cast<uint8_t>((x + 2 * y) % 192); }
+
+std::vector<uint32_t> RampColours() {
+  std::vector<uint32_t> colours;
+  for (uint32_t i = 0; i < 256; ++i) colours.push_back(i << 16 | (255 - i) << 8 | (i * 3 & 255));
+  return colours;
+}
+
+std::string RampGif(int width, int height) {
+  using namespace import_test;
+  std::vector<uint8_t> indices;  // interlaced: the rows in the order of the four passes
+  for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+    for (int y = start; y < height; y += step)
+      for (int x = 0; x < width; ++x) indices.push_back(RampIndex(x, y));
+  const auto w = static_cast<uint16_t>(width), h = static_cast<uint16_t>(height);
+  const Bytes file = GifFile(
+      w, h, RampColours(), 0,
+      {ImageBlock({.width = w, .height = h, .interlaced = true, .indices = indices}), {kTrailer}});
+  return std::string(file.begin(), file.end());
+}
+
+std::string RampPcx(int width, int height) {
+  std::string pcx(128, '\0');
+  pcx[0] = 0x0A;
+  pcx[3] = 8;
+  pcx[10] = static_cast<char>(height - 1);
+  pcx[65] = 1;
+  pcx[66] = static_cast<char>(width);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pcx += static_cast<char>(RampIndex(x, y));
+  pcx += '\x0C';
+  for (const uint32_t c : RampColours()) {
+    for (const int shift : {16, 8, 0}) pcx += static_cast<char>(c >> shift & 255);
+  }
+  return pcx;
+}
+
 std::string RampBmp(int width, int height) {
   int rowBytes = (width * 3 + 3) / 4 * 4;
   std::string bmp = "BM";
@@ -176,6 +216,8 @@ void CheckSession(const Session& session) {
   std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
                         std::filesystem::copy_options::recursive);
   std::ofstream(work + "/ramp.bmp", std::ios::binary) << RampBmp(96, 64);
+  std::ofstream(work + "/ramp.gif", std::ios::binary) << RampGif(96, 64);
+  std::ofstream(work + "/ramp.pcx", std::ios::binary) << RampPcx(96, 64);
 
   std::string headlessShot = work + "/headless.png";
   std::string script = work + "/input.txt";
@@ -213,6 +255,8 @@ void CheckSession(const Session& session) {
 const Session kSessions[] = {
     {"desktop", {"--clock", "2024-05-06 12:00:00"}, "Escape", "esc", false},
     {"view", {"view", "ramp.bmp"}, "a", "a", true},
+    {"view gif", {"--bpp", "8", "view", "ramp.gif", "30", "20"}, "a", "a", true},
+    {"view pcx", {"--bpp", "24", "view", "ramp.pcx", "-10", "5"}, "a", "a", true},
     // Ok on "echo hello" in the run dialog: the output and the prompt on the text screen; a key
     // brings the desktop back, where Escape ends the shell.
     {"run dialog",
