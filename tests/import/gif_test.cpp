@@ -203,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(All, GifInFormat, ::testing::ValuesIn(kDepths),
 
 // ----- Interlace
 
-// Stored row s holds the value s; the Part's pass order puts rows 0, 8, 16, then 4, 12, then
+// Stored row s holds the value s; the four passes put rows 0, 8, 16, then 4, 12, then
 // 2, 6, 10, 14, 18, then the odd ones of a 20-row image drawn at top 10.
 TEST_F(GifTest, InterlacedRowsGoInFourPasses) {
   StartMode(8);
