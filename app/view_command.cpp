@@ -13,7 +13,9 @@
 #include "graphics/primitives.h"
 #include "host/keyboard.h"
 #include "import/import.h"
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
 #include "svga/svga.h"
 
 namespace app {

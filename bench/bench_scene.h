@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/power.h"
 #include "svga/svga.h"
 
 namespace bench {

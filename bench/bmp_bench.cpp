@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "import/import.h"
-#include "machine/machine.h"
+#include "machine/power.h"
 #include "svga/svga.h"
 
 #pragma GCC diagnostic push

@@ -9,7 +9,8 @@
 #include <filesystem>
 
 #include "host/files.h"
-#include "machine/machine.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
 #include "svga/svga.h"
 
 namespace fuzz {
@@ -107,15 +108,6 @@ void RequireClosed(const std::string& path) {
 void ArmKey() {
   while (machine::KeyWaiting()) machine::ReadKey();
   machine::PushKey(0x1C0D);  // Enter
-}
-
-int EndStatus(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const machine::Halt& halt) {
-    return halt.status;
-  }
-  return -1;
 }
 
 void Require(bool holds, const char* rule) {

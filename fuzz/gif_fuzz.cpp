@@ -8,7 +8,7 @@
 #include "fuzz/fuzz_support.h"
 #include "graphics/display.h"
 #include "import/import.h"
-#include "machine/machine.h"
+#include "machine/video_card.h"
 
 namespace {
 

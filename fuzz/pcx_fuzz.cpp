@@ -8,7 +8,7 @@
 #include "fuzz/fuzz_support.h"
 #include "graphics/display.h"
 #include "import/import.h"
-#include "machine/machine.h"
+#include "machine/video_card.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size == 0) return 0;

@@ -17,7 +17,9 @@
 
 #include "host/program.h"
 #include "host/terminal.h"
-#include "machine/machine.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
 
 extern char** environ;
 

@@ -6,7 +6,10 @@
 #include "host/console.h"
 #include "host/files.h"
 #include "host/keyboard.h"
-#include "machine/machine.h"
+#include "host/text_case.h"
+#include "machine/ports.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
 
 namespace host {
 namespace {
@@ -35,10 +38,7 @@ std::string ModuleName(std::string_view folderAndFile) {
   const size_t slash = folderAndFile.find('/');
   std::string_view name = folderAndFile.substr(0, slash);
   if (slash == std::string_view::npos) name = name.substr(0, name.find('.'));
-  std::string module(name.substr(0, 8));
-  for (char& c : module) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  std::string module = AsciiUpper(name.substr(0, 8));
   module.resize(8, ' ');
   return module;
 }

@@ -7,6 +7,7 @@
 #include "host/files.h"
 #include "host/keyboard.h"
 #include "host/program.h"
+#include "host/text_case.h"
 #include "import/loader.h"
 #include "svga/svga.h"
 
@@ -14,14 +15,6 @@ namespace import {
 namespace {
 
 enum class ImageKind { kNone, kBitmap, kIcon };
-
-std::string Lowered(const std::string& text) {
-  std::string lowered = text;
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
 
 bool Contains(const std::string& text, const char* part) {
   return text.find(part) != std::string::npos;
@@ -37,7 +30,7 @@ void AppendDefaultExtension(std::string& fileName) {
 // A bitmap test comes first, so "a.ico.bmp" and "a.bmp.ico" are both bitmaps; the icon test
 // looks at the name as the caller gave it.
 ImageKind KindOfName(const std::string& fileName, bool iconName) {
-  if (Contains(Lowered(fileName), ".bmp")) return ImageKind::kBitmap;
+  if (Contains(host::AsciiLower(fileName), ".bmp")) return ImageKind::kBitmap;
   return iconName ? ImageKind::kIcon : ImageKind::kNone;
 }
 
@@ -56,7 +49,7 @@ void ShowFatalMessage(int16_t file, const std::string& text) {
 }
 
 void LoadImage(std::string& fileName, const int16_t& x, const int16_t& y) {
-  const std::string lowered = Lowered(fileName);
+  const std::string lowered = host::AsciiLower(fileName);
   const bool iconName = Contains(lowered, ".cur") || Contains(lowered, ".ico");
   if (fileName.empty()) return;
   AppendDefaultExtension(fileName);

@@ -6,6 +6,7 @@
 #include "host/keyboard.h"
 #include "mouse/pointer.h"
 #include "shell/desktop.h"
+#include "shell/look.h"
 #include "shell/widgets.h"
 #include "svga/svga.h"
 
@@ -21,7 +22,7 @@ void DrawEmptyField() { DrawBar(105, 230, 387, 0); }
 // The driver ends the text at a zero byte, so an extended key's code ends the field's text.
 void ShowCommandLine() {
   DrawEmptyField();
-  svga::PrintText(107, 233, dialog.commandLine, graphics::MakeColour(0, 0, 0), graphics::kNoColour);
+  svga::PrintText(107, 233, dialog.commandLine, Black(), graphics::kNoColour);
 }
 
 void CloseDialog() {

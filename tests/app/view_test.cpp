@@ -1,7 +1,6 @@
 // zepa view FILE [X Y], run headless: the picture on a black 640 × 480 × 16 screen, the wait
 // for a key, and the statuses of its ends.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,8 @@
 #include "app/desktop_support.h"
 #include "app/run_zepa.h"
 #include "import/gif_fixtures.h"
+#include "support/files.h"
+#include "support/picture.h"
 
 namespace zepa_test {
 namespace {
@@ -72,35 +73,31 @@ std::string ThreeByTwoPcx() {
 class View : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(::testing::TempDir()) / ("zepa_view_" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    std::ofstream(folder_ / "pic.bmp", std::ios::binary) << ThreeByTwo();
-    std::ofstream(folder_ / "pic.GIF", std::ios::binary) << ThreeByTwoGif();
-    std::ofstream(folder_ / "pic.Pcx", std::ios::binary) << ThreeByTwoPcx();
+    std::ofstream(folder_.Path("pic.bmp"), std::ios::binary) << ThreeByTwo();
+    std::ofstream(folder_.Path("pic.GIF"), std::ios::binary) << ThreeByTwoGif();
+    std::ofstream(folder_.Path("pic.Pcx"), std::ios::binary) << ThreeByTwoPcx();
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   // zepa --headless --dir folder --input script view words...; the script is the lines given.
   ZepaRun RunView(const std::string& script, const std::vector<std::string>& words) {
-    const std::string scriptPath = (folder_ / "script.txt").string();
+    const std::string scriptPath = folder_.Path("script.txt");
     std::ofstream(scriptPath) << script;
-    std::vector<std::string> arguments = {"--headless", "--dir",    folder_.string(),
+    std::vector<std::string> arguments = {"--headless", "--dir",    folder_.path(),
                                           "--input",    scriptPath, "view"};
     arguments.insert(arguments.end(), words.begin(), words.end());
     return RunZepa(arguments);
   }
 
-  std::string ShotPath() const { return (folder_ / "shot.png").string(); }
+  std::string ShotPath() const { return folder_.Path("shot.png"); }
 
-  fs::path folder_;
+  test_support::TempFolder folder_{"view"};
 };
 
 // --bpp chooses the depth of the mode: at 24 bits the file's colours reach the screen whole.
 TEST_F(View, DrawsInTheDepthThatBppNames) {
-  const std::string scriptPath = (folder_ / "script.txt").string();
+  const std::string scriptPath = folder_.Path("script.txt");
   std::ofstream(scriptPath) << "wait 20\nshot " << ShotPath() << "\nkey a\n";
-  const ZepaRun run = RunZepa({"--headless", "--dir", folder_.string(), "--input", scriptPath,
+  const ZepaRun run = RunZepa({"--headless", "--dir", folder_.path(), "--input", scriptPath,
                                "--bpp", "24", "view", "pic.bmp"});
   ASSERT_EQ(run.status, 0) << run.err;
   const zepa_test::Shot shot = ReadShot(ShotPath());
@@ -124,21 +121,21 @@ TEST_F(View, DrawsThePictureAtItsPlaceOnBlackAndEndsAfterAKey) {
     const uint16_t expected[2][3] = {
         {Pack565(255, 255, 255), Pack565(128, 128, 128), Pack565(16, 32, 64)},
         {Pack565(255, 0, 0), Pack565(0, 255, 0), Pack565(0, 0, 255)}};
-    int wrong = 0;
+    test_support::Frame want = shot.stored;
     for (int sy = 0; sy < 480; ++sy)
       for (int sx = 0; sx < 640; ++sx) {
         const int c = sx - x, r = sy - y;
         const bool inside = c >= 0 && c < 3 && r >= 0 && r < 2;
-        if (shot.At(sx, sy) != (inside ? expected[r][c] : kBlack)) ++wrong;
+        want.At(sx, sy) = inside ? expected[r][c] : kBlack;
       }
-    EXPECT_EQ(wrong, 0) << "at " << x << ", " << y;
+    EXPECT_TRUE(test_support::SameFrame(shot.stored, want, "view")) << "at " << x << ", " << y;
   }
 }
 
 TEST_F(View, WaitsForAKey) { EXPECT_EQ(RunView("wait 500\n", {"pic.bmp"}).status, 124); }
 
 TEST_F(View, UnknownTypeEndsWithStatus1AndSaysSo) {
-  std::ofstream(folder_ / "bad.bmp") << "not a bitmap";
+  std::ofstream(folder_.Path("bad.bmp")) << "not a bitmap";
   const ZepaRun run = RunView("key a\n", {"bad.bmp"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.err, "zepa: Unknown type.\n");
@@ -146,7 +143,7 @@ TEST_F(View, UnknownTypeEndsWithStatus1AndSaysSo) {
 
 // Checked before any mode is set or window opened: here no window could open at all.
 TEST_F(View, AFileThatCannotBeReadEndsWithStatus1BeforeAnythingIsShown) {
-  fs::create_directories(folder_ / "folder.gif");
+  fs::create_directories(folder_.Path("folder.gif"));
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
   unsetenv("DISPLAY");
@@ -159,7 +156,7 @@ TEST_F(View, AFileThatCannotBeReadEndsWithStatus1BeforeAnythingIsShown) {
                   "folder.gif: Is a directory"},
         std::pair{std::vector<std::string>{"pic.pcx"}, ""},
         std::pair{std::vector<std::string>{"photo"}, "photo.bmp: No such file or directory"}}) {
-    std::vector<std::string> arguments = {"--dir", folder_.string(), "view"};
+    std::vector<std::string> arguments = {"--dir", folder_.path(), "view"};
     arguments.insert(arguments.end(), words.begin(), words.end());
     const ZepaRun run = RunZepa(arguments);
     EXPECT_EQ(run.status, 1) << words[0];
@@ -168,7 +165,7 @@ TEST_F(View, AFileThatCannotBeReadEndsWithStatus1BeforeAnythingIsShown) {
     } else {
       EXPECT_NE(run.err.find("cannot open the window"), std::string::npos) << run.err;
     }
-    EXPECT_FALSE(fs::exists(folder_ / "missing.gif"));
+    EXPECT_FALSE(fs::exists(folder_.Path("missing.gif")));
   }
   unsetenv("SDL_VIDEODRIVER");
   if (display) setenv("DISPLAY", saved.c_str(), 1);
@@ -185,9 +182,9 @@ struct DepthCase {
 class ViewDepths : public View, public ::testing::WithParamInterface<DepthCase> {};
 
 TEST_P(ViewDepths, ShowTheImageInItsColours) {
-  const std::string scriptPath = (folder_ / "script.txt").string();
+  const std::string scriptPath = folder_.Path("script.txt");
   std::ofstream(scriptPath) << "wait 20\nshot " << ShotPath() << "\nkey a\n";
-  const ZepaRun run = RunZepa({"--headless", "--dir", folder_.string(), "--input", scriptPath,
+  const ZepaRun run = RunZepa({"--headless", "--dir", folder_.path(), "--input", scriptPath,
                                "--bpp", GetParam().bits, "view", GetParam().file, "4", "5"});
   ASSERT_EQ(run.status, 0) << run.err;
   const zepa_test::Shot shot = ReadShot(ShotPath());
@@ -226,17 +223,17 @@ TEST_F(View, AnimatePlaysTheImagesWithTheirDelaysUntilAKey) {
                        .minimumCodeSize = 2,
                        .indices = std::vector<uint8_t>(left == 0 ? 4 : 2, index)});
   };
-  std::ofstream(folder_ / "anim.gif", std::ios::binary) << AsText(GifFile(4, 1, kColours, 0,
-                                                                          {GraphicControl(30),
-                                                                           image(0, 1),
-                                                                           GraphicControl(0),
-                                                                           image(2, 2),
-                                                                           GraphicControl(50),
-                                                                           image(2, 3),
-                                                                           {kTrailer}}));
+  std::ofstream(folder_.Path("anim.gif"), std::ios::binary) << AsText(GifFile(4, 1, kColours, 0,
+                                                                              {GraphicControl(30),
+                                                                               image(0, 1),
+                                                                               GraphicControl(0),
+                                                                               image(2, 2),
+                                                                               GraphicControl(50),
+                                                                               image(2, 3),
+                                                                               {kTrailer}}));
   std::string script;
   for (const auto& [wait, name] : {std::pair{150, "a"}, {200, "b"}, {250, "c"}, {400, "d"}})
-    script += "wait " + std::to_string(wait) + "\nshot " + (folder_ / name).string() + ".png\n";
+    script += "wait " + std::to_string(wait) + "\nshot " + folder_.Path(name) + ".png\n";
   const ZepaRun run = RunView(script + "key a\nwait 20\n", {"--animate", "anim.gif"});
   ASSERT_EQ(run.status, 0) << run.err;
   const uint16_t red = Pack565(255, 0, 0), green = Pack565(0, 255, 0), blue = Pack565(0, 0, 255);
@@ -244,7 +241,7 @@ TEST_F(View, AnimatePlaysTheImagesWithTheirDelaysUntilAKey) {
                                      {"b", std::vector<uint16_t>{red, red, green, green}},
                                      {"c", std::vector<uint16_t>{red, red, blue, blue}},
                                      {"d", std::vector<uint16_t>{red, red, red, red}}}) {
-    const Shot shot = ReadShot((folder_ / name).string() + ".png");
+    const Shot shot = ReadShot(folder_.Path(name) + ".png");
     for (int x = 0; x < 4; ++x)
       EXPECT_EQ(shot.At(x, 0), pixels[static_cast<size_t>(x)]) << name << x;
     EXPECT_EQ(shot.At(4, 0), kBlack);

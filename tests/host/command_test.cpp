@@ -13,13 +13,19 @@
 
 #include "host/console.h"
 #include "host/host_fixture.h"
-#include "machine/machine.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/ports.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+#include "machine/timer.h"
+#include "support/end_status.h"
 
 namespace {
 
-using host_test::EndStatus;
 using host_test::FatalMessage;
 using host_test::ScreenRow;
+using test_support::EndStatus;
 
 // Commands run with COMSPEC as each test sets it, and unset otherwise.
 class CommandTest : public host_test::HostTest {

@@ -1,11 +1,13 @@
 #include "host/files.h"
 #include "host/host_fixture.h"
 #include "host/program.h"
-#include "machine/machine.h"
+#include "machine/ports.h"
+#include "machine/timer.h"
+#include "support/end_status.h"
 
 namespace {
 
-using host_test::EndStatus;
+using test_support::EndStatus;
 
 class ProgramEndTest : public host_test::HostTest {};
 

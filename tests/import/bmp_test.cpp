@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -11,8 +9,14 @@
 #include "host/files.h"
 #include "import/import.h"
 #include "loader_test_support.h"
-#include "machine/machine.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
 #include "machine/rom_fonts.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
+#include "support/files.h"
+#include "support/picture.h"
 #include "svga/svga.h"
 
 namespace import_test {
@@ -84,21 +88,17 @@ class LoadImageTest : public LoaderTest {
 
   // Every pixel of the screen: the picture's where it lies, the marker everywhere else.
   void ExpectPicture(const Bitmap& bitmap, int x, int y) {
-    int wrong = 0;
-    std::ostringstream first;
+    const test_support::Frame shown = test_support::ShownFrame();
+    test_support::Frame expected = shown;
     for (int sy = 0; sy < 480; ++sy) {
       for (int sx = 0; sx < 640; ++sx) {
         const int c = sx - x, r = sy - y;
         const bool inside = c >= 0 && c < DrawnWidth(bitmap) && r >= 0 && r < bitmap.height;
-        const uint32_t want = inside ? ExpectedPixel(bitmap, format_, c, r) : marker_;
-        const uint32_t got = ScreenPixel(sx, sy);
-        if (got != want && wrong++ < 5) {
-          first << " (" << sx << "," << sy << ") got " << std::hex << got << " want " << want
-                << std::dec;
-        }
+        expected.At(sx, sy) = inside ? ExpectedPixel(bitmap, format_, c, r) : marker_;
       }
     }
-    EXPECT_EQ(wrong, 0) << "format " << format_ << ", " << bitmap.bits << " bits:" << first.str();
+    EXPECT_TRUE(test_support::SameFrame(shown, expected, "screen"))
+        << "format " << format_ << ", " << bitmap.bits << " bits";
   }
 
   void ExpectUntouched() { ExpectPicture(Bitmap{}, 0, 0); }

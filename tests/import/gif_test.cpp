@@ -4,7 +4,6 @@
 
 #include <functional>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -47,20 +46,15 @@ class GifTest : public LoaderTest {
     return i < table.size() ? PixelOf(format_, table[i]) : 0;
   }
 
-  void ExpectScreen(const Expected& expected, const std::string& what = "") {
-    int wrong = 0;
-    std::ostringstream first;
+  void ExpectScreen(const Expected& expected, const std::string& what = "screen") {
+    const test_support::Frame shown = test_support::ShownFrame();
+    test_support::Frame want = shown;
     for (int sy = 0; sy < 480; ++sy)
       for (int sx = 0; sx < 640; ++sx) {
-        uint32_t want = marker_;
-        expected(sx, sy, want);
-        const uint32_t got = ScreenPixel(sx, sy);
-        if (got != want && wrong++ < 5) {
-          first << " (" << sx << "," << sy << ") got " << std::hex << got << " want " << want
-                << std::dec;
-        }
+        want.At(sx, sy) = marker_;
+        expected(sx, sy, want.At(sx, sy));
       }
-    EXPECT_EQ(wrong, 0) << what << " format " << format_ << ":" << first.str();
+    EXPECT_TRUE(test_support::SameFrame(shown, want, what)) << "format " << format_;
   }
 
   // The screen shows width × height indices at (x, y), row by row, through the table.
@@ -110,7 +104,7 @@ TEST_P(GifNames, GetGifAppendedUnlessTheyEndInItInAnyCase) {
   std::string name = GetParam().given;
   import::LoadGif(name, 0, 0);
   EXPECT_EQ(name, GetParam().opened);
-  EXPECT_EQ(ScreenPixel(0, 0), PixelOf(format_, kFour[2]));
+  EXPECT_EQ(ShownPixel(0, 0), PixelOf(format_, kFour[2]));
   EXPECT_TRUE(AllFilesClosed());
 }
 
@@ -189,12 +183,12 @@ TEST_P(GifInFormat, TransparentPixelsKeepWhatIsOnTheScreen) {
   import::DecodeGif(0, 0, record);
   import::DecodeGif(0, 0, record);
   EXPECT_EQ(graphics::Driver().transparentColour, graphics::kNoColour);
-  ExpectScreen(Picture(0, 0, 4, 1, {0, 1, 1, 3}, kFour), "second image");
+  ExpectScreen(Picture(0, 0, 4, 1, {0, 1, 1, 3}, kFour), "second-image");
   import::DecodeGif(0, 0, record);
   EXPECT_EQ(graphics::Driver().transparentColour, graphics::kNoColour);
   const std::vector<uint32_t> seen = {PixelOfIndex(kFour, 0), PixelOfIndex(kOther, 3),
                                       PixelOfIndex(kFour, 1), PixelOfIndex(kOther, 3)};
-  for (int c = 0; c < 4; ++c) EXPECT_EQ(ScreenPixel(c, 0), seen[static_cast<size_t>(c)]) << c;
+  for (int c = 0; c < 4; ++c) EXPECT_EQ(ShownPixel(c, 0), seen[static_cast<size_t>(c)]) << c;
   import::CloseGif(record);
 }
 
@@ -220,8 +214,8 @@ TEST_F(GifTest, InterlacedRowsGoInFourPasses) {
   std::string name = "inter.gif";
   import::LoadGif(name, 0, 10);
   for (size_t s = 0; s < screenRows.size(); ++s) {
-    EXPECT_EQ(ScreenPixel(0, screenRows[s]), s) << "stored row " << s;
-    EXPECT_EQ(ScreenPixel(1, screenRows[s]), s) << "stored row " << s;
+    EXPECT_EQ(ShownPixel(0, screenRows[s]), s) << "stored row " << s;
+    EXPECT_EQ(ShownPixel(1, screenRows[s]), s) << "stored row " << s;
   }
 }
 
@@ -248,9 +242,9 @@ TEST_F(GifTest, EachCallDrawsTheNextImageTheBackgroundOnlyBeforeTheFirst) {
   const Expected first = Over(firstImage, Filled(10, 10, 6, 6, PixelOfIndex(kFour, 3)));
   const Expected second = Over(Filled(12, 12, 2, 2, PixelOfIndex(kFour, 2)), first);
   import::DecodeGif(10, 10, record);
-  ExpectScreen(first, "first call");
+  ExpectScreen(first, "first-call");
   import::DecodeGif(10, 10, record);
-  ExpectScreen(second, "second call");
+  ExpectScreen(second, "second-call");
   EXPECT_EQ(record.endReached, 0);
 
   const int32_t resume = record.resumePosition;
@@ -259,7 +253,7 @@ TEST_F(GifTest, EachCallDrawsTheNextImageTheBackgroundOnlyBeforeTheFirst) {
   EXPECT_EQ(record.resumePosition, resume);
   FillWithMarker(format_);
   import::DecodeGif(10, 10, record);  // returns at once: no background, no image
-  ExpectScreen([](int, int, uint32_t&) { return false; }, "after the trailer");
+  ExpectScreen([](int, int, uint32_t&) { return false; }, "after-the-trailer");
 
   record.repeat = 1;  // starts again at the first image, without the background
   import::DecodeGif(10, 10, record);
@@ -373,12 +367,12 @@ TEST_F(GifTest, ABadCodeOrAMinimumCodeSizeOf12EndsTheImageAndTheNextOneIsDrawn) 
   Open(GifFile(2, 2, kFour, 0, {badCode, size12, last, {kTrailer}}), record);
   import::DecodeGif(0, 0, record);
   const uint32_t background = PixelOf(format_, kFour[0]);
-  EXPECT_EQ(ScreenPixel(0, 0), PixelOf(format_, kFour[1]));
-  EXPECT_EQ(ScreenPixel(0, 1), background) << "the row after the bad code";
+  EXPECT_EQ(ShownPixel(0, 0), PixelOf(format_, kFour[1]));
+  EXPECT_EQ(ShownPixel(0, 1), background) << "the row after the bad code";
   import::DecodeGif(0, 0, record);
-  EXPECT_EQ(ScreenPixel(0, 1), background) << "the image of code size 12";
+  EXPECT_EQ(ShownPixel(0, 1), background) << "the image of code size 12";
   import::DecodeGif(0, 0, record);
-  EXPECT_EQ(ScreenPixel(1, 0), PixelOf(format_, kFour[3]));
+  EXPECT_EQ(ShownPixel(1, 0), PixelOf(format_, kFour[3]));
   EXPECT_EQ(record.endReached, 0);
   import::DecodeGif(0, 0, record);
   EXPECT_EQ(record.endReached, 1);
@@ -426,7 +420,7 @@ TEST_F(GifTest, ABlockOfAnotherTypeEndedBy0IsFollowedByAnExtensionLabel) {
                      ImageBlock({.width = 1, .height = 1, .minimumCodeSize = 2, .indices = {2}})}));
   std::string name = "odd.gif";
   import::LoadGif(name, 0, 0);
-  EXPECT_EQ(ScreenPixel(0, 0), PixelOf(format_, kFour[2]));
+  EXPECT_EQ(ShownPixel(0, 0), PixelOf(format_, kFour[2]));
 }
 
 // Every cut of a file short of the first image's terminator meets the end of the file where a
@@ -472,7 +466,7 @@ TEST_F(GifTest, AFileEndingEarlyIsTheHostsIllegalFunctionCall) {
   WriteFile("cut.gif", Bytes(whole.begin(), whole.end() - 1));  // without the trailer
   std::string name = "cut.gif";
   import::LoadGif(name, 0, 0);
-  EXPECT_EQ(ScreenPixel(1, 1), PixelOf(format_, kFour[2]));
+  EXPECT_EQ(ShownPixel(1, 1), PixelOf(format_, kFour[2]));
 }
 
 }  // namespace

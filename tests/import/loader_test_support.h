@@ -4,7 +4,6 @@
 #pragma once
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
@@ -13,8 +12,14 @@
 
 #include "bmp_fixtures.h"
 #include "host/files.h"
-#include "machine/machine.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
 #include "machine/rom_fonts.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
+#include "support/files.h"
+#include "support/picture.h"
 #include "svga/svga.h"
 
 namespace import_test {
@@ -32,7 +37,7 @@ class KeyFeeder : public machine::FrontEnd {
     if (polls == 1) {
       graphicsAtFirstPoll = machine::CurrentDisplay().graphics;
       for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < cornerWidth_; ++x) cornerAtFirstPoll.push_back(ScreenPixel(x, y));
+        for (int x = 0; x < cornerWidth_; ++x) cornerAtFirstPoll.push_back(ShownPixel(x, y));
     }
     if (polls == 1 || (everyPoll_ && !machine::KeyWaiting())) machine::PushKey(0x1C0D);
   }
@@ -82,10 +87,7 @@ class LoaderTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = fs::current_path();
-    folder_ = fs::temp_directory_path() / ("zepa-import-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
+    fs::current_path(folder_.path());
     host::CloseAllFiles();
     machine::SetFrontEnd(nullptr);
     machine::PowerOn(machine::MachineConfig{});
@@ -95,7 +97,6 @@ class LoaderTest : public ::testing::Test {
     machine::SetFrontEnd(nullptr);
     host::CloseAllFiles();
     fs::current_path(home_);
-    fs::remove_all(folder_);
   }
 
   void StartMode(int16_t bits) {
@@ -103,7 +104,7 @@ class LoaderTest : public ::testing::Test {
     svga::FindAndSetMode(640, 480, requested);
     format_ = svga::GetPixelFormat();
     FillWithMarker(format_);
-    marker_ = ScreenPixel(0, 0);
+    marker_ = ShownPixel(0, 0);
     dacBefore_ = Dac();
   }
 
@@ -153,7 +154,8 @@ class LoaderTest : public ::testing::Test {
     EXPECT_TRUE(AllFilesClosed());
   }
 
-  fs::path home_, folder_;
+  fs::path home_;
+  test_support::TempFolder folder_{"import"};
   uint16_t format_ = 0;
   uint32_t marker_ = 0;
   std::array<uint8_t, 768> dacBefore_{};

@@ -2,7 +2,6 @@
 // pixels and DAC values worked out from the recipes.
 #include <gtest/gtest.h>
 
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -89,23 +88,18 @@ class LoadPcxTest : public LoaderTest {
 
   // rows[r][c] is the stored value at (x + c, y + r); the marker everywhere else.
   void ExpectRows(const std::vector<std::vector<uint32_t>>& rows, int x = 0, int y = 0) {
-    int wrong = 0;
-    std::ostringstream first;
+    const test_support::Frame shown = test_support::ShownFrame();
+    test_support::Frame expected = shown;
     for (int sy = 0; sy < 480; ++sy)
       for (int sx = 0; sx < 640; ++sx) {
         const int c = sx - x, r = sy - y;
-        uint32_t want = marker_;
+        expected.At(sx, sy) = marker_;
         if (r >= 0 && r < static_cast<int>(rows.size()) && c >= 0 &&
             c < static_cast<int>(rows[static_cast<size_t>(r)].size())) {
-          want = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
-        }
-        const uint32_t got = ScreenPixel(sx, sy);
-        if (got != want && wrong++ < 5) {
-          first << " (" << sx << "," << sy << ") got " << std::hex << got << " want " << want
-                << std::dec;
+          expected.At(sx, sy) = rows[static_cast<size_t>(r)][static_cast<size_t>(c)];
         }
       }
-    EXPECT_EQ(wrong, 0) << "format " << format_ << ":" << first.str();
+    EXPECT_TRUE(test_support::SameFrame(shown, expected, "screen")) << "format " << format_;
   }
 
   // The stored value of palette index i: the index itself at 8 bits.
