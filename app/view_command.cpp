@@ -12,6 +12,7 @@
 
 #include "graphics/primitives.h"
 #include "host/keyboard.h"
+#include "host/text_case.h"
 #include "import/import.h"
 #include "machine/clock.h"
 #include "machine/front_end.h"
@@ -50,17 +51,10 @@ bool ParseView(const std::vector<std::string>& arguments, ViewRequest& request) 
                         ParseCoordinate(arguments[at + 2], request.y));
 }
 
-std::string Lowered(std::string text) {
-  for (char& c : text) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return text;
-}
-
 // ".gif" of "photo.GIF"; "" for a name without a dot.
 std::string ExtensionOf(const std::string& name) {
   const size_t dot = name.rfind('.');
-  return dot == std::string::npos ? "" : Lowered(name.substr(dot));
+  return dot == std::string::npos ? "" : host::AsciiLower(name.substr(dot));
 }
 
 // The file as the system's file services find it: where the name does not exist, an entry of
@@ -69,11 +63,12 @@ std::string FindIgnoringCase(const std::string& name) {
   if (access(name.c_str(), F_OK) == 0) return name;
   const size_t slash = name.rfind('/');
   const std::string folder = slash == std::string::npos ? "." : name.substr(0, slash + 1);
-  const std::string wanted = Lowered(name.substr(slash == std::string::npos ? 0 : slash + 1));
+  const std::string wanted =
+      host::AsciiLower(name.substr(slash == std::string::npos ? 0 : slash + 1));
   std::string found = name;
   if (DIR* listing = opendir(folder.c_str())) {
     while (const dirent* entry = readdir(listing)) {
-      if (Lowered(entry->d_name) == wanted) {
+      if (host::AsciiLower(entry->d_name) == wanted) {
         found = (slash == std::string::npos ? "" : folder) + entry->d_name;
         break;
       }

@@ -17,6 +17,7 @@
 #include "host/numbers.h"
 #include "host/ports.h"
 #include "host/program.h"
+#include "host/text_case.h"
 #include "import/import.h"
 #include "import/loader.h"
 #include "svga/svga.h"
@@ -43,12 +44,8 @@ constexpr int32_t kPassStart[4] = {0, 4, 2, 1};
 constexpr int32_t kPassStep[4] = {8, 8, 4, 2};
 
 bool EndsInGif(const std::string& name) {
-  if (name.size() < 4) return false;
-  std::string tail = name.substr(name.size() - 4);
-  for (char& c : tail) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  return tail == ".GIF";
+  return name.size() >= 4 &&
+         host::AsciiUpper(std::string_view(name).substr(name.size() - 4)) == ".GIF";
 }
 
 // The file read ahead in blocks of text. Taking a byte where the file has none is taking the
