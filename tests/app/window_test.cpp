@@ -254,8 +254,17 @@ void CheckSession(const Session& session) {
 const Session kSessions[] = {
     {"desktop", {"--clock", "2024-05-06 12:00:00"}, "Escape", "esc", false},
     {"view", {"view", "ramp.bmp"}, "a", "a", true},
-    {"view gif", {"--bpp", "8", "view", "ramp.gif", "30", "20"}, "a", "a", true},
-    {"view pcx", {"--bpp", "24", "view", "ramp.pcx", "-10", "5"}, "a", "a", true},
+    // GIF and PCX in every depth, placed off the top left corner and cut by the left edge.
+    {"view gif 8", {"--bpp", "8", "view", "ramp.gif", "30", "20"}, "a", "a", true},
+    {"view gif 15", {"--bpp", "15", "view", "ramp.gif", "30", "20"}, "a", "a", true},
+    {"view gif 16", {"--bpp", "16", "view", "ramp.gif", "-10", "5"}, "a", "a", true},
+    {"view gif 24", {"--bpp", "24", "view", "ramp.gif", "30", "20"}, "a", "a", true},
+    {"view gif 32", {"--bpp", "32", "view", "ramp.gif", "30", "20"}, "a", "a", true},
+    {"view pcx 8", {"--bpp", "8", "view", "ramp.pcx", "-10", "5"}, "a", "a", true},
+    {"view pcx 15", {"--bpp", "15", "view", "ramp.pcx", "30", "20"}, "a", "a", true},
+    {"view pcx 16", {"--bpp", "16", "view", "ramp.pcx", "30", "20"}, "a", "a", true},
+    {"view pcx 24", {"--bpp", "24", "view", "ramp.pcx", "-10", "5"}, "a", "a", true},
+    {"view pcx 32", {"--bpp", "32", "view", "ramp.pcx", "30", "20"}, "a", "a", true},
     // Ok on "echo hello" in the run dialog: the output and the prompt on the text screen; a key
     // brings the desktop back, where Escape ends the shell.
     {"run dialog",
