@@ -83,7 +83,8 @@ void OpenGif(std::string& fileName, GifDecoder& record);
 // Terminator block not found(Block type:XX) pos: N" (the byte found in hexadecimal, the
 // 1-based position after it), after a key, with status 1. A file that ends early, or a data
 // sub-block of size 0 while codes are still expected, is the host's fatal "Illegal function
-// call". A bad code, or a minimum code size of 12 or more, ends the image quietly.
+// call". A bad code, or a minimum code size of 12 or more, ends the image quietly; the next
+// call reads on after the image's data.
 void DecodeGif(const int16_t& x, const int16_t& y, GifDecoder& record);
 
 // Closes the file and clears the record.
