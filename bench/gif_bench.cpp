@@ -82,12 +82,14 @@ Scene& TheScene() {
 }
 
 void LoadGifToScreen(benchmark::State& state) {
-  TheScene();
+  const Scene& scene = TheScene();
   for (auto _ : state) {
     std::string fileName = "photo.gif";
     import::LoadGif(fileName, 0, 0);
   }
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  // About 1.5 bytes a pixel: most codes are 12 bits long and stand for one or two pixels.
+  state.counters["fileBytes"] = static_cast<double>(scene.photo.size());
 }
 
 struct MemoryReader {

@@ -40,12 +40,14 @@ class CodeWriter {
   int count_ = 0;
 };
 
-// The LZW data of the indices (each below 2^k): a clear code, the codes, the end code.
+// The LZW data of the indices (each below 2^k): a clear code, the codes, the end code. The
+// table maps a string's code and a following index to the code of the longer string; an
+// index alone is its own code.
 inline Bytes Lzw(const std::vector<uint8_t>& indices, int k, LzwOptions options = {}) {
   Bytes out;
   CodeWriter writer(out);
   const uint32_t clear = 1u << k, end = clear + 1;
-  std::map<std::vector<uint8_t>, uint32_t> table;
+  std::map<uint32_t, uint32_t> table;
   uint32_t free = 0;     // the encoder's next entry
   uint32_t decoded = 0;  // the decoder's next entry, one behind
   int size = k + 1;
@@ -54,7 +56,6 @@ inline Bytes Lzw(const std::vector<uint8_t>& indices, int k, LzwOptions options 
   const auto reset = [&] {
     writer.Put(clear, size);
     table.clear();
-    for (uint32_t i = 0; i < clear; ++i) table[{static_cast<uint8_t>(i)}] = i;
     free = decoded = clear + 2;
     size = k + 1;
     codesSinceClear = 0;
@@ -66,23 +67,22 @@ inline Bytes Lzw(const std::vector<uint8_t>& indices, int k, LzwOptions options 
       ++size;
   };
   reset();
-  std::vector<uint8_t> word = {indices.at(0)};
+  uint32_t word = indices.at(0);
   for (size_t i = 1; i < indices.size(); ++i) {
-    std::vector<uint8_t> longer = word;
-    longer.push_back(indices[i]);
-    if (table.count(longer)) {
-      word = longer;
+    const uint32_t key = word << 8 | indices[i];
+    if (const auto longer = table.find(key); longer != table.end()) {
+      word = longer->second;
       continue;
     }
-    emit(table[word]);
+    emit(word);
     if (free < 4096) {
-      table[longer] = free++;
+      table[key] = free++;
     } else if (options.codesWhenFull >= 0 && codesAtFull++ == options.codesWhenFull) {
       reset();
     }
-    word = {indices[i]};
+    word = indices[i];
   }
-  emit(table[word]);
+  emit(word);
   writer.Put(end, size);
   writer.Flush();
   return out;
