@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "bench_scene.h"
+#include "graphics/blit.h"
+#include "graphics/display.h"
 #include "import/import.h"
 
 #pragma GCC diagnostic push
@@ -81,17 +83,6 @@ Scene& TheScene() {
   return scene;
 }
 
-void LoadGifToScreen(benchmark::State& state) {
-  const Scene& scene = TheScene();
-  for (auto _ : state) {
-    std::string fileName = "photo.gif";
-    import::LoadGif(fileName, 0, 0);
-  }
-  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
-  // About 1.5 bytes a pixel: most codes are 12 bits long and stand for one or two pixels.
-  state.counters["fileBytes"] = static_cast<double>(scene.photo.size());
-}
-
 struct MemoryReader {
   const std::vector<uint8_t>* bytes;
   size_t at = 0;
@@ -103,6 +94,41 @@ int ReadFromMemory(GifFileType* gif, GifByteType* into, int count) {
   std::memcpy(into, reader->bytes->data() + reader->at, n);
   reader->at += n;
   return static_cast<int>(n);
+}
+
+// Whether the screen shows what giflib decodes from the same bytes, each index as the pixel
+// value of its colour.
+bool ShowsGiflibsPicture(const std::vector<uint8_t>& photo) {
+  MemoryReader reader{&photo};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&reader, ReadFromMemory, &error);
+  if (gif == nullptr || DGifSlurp(gif) != GIF_OK) return false;
+  const GifByteType* indices = gif->SavedImages[0].RasterBits;
+  const GifColorType* colours = gif->SColorMap->Colors;
+  bool same = true;
+  std::vector<uint8_t> row(2 * kWidth);
+  for (int y = 0; y < kHeight && same; ++y) {
+    graphics::GetSpan(static_cast<int16_t>(y), 0, kWidth - 1, row.data());
+    for (int x = 0; x < kWidth && same; ++x) {
+      const GifColorType& c = colours[indices[y * kWidth + x]];
+      const auto pixel = static_cast<uint32_t>(row[2 * x] | row[2 * x + 1] << 8);
+      same = pixel == graphics::RgbToPixel(c.Red, c.Green, c.Blue);
+    }
+  }
+  DGifCloseFile(gif, &error);
+  return same;
+}
+
+void LoadGifToScreen(benchmark::State& state) {
+  const Scene& scene = TheScene();
+  for (auto _ : state) {
+    std::string fileName = "photo.gif";
+    import::LoadGif(fileName, 0, 0);
+  }
+  if (!ShowsGiflibsPicture(scene.photo)) state.SkipWithError("LoadGif drew another picture");
+  state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
+  // About 1.5 bytes a pixel: most codes are 12 bits long and stand for one or two pixels.
+  state.counters["fileBytes"] = static_cast<double>(scene.photo.size());
 }
 
 void GiflibSlurp(benchmark::State& state) {
