@@ -119,8 +119,7 @@ constexpr OptionSpec kOptions[] = {
     {"--dir", "DIR", "working folder (default: the bundled desktop folder)", SetDir},
     {"--headless", nullptr, "no window: a virtual display and clock, input from --input",
      SetHeadless},
-    {"--input", "FILE", "headless: the input script; without it the machine gets no input",
-     SetInput},
+    {"--input", "FILE", "headless: the input script (needed with --headless)", SetInput},
     {"--wav", "FILE", "headless: record the speaker to a WAV file", SetWav},
     {"--clock", "\"YYYY-MM-DD HH:MM:SS\"", "the machine's date and time at start (default: now)",
      SetClock},
@@ -149,6 +148,10 @@ const OptionSpec* FindOption(std::string_view name) {
 bool CheckFrontEnd(const Options& options, std::string& error) {
   if (!options.headless && (!options.inputPath.empty() || !options.wavPath.empty())) {
     error = "--input and --wav need --headless";
+    return false;
+  }
+  if (options.headless && options.inputPath.empty()) {
+    error = "--headless needs --input FILE, the input script";
     return false;
   }
   if (options.headless && (options.scale != 0 || options.fullscreen)) {
