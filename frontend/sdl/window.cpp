@@ -27,15 +27,6 @@ constexpr int kDefaultRefreshHz = 60;
 constexpr uint32_t kIdleSleepMs = 5;
 // The longest a wait sleeps between checks of its end (a running command's output).
 constexpr uint32_t kWaitSliceMs = 5;
-// The PC keyboard's power-on typematic setting: 500 ms delay, 10.9 repeats a second.
-constexpr uint64_t kRepeatDelayMicros = 500000;
-constexpr uint64_t kRepeatPeriodMicros = 91743;
-
-struct HeldKey {
-  bool held = false;
-  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
-  uint64_t nextRepeatMicros = 0;
-};
 
 class SdlWindow final : public machine::FrontEnd {
  public:
@@ -99,10 +90,13 @@ class SdlWindow final : public machine::FrontEnd {
       case SDL_QUIT:
         throw machine::Halt{0};
       case SDL_KEYDOWN:
-        if (!event.key.repeat) KeyDown(event.key.keysym);
+        KeyDown(event.key.keysym, event.key.repeat);
         break;
       case SDL_KEYUP:
-        if (held_.held && event.key.keysym.scancode == held_.scancode) held_.held = false;
+        keyboard_.KeyUp(event.key.keysym.scancode, machine::NowMicros());
+        break;
+      case SDL_TEXTINPUT:
+        keyboard_.TextInput(event.text.text, machine::NowMicros());
         break;
       case SDL_MOUSEMOTION:
         ReportMouse(event.motion.x, event.motion.y);
@@ -118,41 +112,24 @@ class SdlWindow final : public machine::FrontEnd {
           needsPresent_ = true;
         }
         // A key let go in another window sends no release here: stop its repeat now.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.held = false;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard_.FocusLost();
         break;
       default:
         break;
     }
   }
 
-  void KeyDown(const SDL_Keysym& keysym) {
+  void KeyDown(const SDL_Keysym& keysym, bool repeat) {
     bool enter = keysym.scancode == SDL_SCANCODE_RETURN || keysym.scancode == SDL_SCANCODE_KP_ENTER;
     if (enter && (keysym.mod & KMOD_ALT)) {
-      ToggleFullscreen();
+      if (!repeat) ToggleFullscreen();
       return;
     }
-    // As on a PC, the key pressed last is the one that repeats.
-    held_.held = PushKeyFor(keysym.scancode, keysym.mod);
-    held_.scancode = keysym.scancode;
-    held_.nextRepeatMicros = machine::NowMicros() + kRepeatDelayMicros;
-  }
-
-  static bool PushKeyFor(SDL_Scancode scancode, uint16_t modifiers) {
-    KeyStroke stroke;
-    if (!StrokeForSdlKey(scancode, modifiers, stroke)) return false;
-    uint16_t code = BiosKeyCode(stroke);
-    if (code == 0) return false;
-    machine::PushKey(code);
-    return true;
+    keyboard_.KeyDown(keysym, repeat, machine::NowMicros());
   }
 
   void RepeatHeldKey() {
-    if (!held_.held) return;
-    uint64_t now = machine::NowMicros();
-    if (now < held_.nextRepeatMicros) return;
-    PushKeyFor(held_.scancode, static_cast<uint16_t>(SDL_GetModState()));
-    // A program that stopped polling for a while gets one repeat, not a burst.
-    held_.nextRepeatMicros = std::max(held_.nextRepeatMicros + kRepeatPeriodMicros, now);
+    keyboard_.RepeatHeldKey(static_cast<uint16_t>(SDL_GetModState()), machine::NowMicros());
   }
 
   void SetButton(uint8_t sdlButton, bool down) {
@@ -227,7 +204,7 @@ class SdlWindow final : public machine::FrontEnd {
   uint64_t lastPresentMicros_ = 0;
   bool presented_ = false;
   bool needsPresent_ = true;
-  HeldKey held_;
+  KeyboardInput keyboard_;
   uint16_t buttons_ = 0;
   std::unique_ptr<SpeakerSound> speaker_ = std::make_unique<SpeakerSound>();
 };
@@ -257,9 +234,9 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
     SDL_Quit();
     return nullptr;
   }
-  // The system draws its own pointer, and takes keys by position rather than as text.
+  // The system draws its own pointer; typed characters come as text, in the host's layout.
   SDL_ShowCursor(SDL_DISABLE);
-  SDL_StopTextInput();
+  SDL_StartTextInput();
   return std::make_unique<SdlWindow>(window, renderer);
 }
 

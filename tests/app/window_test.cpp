@@ -208,6 +208,27 @@ void CheckSession(const Session& session) {
       << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
 }
 
+// A click with the real pointer, for the window's sessions.
+const std::string kWindowClick =
+    "Click() { xdotool mousemove --window \"$window\" $1 $2 mousedown 1; sleep 0.2;"
+    " xdotool mouseup 1; sleep 0.3; }\n";
+
+// Text typed into the run dialog's field with the host's keyboard switched to another layout:
+// the field must show what the headless machine's "type" gives. Backspace, Cancel and Escape
+// end the shell.
+Session LayoutSession(const char* what, const char* layout, const std::string& text) {
+  return {what,
+          {"--clock", "2024-05-06 12:00:00"},
+          "BackSpace",
+          "backspace",
+          false,
+          "click 155 145\nwait 200\ntype " + text + "\n",
+          kWindowClick + "Click 155 145\nsetxkbmap " + layout + "\nxdotool type --delay 50 '" +
+              text + "'\n",
+          "click 245 275\nwait 200\nkey esc\n",
+          kWindowClick + "sleep 0.3\nClick 245 275\nxdotool key Escape\n"};
+}
+
 // The clock is fixed so that both show the same taskbar time and date remark.
 const Session kSessions[] = {
     {"desktop", {"--clock", "2024-05-06 12:00:00"}, "Escape", "esc", false},
@@ -220,15 +241,20 @@ const Session kSessions[] = {
      "a",
      false,
      "click 155 145\nwait 200\ntype echo hello\nwait 200\nclick 145 275\n",
-     "Click() { xdotool mousemove --window \"$window\" $1 $2 mousedown 1; sleep 0.2;"
-     " xdotool mouseup 1; sleep 0.3; }\n"
-     "Click 155 145\nxdotool type --delay 50 'echo hello'\nsleep 0.3\nClick 145 275\n",
+     kWindowClick +
+         "Click 155 145\nxdotool type --delay 50 'echo hello'\nsleep 0.3\nClick 145 275\n",
      "wait 500\nkey esc\n",
      "sleep 1\nxdotool key Escape\n"},
+    // German: z and y swapped, "/" on Shift+7, "@" and "|" on AltGr, the umlauts on keys of
+    // their own. French: a, q, z and w moved, accented letters and "&" on the digit row.
+    LayoutSession("German layout", "de", "zeit /-:@|y \xC3\xBC\xC3\xB6\xC3\x9F\\"),
+    LayoutSession("French layout", "fr", "azqw m\xC3\xB9!; \xC3\xA9&(-\xC3\xA8_\xC3\xA7\xC3\xA0"),
 };
 
 TEST(Window, ShowsWhatTheHeadlessMachineShows) {
-  if (!HasTool("xvfb-run") || !HasTool("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
+  if (!HasTool("xvfb-run") || !HasTool("xdotool") || !HasTool("setxkbmap")) {
+    GTEST_SKIP() << "xvfb-run, xdotool or setxkbmap missing";
+  }
   bool hasView = RunZepa({"--help"}).out.find(" view ") != std::string::npos;
   for (const Session& session : kSessions) {
     if (session.needsView && !hasView) continue;
