@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/desktop_command.h"
+#include "app/desktop_folder.h"
 #include "app/options.h"
 #include "app/view_command.h"
 #include "frontend/headless/headless.h"
@@ -125,29 +126,23 @@ bool ReadInputScript(const std::string& path, std::vector<frontend::Action>& act
   return true;
 }
 
-// The bundled desktop folder: beside the executable in the build tree or where it is
-// installed, else where the sources or the installation were at build time.
-std::string FindDesktopFolder() {
-  std::error_code ignored;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ignored);
-  std::filesystem::path beside = exe.parent_path().parent_path();
-  const std::filesystem::path candidates[] = {
-      beside / "assets" / "desktop",
-      beside / "share" / "zepa" / "desktop",
-      ZEPA_SOURCE_DESKTOP,
-      ZEPA_INSTALLED_DESKTOP,
-  };
-  for (const std::filesystem::path& candidate : candidates) {
-    if (std::filesystem::is_directory(candidate, ignored)) return candidate.string();
-  }
-  return "";
-}
-
+// The folder --dir names, else the user's desktop folder, made at the first start; where that
+// cannot be made, the bundled folder itself.
 bool EnterFolder(const app::Options& options, std::string& error) {
-  std::string folder = options.dir.empty() ? FindDesktopFolder() : options.dir;
+  std::string folder = options.dir;
   if (folder.empty()) {
-    error = "cannot find the bundled desktop folder; name one with --dir";
-    return false;
+    std::string bundled = app::BundledDesktopFolder();
+    if (bundled.empty()) {
+      error = "cannot find the bundled desktop folder; name one with --dir";
+      return false;
+    }
+    folder = app::UserDesktopFolder();
+    std::string reason;
+    if (folder.empty() || !app::MakeDesktopFolder(bundled, folder, reason)) {
+      if (!reason.empty())
+        std::fprintf(stderr, "zepa: %s; using \"%s\"\n", reason.c_str(), bundled.c_str());
+      folder = bundled;
+    }
   }
   if (chdir(folder.c_str()) != 0) {
     error = "cannot use \"" + folder + "\" as the working folder";
@@ -178,6 +173,10 @@ int main(int argc, char** argv) {
   if (!app::ParseOptions(Arguments(argv + 1, argv + argc), options, error)) return Fail(error);
   if (options.help) {
     std::fputs(Usage().c_str(), stdout);
+    return 0;
+  }
+  if (options.version) {
+    std::printf("zepa %s\n", ZEPA_VERSION);
     return 0;
   }
   const Command* command = FindCommand(options.command, error);

@@ -115,8 +115,14 @@ bool SetHelp(std::string_view, Options& options, std::string&) {
   return true;
 }
 
+bool SetVersion(std::string_view, Options& options, std::string&) {
+  options.version = true;
+  return true;
+}
+
 constexpr OptionSpec kOptions[] = {
-    {"--dir", "DIR", "working folder (default: the bundled desktop folder)", SetDir},
+    {"--dir", "DIR",
+     "working folder (default: ~/.local/share/zepa/desktop, made from the bundled one)", SetDir},
     {"--headless", nullptr, "no window: a virtual display and clock, input from --input",
      SetHeadless},
     {"--input", "FILE", "headless: the input script (needed with --headless)", SetInput},
@@ -134,6 +140,7 @@ constexpr OptionSpec kOptions[] = {
     {"--granularity", "KB", "window granularity: 1, 2, 4, 8, 16, 32 or 64 (default 64)",
      SetGranularity},
     {"--help", nullptr, "this text (also -h)", SetHelp},
+    {"--version", nullptr, "the version", SetVersion},
 };
 
 const OptionSpec* FindOption(std::string_view name) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "frontend/display.h"
+#include "frontend/sdl/icon.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/speaker.h"
 #include "frontend/viewport.h"
@@ -209,6 +210,16 @@ class SdlWindow final : public machine::FrontEnd {
   std::unique_ptr<SpeakerSound> speaker_ = std::make_unique<SpeakerSound>();
 };
 
+void SetWindowIcon(SDL_Window* window) {
+  IconImage icon = WindowIcon();
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(icon.argb), icon.width, icon.height, 32,
+                               icon.width * 4, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
+
 int DefaultScale() {
   SDL_Rect bounds;
   if (SDL_GetDisplayUsableBounds(0, &bounds) != 0) return 1;
@@ -234,6 +245,7 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
     SDL_Quit();
     return nullptr;
   }
+  SetWindowIcon(window);
   // The system draws its own pointer; typed characters come as text, in the host's layout.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
