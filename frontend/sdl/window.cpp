@@ -3,8 +3,13 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <ctime>
+#include <filesystem>
+#include <string>
 
 #include "frontend/display.h"
+#include "frontend/headless/png.h"
+#include "frontend/sdl/captures.h"
 #include "frontend/sdl/icon.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/speaker.h"
@@ -28,6 +33,9 @@ constexpr int kDefaultRefreshHz = 60;
 constexpr uint32_t kIdleSleepMs = 5;
 // The longest a wait sleeps between checks of its end (a running command's output).
 constexpr uint32_t kWaitSliceMs = 5;
+constexpr const char* kTitle = "ZEPA";
+// How long the title says where a screenshot or recording went.
+constexpr uint64_t kTitleMessageMs = 4000;
 
 class SdlWindow final : public machine::FrontEnd {
  public:
@@ -49,9 +57,7 @@ class SdlWindow final : public machine::FrontEnd {
 
   void Pump() override {
     if (!HandlePendingEvents()) SleepForEvent(kIdleSleepMs);
-    RepeatHeldKey();
-    speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
-    PresentIfChanged();
+    KeepUp();
   }
 
   void Wait(const machine::WaitRequest& request) override {
@@ -64,9 +70,7 @@ class SdlWindow final : public machine::FrontEnd {
         uint64_t remainingMs = (request.untilMicros - now + 999) / 1000;
         SleepForEvent(static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs)));
       }
-      RepeatHeldKey();
-      speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
-      PresentIfChanged();
+      KeepUp();
     }
   }
 
@@ -79,6 +83,17 @@ class SdlWindow final : public machine::FrontEnd {
       any = true;
     }
     return any;
+  }
+
+  // What every pass does after the events: key repeat, sound, the title, the picture.
+  void KeepUp() {
+    RepeatHeldKey();
+    speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
+    if (titleMessage_ && SDL_GetTicks64() >= titleMessageEndMs_) {
+      SDL_SetWindowTitle(window_, kTitle);
+      titleMessage_ = false;
+    }
+    PresentIfChanged();
   }
 
   void SleepForEvent(uint32_t milliseconds) {
@@ -120,10 +135,15 @@ class SdlWindow final : public machine::FrontEnd {
     }
   }
 
+  // Alt+Enter and Ctrl+F5 belong to the window; every other key to the machine.
   void KeyDown(const SDL_Keysym& keysym, bool repeat) {
     bool enter = keysym.scancode == SDL_SCANCODE_RETURN || keysym.scancode == SDL_SCANCODE_KP_ENTER;
     if (enter && (keysym.mod & KMOD_ALT)) {
       if (!repeat) ToggleFullscreen();
+      return;
+    }
+    if (keysym.scancode == SDL_SCANCODE_F5 && (keysym.mod & KMOD_CTRL)) {
+      if (!repeat) SaveScreenshot();
       return;
     }
     keyboard_.KeyDown(keysym, repeat, machine::NowMicros());
@@ -131,6 +151,23 @@ class SdlWindow final : public machine::FrontEnd {
 
   void RepeatHeldKey() {
     keyboard_.RepeatHeldKey(static_cast<uint16_t>(SDL_GetModState()), machine::NowMicros());
+  }
+
+  // The same picture as the headless machine's "shot".
+  void SaveScreenshot() {
+    Picture shot;
+    RenderDisplay(machine::CurrentDisplay(), shot);
+    std::string folder = CaptureFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    std::string path = NewCaptureName(folder, std::time(nullptr), "png");
+    ShowInTitle(WritePng(path, shot) ? "screenshot " + path : "cannot write " + path);
+  }
+
+  void ShowInTitle(const std::string& message) {
+    SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + message).c_str());
+    titleMessage_ = true;
+    titleMessageEndMs_ = SDL_GetTicks64() + kTitleMessageMs;
   }
 
   void SetButton(uint8_t sdlButton, bool down) {
@@ -146,7 +183,7 @@ class SdlWindow final : public machine::FrontEnd {
     CanvasSize(canvasWidth, canvasHeight);
     int windowWidth, windowHeight;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    Viewport viewport = FitCanvas(canvasWidth, canvasHeight, windowWidth, windowHeight);
+    Viewport viewport = FitCanvas(canvasWidth, ShownHeight(canvasWidth), windowWidth, windowHeight);
     int x, y;
     WindowToCanvas(viewport, canvasWidth, canvasHeight, windowX, windowY, x, y);
     machine::MouseReport(static_cast<int16_t>(x), static_cast<int16_t>(y), buttons_);
@@ -175,19 +212,26 @@ class SdlWindow final : public machine::FrontEnd {
     needsPresent_ = false;
   }
 
+  // The display's picture at 4:3, scaled into the window.
   void Present() {
     RenderDisplay(machine::CurrentDisplay(), picture_);
-    if (!texture_ || textureWidth_ != picture_.width || textureHeight_ != picture_.height) {
+    const Picture* shown = &picture_;
+    uint16_t shownHeight = static_cast<uint16_t>(ShownHeight(picture_.width));
+    if (shownHeight != picture_.height) {
+      StretchRows(picture_, shownHeight, stretched_);
+      shown = &stretched_;
+    }
+    if (!texture_ || textureWidth_ != shown->width || textureHeight_ != shown->height) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                   picture_.width, picture_.height);
-      textureWidth_ = picture_.width;
-      textureHeight_ = picture_.height;
+                                   shown->width, shown->height);
+      textureWidth_ = shown->width;
+      textureHeight_ = shown->height;
     }
-    SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), picture_.width * 3);
+    SDL_UpdateTexture(texture_, nullptr, shown->rgb.data(), shown->width * 3);
     int outputWidth, outputHeight;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    Viewport viewport = FitCanvas(picture_.width, picture_.height, outputWidth, outputHeight);
+    Viewport viewport = FitCanvas(shown->width, shown->height, outputWidth, outputHeight);
     SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -201,6 +245,9 @@ class SdlWindow final : public machine::FrontEnd {
   int textureWidth_ = 0;
   int textureHeight_ = 0;
   Picture picture_;
+  Picture stretched_;  // picture_ at 4:3, when its shape is another
+  bool titleMessage_ = false;
+  uint64_t titleMessageEndMs_ = 0;
   uint64_t refreshMicros_ = 0;
   uint64_t lastPresentMicros_ = 0;
   bool presented_ = false;
@@ -234,9 +281,10 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  int scale = options.scale > 0 ? options.scale : DefaultScale();
+  // A scale larger than the screen allows would open a window partly off it.
+  int scale = options.scale > 0 ? std::min(options.scale, DefaultScale()) : DefaultScale();
   uint32_t flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("ZEPA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kDesktopWidth * scale, kDesktopHeight * scale, flags);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
   if (!renderer) {
