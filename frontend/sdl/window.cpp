@@ -9,6 +9,7 @@
 
 #include "frontend/display.h"
 #include "frontend/headless/png.h"
+#include "frontend/headless/wav.h"
 #include "frontend/sdl/captures.h"
 #include "frontend/sdl/icon.h"
 #include "frontend/sdl/keyboard.h"
@@ -34,6 +35,7 @@ constexpr uint32_t kIdleSleepMs = 5;
 // The longest a wait sleeps between checks of its end (a running command's output).
 constexpr uint32_t kWaitSliceMs = 5;
 constexpr const char* kTitle = "ZEPA";
+constexpr const char* kRecordingTitle = "ZEPA - recording";
 // How long the title says where a screenshot or recording went.
 constexpr uint64_t kTitleMessageMs = 4000;
 
@@ -48,6 +50,7 @@ class SdlWindow final : public machine::FrontEnd {
     refreshMicros_ = 1000000 / hz;
   }
   ~SdlWindow() override {
+    if (recording_) StopRecording();
     speaker_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
@@ -89,8 +92,9 @@ class SdlWindow final : public machine::FrontEnd {
   void KeepUp() {
     RepeatHeldKey();
     speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
+    FollowRecording();
     if (titleMessage_ && SDL_GetTicks64() >= titleMessageEndMs_) {
-      SDL_SetWindowTitle(window_, kTitle);
+      SDL_SetWindowTitle(window_, recording_ ? kRecordingTitle : kTitle);
       titleMessage_ = false;
     }
     PresentIfChanged();
@@ -135,7 +139,7 @@ class SdlWindow final : public machine::FrontEnd {
     }
   }
 
-  // Alt+Enter and Ctrl+F5 belong to the window; every other key to the machine.
+  // Alt+Enter, Ctrl+F5 and Ctrl+F6 belong to the window; every other key to the machine.
   void KeyDown(const SDL_Keysym& keysym, bool repeat) {
     bool enter = keysym.scancode == SDL_SCANCODE_RETURN || keysym.scancode == SDL_SCANCODE_KP_ENTER;
     if (enter && (keysym.mod & KMOD_ALT)) {
@@ -144,6 +148,15 @@ class SdlWindow final : public machine::FrontEnd {
     }
     if (keysym.scancode == SDL_SCANCODE_F5 && (keysym.mod & KMOD_CTRL)) {
       if (!repeat) SaveScreenshot();
+      return;
+    }
+    if (keysym.scancode == SDL_SCANCODE_F6 && (keysym.mod & KMOD_CTRL)) {
+      if (repeat) return;
+      if (recording_) {
+        StopRecording();
+      } else {
+        StartRecording();
+      }
       return;
     }
     keyboard_.KeyDown(keysym, repeat, machine::NowMicros());
@@ -157,11 +170,45 @@ class SdlWindow final : public machine::FrontEnd {
   void SaveScreenshot() {
     Picture shot;
     RenderDisplay(machine::CurrentDisplay(), shot);
+    std::string path = NewCapture("png");
+    ShowInTitle(WritePng(path, shot) ? "screenshot " + path : "cannot write " + path);
+  }
+
+  static std::string NewCapture(const char* extension) {
     std::string folder = CaptureFolder();
     std::error_code ignored;
     std::filesystem::create_directories(folder, ignored);
-    std::string path = NewCaptureName(folder, std::time(nullptr), "png");
-    ShowInTitle(WritePng(path, shot) ? "screenshot " + path : "cannot write " + path);
+    return NewCaptureName(folder, std::time(nullptr), extension);
+  }
+
+  // The speaker's sound from now on, as the headless machine's --wav records it.
+  void StartRecording() {
+    recordingPath_ = NewCapture("wav");
+    auto recording = std::make_unique<SpeakerRecording>();
+    if (!recording->Open(recordingPath_)) {
+      ShowInTitle("cannot write " + recordingPath_);
+      return;
+    }
+    recording_ = std::move(recording);
+    recordedToMicros_ = machine::NowMicros();
+    recordedHertz_ = machine::SpeakerHertz();
+    ShowInTitle("recording " + recordingPath_);
+  }
+
+  void StopRecording() {
+    FollowRecording();
+    bool written = recording_->Close();
+    recording_.reset();
+    ShowInTitle((written ? "recorded " : "cannot write ") + recordingPath_);
+  }
+
+  // The tone heard since the last pass goes into the recording.
+  void FollowRecording() {
+    if (!recording_) return;
+    uint64_t now = machine::NowMicros();
+    recording_->Record(recordedHertz_, recordedToMicros_, now);
+    recordedToMicros_ = now;
+    recordedHertz_ = machine::SpeakerHertz();
   }
 
   void ShowInTitle(const std::string& message) {
@@ -248,6 +295,10 @@ class SdlWindow final : public machine::FrontEnd {
   Picture stretched_;  // picture_ at 4:3, when its shape is another
   bool titleMessage_ = false;
   uint64_t titleMessageEndMs_ = 0;
+  std::unique_ptr<SpeakerRecording> recording_;  // Ctrl+F6 is recording
+  std::string recordingPath_;
+  uint64_t recordedToMicros_ = 0;  // recording_: machine time recorded up to
+  double recordedHertz_ = 0;       // recording_: the tone playing since then
   uint64_t refreshMicros_ = 0;
   uint64_t lastPresentMicros_ = 0;
   bool presented_ = false;

@@ -2,8 +2,9 @@
 // at 4:3 and scaled by the largest whole factor that fits the window, centred (in full screen
 // too); the PC keyboard and mouse; presentation only when the display changed. Closing the
 // window ends the program with status 0; Alt+Enter toggles full screen; Ctrl+F5 saves a PNG of
-// what the machine shows (the headless "shot") in the capture folder, and the title says where
-// for a few seconds.
+// what the machine shows (the headless "shot") in the capture folder, Ctrl+F6 starts and stops
+// a WAV recording of the speaker there (the headless --wav's), and the title says where for a
+// few seconds ("ZEPA - recording" while it records).
 #pragma once
 
 #include <memory>

@@ -258,13 +258,20 @@ void CheckSession(const Session& session) {
   if (session.check) session.check(work, shot);
 }
 
+// The files the window saved in the pictures folder.
+std::vector<std::string> Captures(const std::string& work) {
+  std::vector<std::string> files;
+  std::error_code missing;
+  for (const auto& file : std::filesystem::directory_iterator(work + "/pictures", missing)) {
+    files.push_back(file.path().string());
+  }
+  return files;
+}
+
 // Ctrl+F5 saved the machine's picture, the headless shot's, in the pictures folder, and the
 // title said where.
 void CheckScreenshot(const std::string& work, const frontend::Picture& shot) {
-  std::vector<std::string> files;
-  for (const auto& file : std::filesystem::directory_iterator(work + "/pictures")) {
-    files.push_back(file.path().string());
-  }
+  const std::vector<std::string> files = Captures(work);
   ASSERT_EQ(files.size(), 1u);
   const std::string name = std::filesystem::path(files[0]).filename().string();
   EXPECT_EQ(name.rfind("zepa-", 0), 0u) << name;
@@ -296,6 +303,27 @@ Session LayoutSession(const char* what, const char* layout, const std::string& t
               text + "'\n",
           "click 245 275\nwait 200\nkey esc\n",
           kWindowClick + "sleep 0.3\nClick 245 275\nxdotool key Escape\n"};
+}
+
+// Ctrl+F6 twice about a second apart recorded the silent desktop's speaker as a WAV file in
+// the pictures folder (every sample the same), and the title said where at the start and at
+// the end.
+void CheckRecording(const std::string& work, const frontend::Picture&) {
+  const std::vector<std::string> files = Captures(work);
+  ASSERT_EQ(files.size(), 1u);
+  const std::string wav = ReadWholeFile(files[0]);
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  const size_t bytes = wav.size() - 44;
+  EXPECT_EQ(test_support::LittleEndian(wav, 40, 4), bytes);
+  const double seconds = static_cast<double>(bytes) / test_support::LittleEndian(wav, 28, 4);
+  EXPECT_GT(seconds, 0.5);
+  EXPECT_LT(seconds, 10.0);
+  EXPECT_EQ(wav.find_first_not_of(wav[44], 44), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(work + "/title"),
+            "ZEPA - recording " + files[0] + "\n" + "ZEPA - recorded " + files[0] + "\n");
 }
 
 // The clock is fixed so that both show the same taskbar time and date remark.
@@ -362,6 +390,16 @@ const Session kSessions[] = {
      .windowAfter = "sleep 1\nxdotool getwindowname \"$window\" >\"$work/title\"\n"
                     "xdotool key Escape\n",
      .check = CheckScreenshot},
+    {.what = "speaker recording",
+     .arguments = {"--clock", "2024-05-06 12:00:00"},
+     .xdotoolKey = "ctrl+F6",
+     .scriptKey = "esc",
+     .needsView = false,
+     .windowAfter = "sleep 1\nxdotool getwindowname \"$window\" >\"$work/title\"\n"
+                    "xdotool key ctrl+F6\nsleep 0.5\n"
+                    "xdotool getwindowname \"$window\" >>\"$work/title\"\n"
+                    "xdotool key Escape\n",
+     .check = CheckRecording},
 };
 
 TEST(Window, ShowsWhatTheHeadlessMachineShows) {
