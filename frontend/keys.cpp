@@ -97,22 +97,25 @@ bool StrokeForKeyName(std::string_view name, KeyStroke& stroke) {
   return name.size() == 1 && StrokeForCharacter(name[0], stroke);
 }
 
-// Takes "ctrl+", "alt+" or "shift+" off the front of name: the flag of held it names, or
-// nullptr when name starts with none.
-bool* TakeModifier(std::string_view& name, KeyStroke& held) {
+// Takes "ctrl+", "alt+" and "shift+" off the front of name, in any order, setting those flags
+// of held.
+void TakeModifiers(std::string_view& name, KeyStroke& held) {
   struct Prefix {
     std::string_view text;
     bool KeyStroke::*flag;
   };
   static constexpr Prefix kPrefixes[] = {
       {"ctrl+", &KeyStroke::ctrl}, {"alt+", &KeyStroke::alt}, {"shift+", &KeyStroke::shift}};
-  for (const Prefix& prefix : kPrefixes) {
-    if (name.size() > prefix.text.size() && name.starts_with(prefix.text)) {
-      name.remove_prefix(prefix.text.size());
-      return &(held.*prefix.flag);
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (const Prefix& prefix : kPrefixes) {
+      if (name.size() > prefix.text.size() && name.starts_with(prefix.text)) {
+        name.remove_prefix(prefix.text.size());
+        held.*prefix.flag = true;
+        taken = true;
+      }
     }
   }
-  return nullptr;
 }
 
 }  // namespace
@@ -141,8 +144,7 @@ bool StrokeForCharacter(char c, KeyStroke& stroke) {
 
 bool StrokeForName(std::string_view name, KeyStroke& stroke) {
   KeyStroke held;
-  bool* modifier;
-  while (name.size() > 1 && (modifier = TakeModifier(name, held))) *modifier = true;
+  TakeModifiers(name, held);
   if (!StrokeForKeyName(name, stroke)) return false;
   stroke.shift = stroke.shift || held.shift;
   stroke.ctrl = held.ctrl;

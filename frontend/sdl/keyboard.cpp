@@ -174,8 +174,8 @@ void KeyboardInput::KeyDown(const SDL_Keysym& keysym, bool repeat, uint64_t nowM
     return;
   }
   held_ = false;
-  if (IsModifierKey(keysym.scancode)) return;
   dropText_ = false;
+  if (IsModifierKey(keysym.scancode)) return;
   awaiting_ = keysym.mod & KMOD_RALT ? Awaiting::kAltGrText : Awaiting::kText;
   pressed_ = keysym;
 }

@@ -66,6 +66,12 @@ TEST(SdlKeyboard, TypesWhatTheHostLayoutMakesAndTakesTheRestByPosition) {
       {"fr \xC3\xA9", {Down(SDL_SCANCODE_2, '2'), Text("\xC3\xA9")}, {0x0082}},
       {"fr &", {Down(SDL_SCANCODE_1, '1'), Text("&")}, {0x0826}},
       {"text without a key", {Text("\xC2\xBD")}, {0x00AB}},
+      {"text after a shift key",
+       {Down(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT, KMOD_LSHIFT), Text("\xC2\xA3")},
+       {0x009C}},
+      {"more text of a key that has typed",
+       {Down(SDL_SCANCODE_A, 'a'), Text("a"), Text("b")},
+       {0x1E61}},
       {"a character code page 437 lacks", {Down(SDL_SCANCODE_E, 0x20AC), Text("\xE2\x82\xAC")}, {}},
       // A dead key types nothing; the key after it types the composed character.
       {"dead key",
