@@ -19,7 +19,10 @@
 #include "frontend/headless/wav.h"
 #include "frontend/sdl/window.h"
 #include "graphics/display.h"
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/front_end.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
 #include "svga/svga.h"
 
 namespace {

@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <chrono>
 #include <iterator>
 
 namespace app {
@@ -13,11 +14,12 @@ bool ParseWhole(std::string_view text, Number& value) {
   return !text.empty() && status == std::errc() && end == text.data() + text.size();
 }
 
-bool IsLeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-  constexpr int kDays[] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-  return month == 2 && IsLeapYear(year) ? 29 : kDays[month - 1];
+// Whether the date is a day of the calendar: the month exists and has that day.
+bool IsCalendarDate(const machine::DateTime& date) {
+  const std::chrono::year_month_day day{std::chrono::year{date.year},
+                                        std::chrono::month{static_cast<unsigned>(date.month)},
+                                        std::chrono::day{static_cast<unsigned>(date.day)}};
+  return day.ok();
 }
 
 using OptionHandler = bool (*)(std::string_view value, Options& options, std::string& error);
@@ -176,8 +178,7 @@ bool ParseClock(std::string_view text, machine::DateTime& clock) {
       !field(11, 2, parsed.hour) || !field(14, 2, parsed.minute) || !field(17, 2, parsed.second)) {
     return false;
   }
-  if (parsed.year < 1980 || parsed.year > 2099 || parsed.month < 1 || parsed.month > 12 ||
-      parsed.day < 1 || parsed.day > DaysInMonth(parsed.year, parsed.month) || parsed.hour > 23 ||
+  if (parsed.year < 1980 || parsed.year > 2099 || !IsCalendarDate(parsed) || parsed.hour > 23 ||
       parsed.minute > 59 || parsed.second > 59) {
     return false;
   }

@@ -6,7 +6,8 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/power.h"
 
 namespace app {
 

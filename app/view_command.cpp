@@ -6,7 +6,7 @@
 
 #include "graphics/primitives.h"
 #include "host/keyboard.h"
-#include "import/bmp.h"
+#include "import/import.h"
 #include "svga/svga.h"
 
 namespace app {

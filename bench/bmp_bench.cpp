@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "import/bmp.h"
-#include "machine/machine.h"
+#include "import/import.h"
+#include "machine/power.h"
 #include "svga/svga.h"
 
 #pragma GCC diagnostic push

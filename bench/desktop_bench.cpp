@@ -6,7 +6,8 @@
 
 #include "graphics/display.h"
 #include "graphics/primitives.h"
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/power.h"
 #include "shell/desktop.h"
 #include "svga/svga.h"
 

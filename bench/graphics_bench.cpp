@@ -10,7 +10,7 @@
 #include "graphics/display.h"
 #include "graphics/primitives.h"
 #include "graphics/text.h"
-#include "machine/machine.h"
+#include "machine/power.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ void StartDesktopMode() {
   machine::MachineConfig config;
   config.modes = {{kMode, 640, 480, 16, 5, 6, 5, 6}};
   machine::PowerOn(config);
-  graphics::Driver() = graphics::DriverState{};
+  graphics::ResetDriver();
   graphics::SetPixelFormat(graphics::kFormat16);
   graphics::SetMode(kMode);
   graphics::SetFont(1);

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-#include "machine/machine.h"
+#include "machine/text_screen.h"
 
 namespace frontend {
 

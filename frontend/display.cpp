@@ -4,27 +4,6 @@
 
 namespace frontend {
 
-// The CGA/EGA text colours: the standard VGA palette's first 16 colours, 6-bit levels 00h,
-// 15h, 2Ah and 3Fh widened to 8 bits.
-const std::array<std::array<uint8_t, 3>, 16> kTextColours = {{
-    {0x00, 0x00, 0x00},
-    {0x00, 0x00, 0xAA},
-    {0x00, 0xAA, 0x00},
-    {0x00, 0xAA, 0xAA},
-    {0xAA, 0x00, 0x00},
-    {0xAA, 0x00, 0xAA},
-    {0xAA, 0x55, 0x00},
-    {0xAA, 0xAA, 0xAA},
-    {0x55, 0x55, 0x55},
-    {0x55, 0x55, 0xFF},
-    {0x55, 0xFF, 0x55},
-    {0x55, 0xFF, 0xFF},
-    {0xFF, 0x55, 0x55},
-    {0xFF, 0x55, 0xFF},
-    {0xFF, 0xFF, 0x55},
-    {0xFF, 0xFF, 0xFF},
-}};
-
 namespace {
 
 // Scan lines of the text cursor in a 16-line cell, as the BIOS sets it in mode 03h.
@@ -92,8 +71,8 @@ void RenderCell(Picture& picture, const machine::FontTable& font, int column, in
   uint8_t character = cell & 0xFF;
   uint8_t attribute = cell >> 8;
   // Bit 7 of the attribute (blink) is shown steadily: the background takes bits 4 to 6.
-  const auto& foreground = kTextColours[attribute & 0x0F];
-  const auto& background = kTextColours[(attribute >> 4) & 0x07];
+  const machine::Rgb foreground = machine::TextColourRgb(attribute & 0x0F);
+  const machine::Rgb background = machine::TextColourRgb((attribute >> 4) & 0x07);
   const uint8_t* glyph = font.glyphs + static_cast<size_t>(character) * font.height;
   int widen = cellWidth / 8;
   for (int line = 0; line < font.height; ++line) {

@@ -3,11 +3,10 @@
 // headless machine's screenshots are made from it.
 #pragma once
 
-#include <array>
 #include <cstdint>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/video_card.h"
 
 namespace frontend {
 
@@ -19,9 +18,6 @@ struct Picture {
 
 constexpr uint16_t kTextCanvasWidth = 640;
 constexpr uint16_t kTextCanvasHeight = 400;
-
-// The 16 text colours as 8-bit red, green and blue.
-extern const std::array<std::array<uint8_t, 3>, 16> kTextColours;
 
 // Widens a channel of bits bits (1 to 8) to 8 bits by repeating its bits, so 0 stays 0, the
 // largest value becomes 255 and the stored value is the top bits of the result.

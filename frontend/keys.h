@@ -6,38 +6,11 @@
 #include <cstdint>
 #include <string_view>
 
+#include "machine/keyboard.h"
+
 namespace frontend {
 
-enum class Key : uint8_t {
-  kCharacter,  // a key of the main block, named by its unshifted US character (' ' for space)
-  kKeypad,     // a key of the numeric keypad with Num Lock on, named by its character
-  kEscape,
-  kEnter,
-  kBackspace,
-  kTab,
-  kF1,
-  kF2,
-  kF3,
-  kF4,
-  kF5,
-  kF6,
-  kF7,
-  kF8,
-  kF9,
-  kF10,
-  kF11,
-  kF12,
-  kHome,
-  kUp,
-  kPageUp,
-  kLeft,
-  kRight,
-  kEnd,
-  kDown,
-  kPageDown,
-  kInsert,
-  kDelete,
-};
+using machine::Key;
 
 struct KeyStroke {
   Key key = Key::kCharacter;

@@ -7,8 +7,9 @@
 
 #include "fuzz/fuzz_support.h"
 #include "host/files.h"
-#include "import/bmp.h"
-#include "machine/machine.h"
+#include "import/import.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 #include "svga/svga.h"
 
 namespace {

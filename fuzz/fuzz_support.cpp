@@ -7,7 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "machine/machine.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
 
 namespace fuzz {
 namespace {
@@ -59,15 +60,6 @@ std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_
 void ArmKey() {
   while (machine::KeyWaiting()) machine::ReadKey();
   machine::PushKey(0x1C0D);  // Enter
-}
-
-int EndStatus(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const machine::Halt& halt) {
-    return halt.status;
-  }
-  return -1;
 }
 
 void Require(bool holds, const char* rule) {

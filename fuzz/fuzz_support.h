@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "tests/support/end_status.h"
+
 namespace fuzz {
 
 // Writes the bytes as the file of this name in the scratch folder, replacing it, and returns
@@ -21,7 +23,7 @@ std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_
 void ArmKey();
 
 // The exit status with which the call ends the program; -1 when it returns.
-int EndStatus(const std::function<void()>& call);
+using test_support::EndStatus;
 
 // Reports the broken rule and aborts, which the fuzzer and the replay count as a failure.
 void Require(bool holds, const char* rule);

@@ -5,7 +5,7 @@
 
 #include "fuzz/fuzz_support.h"
 #include "host/files.h"
-#include "machine/machine.h"
+#include "machine/power.h"
 
 namespace {
 

@@ -69,6 +69,12 @@ COLOURS4 = [0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF]  # an 8-bit table cut short
 one_bit = bitmap(20, 2, 1, colours=[0x0000FF, 0xFF0000])
 twenty_four = bitmap(4, 3, 24)
 
+
+def with_data_offset(data, offset):
+    """The bitmap with its pixel data offset replaced."""
+    return data[:10] + struct.pack("<I", offset) + data[14:]
+
+
 BMP = {
     "one-bit-20-wide": control(16) + one_bit,
     "one-bit-33-wide-8bpp": control(8) + bitmap(33, 2, 1),
@@ -84,6 +90,8 @@ BMP = {
     "bad-signature": control(16) + bitmap(2, 2, 24, signature=b"MB"),
     "negative-height": control(16) + bitmap(2, -2, 24, pixels=b""),
     "wide-one-row": control(24) + bitmap(0x7FFF, 1, 24, pixels=b"\x80" * 16),
+    "data-offset-past-end": control(16) + with_data_offset(twenty_four, 0x7FFFFFF0),
+    "data-offset-wraps": control(16) + with_data_offset(twenty_four, 0xFFFFFFFF),
     "cut-in-pixels": control(16) + twenty_four[:-10],
     "cut-in-info-header": control(16) + twenty_four[:30],
     "empty": control(16),

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_support.h"
-#include "machine/machine.h"
+#include "machine/mode_list.h"
 
 namespace {
 

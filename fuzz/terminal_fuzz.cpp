@@ -12,7 +12,8 @@
 #include "fuzz/fuzz_support.h"
 #include "host/terminal.h"
 #include "host/terminal_filter.h"
-#include "machine/machine.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
 
 namespace {
 

@@ -1,6 +1,7 @@
 #include "graphics/blit.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <type_traits>
 #include <utility>
@@ -36,13 +37,11 @@ void PutRow(int32_t x, int32_t y, const uint8_t* source, uint32_t count, uint32_
 
 // The columns x1..x2 of row y that lie on the screen, into row (which holds x1..x2).
 void GetRow(int32_t y, int32_t x1, int32_t x2, uint8_t* row) {
-  const int32_t first = std::max(x1, 0);
-  const int32_t last = std::min<int32_t>(x2, GetScreenWidth() - 1);
-  if (first > last) return;
+  const Span columns = Intersect({x1, x2}, ScreenColumns());
+  if (columns.Empty()) return;
   const uint16_t bytes = Driver().bytesPerPixel;
-  CopyFromVideo(PixelAddress(static_cast<int16_t>(first), static_cast<int16_t>(y)),
-                row + static_cast<size_t>(first - x1) * bytes,
-                static_cast<uint32_t>(last - first + 1) * bytes);
+  CopyFromVideo(PixelAddress(static_cast<int16_t>(columns.first), static_cast<int16_t>(y)),
+                row + static_cast<size_t>(columns.first - x1) * bytes, columns.Count() * bytes);
 }
 
 // The converters below pick their loop once per call, from the bytes per pixel (how much is
@@ -178,7 +177,7 @@ void MapNibbles(const uint8_t* table, uint8_t* destination, const uint8_t* sourc
 }  // namespace
 
 void SetTransparentColour(uint32_t colour) {
-  DriverState& state = Driver();
+  DriverState& state = DriverForUpdate();
   if ((colour & 0x80000000u) != 0) {
     state.transparentColour = kNoColour;
     return;
@@ -188,28 +187,16 @@ void SetTransparentColour(uint32_t colour) {
 }
 
 void PutImage(int16_t x, int16_t y, const uint8_t* image) {
-  const DriverState& state = Driver();
   const uint16_t w0 = HeaderWord(image, 0), h0 = HeaderWord(image, 1);
-  const uint16_t bytes = state.bytesPerPixel;
+  const uint16_t bytes = Driver().bytesPerPixel;
   const size_t stride = (size_t{w0} + 1) * bytes;
-  if (x + w0 < state.clipLeft || y + h0 < state.clipTop) return;
-  const int32_t right = std::min<int32_t>(x + w0, state.clipRight - 1);
-  const uint8_t* source = image + kHeaderBytes;
-  int32_t left = x;
-  if (left < state.clipLeft) {
-    source += static_cast<size_t>(state.clipLeft - left) * bytes;
-    left = state.clipLeft;
-  }
-  if (left >= state.clipRight || y >= state.clipBottom) return;
-  int32_t top = y;
-  if (top < state.clipTop) {
-    source += static_cast<size_t>(state.clipTop - top) * stride;
-    top = state.clipTop;
-  }
-  const int32_t bottom = std::min<int32_t>(y + h0, state.clipBottom - 1);
-  const auto count = static_cast<uint32_t>(right - left + 1);
-  for (int32_t row = top; row <= bottom; ++row, source += stride) {
-    PutRow(left, row, source, count, 0xFFFFFFFF);
+  const Span columns = Intersect({x, x + w0}, ClipColumns());
+  const Span rows = Intersect({y, y + h0}, ClipRows());
+  if (columns.Empty() || rows.Empty()) return;
+  const uint8_t* source = image + kHeaderBytes + static_cast<size_t>(rows.first - y) * stride +
+                          static_cast<size_t>(columns.first - x) * bytes;
+  for (int32_t row = rows.first; row <= rows.last; ++row, source += stride) {
+    PutRow(columns.first, row, source, columns.Count(), 0xFFFFFFFF);
   }
 }
 
@@ -221,27 +208,19 @@ void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {
   WriteHeaderWord(buffer, 1, static_cast<uint16_t>(y2 - y1));
   if (x1 >= GetScreenWidth() || y1 >= GetScreenHeight()) return;
   const size_t rowBytes = (static_cast<size_t>(x2 - x1) + 1) * Driver().bytesPerPixel;
-  const int32_t top = std::max<int32_t>(y1, 0);
-  const int32_t bottom = std::min<int32_t>(y2, GetScreenHeight() - 1);
-  for (int32_t y = top; y <= bottom; ++y) {
+  const Span rows = Intersect({y1, y2}, ScreenRows());
+  for (int32_t y = rows.first; y <= rows.last; ++y) {
     GetRow(y, x1, x2, buffer + kHeaderBytes + static_cast<size_t>(y - y1) * rowBytes);
   }
 }
 
 void PutSpan(int16_t y, int16_t x1, int16_t x2, const uint8_t* pixels) {
-  const DriverState& state = Driver();
   if (x1 >= x2) std::swap(x1, x2);
-  const int32_t right = std::min<int32_t>(x2, state.clipRight - 1);
-  int32_t left = x1;
-  if (left < state.clipLeft) {
-    pixels += static_cast<size_t>(state.clipLeft - left) * state.bytesPerPixel;
-    left = state.clipLeft;
-  }
-  if (right < state.clipLeft || left >= state.clipRight || y < state.clipTop ||
-      y >= state.clipBottom) {
-    return;
-  }
-  PutRow(left, y, pixels, static_cast<uint32_t>(right - left + 1), 0x00FFFFFF);
+  const Span columns = Intersect({x1, x2}, ClipColumns());
+  if (columns.Empty() || !ClipRows().Holds(y)) return;
+  PutRow(columns.first, y,
+         pixels + static_cast<size_t>(columns.first - x1) * Driver().bytesPerPixel, columns.Count(),
+         0x00FFFFFF);
 }
 
 void GetSpan(int16_t y, int16_t x1, int16_t x2, uint8_t* pixels) {
@@ -270,10 +249,7 @@ void MapNibbleRow(const uint8_t* table, uint8_t* destination, const uint8_t* sou
   WithPixelBytes([&](auto bytes) { MapNibbles<bytes>(table, destination, source, count); });
 }
 
-uint16_t RotateLeft16(uint16_t value, uint16_t count) {
-  const int shift = count % 16;
-  return static_cast<uint16_t>(value << shift | value >> ((16 - shift) % 16));
-}
+uint16_t RotateLeft16(uint16_t value, uint16_t count) { return std::rotl(value, count % 16); }
 
 uint32_t ImageBufferSize(uint16_t width, uint16_t height) {
   const uint64_t size = uint64_t{width} * height * Driver().bytesPerPixel + kHeaderBytes;

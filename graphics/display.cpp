@@ -8,7 +8,9 @@
 #endif
 
 #include "graphics/window.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/ports.h"
+#include "machine/video_card.h"
 
 namespace graphics {
 
@@ -50,7 +52,52 @@ void SetVbeMode(uint16_t mode) {
 
 }  // namespace
 
-DriverState& Driver() { return state; }
+const DriverState& Driver() { return state; }
+
+DriverState& DriverForUpdate() { return state; }
+
+void ResetDriver() { state = DriverState{}; }
+
+BlitSettingsScope::BlitSettingsScope()
+    : drawOriginX_(state.drawOriginX),
+      drawOriginY_(state.drawOriginY),
+      transparentColour_(state.transparentColour),
+      blendLevel_(state.blendLevel) {}
+
+BlitSettingsScope::~BlitSettingsScope() {
+  state.drawOriginX = drawOriginX_;
+  state.drawOriginY = drawOriginY_;
+  state.transparentColour = transparentColour_;
+  state.blendLevel = blendLevel_;
+}
+
+void BlitSettingsScope::SetDrawOrigin(uint16_t x, uint16_t y) {
+  state.drawOriginX = x;
+  state.drawOriginY = y;
+}
+
+void BlitSettingsScope::SetTransparentPixel(uint32_t pixel) { state.transparentColour = pixel; }
+
+bool TakeModeChanged() {
+  const bool changed = state.modeChanged != 0;
+  state.modeChanged = 0;
+  return changed;
+}
+
+void SetShownPage(uint16_t page) {
+  state.shownPage = page;
+  state.shownOriginX = 0;
+  state.shownOriginY = static_cast<uint16_t>(page * GetScreenHeight());
+}
+
+void RecordPointerPosition(int16_t x, int16_t y) {
+  state.pointer.x = x;
+  state.pointer.y = y;
+}
+
+void ForgetHeldButtons() { state.pointer.buttons = 0; }
+
+void UseFont(const Font& font) { state.font = font; }
 
 uint16_t BankShiftForGranularity(uint16_t granularityKB) {
   uint16_t shift = 0;
@@ -78,10 +125,9 @@ void SetPixelFormat(uint16_t format) {
 }
 
 void SetMode(uint16_t mode) {
+  // The origins go back to the top left; the draw and shown page numbers keep their values.
   state.modeChanged = 1;
-  state.drawPage = 0;
   state.drawOriginX = state.drawOriginY = 0;
-  state.shownPage = 0;
   state.shownOriginX = state.shownOriginY = 0;
   if (mode == kMode13) {
     SetStandardMode13();

@@ -8,6 +8,8 @@
 #include <array>
 #include <cstdint>
 
+#include "machine/vbe_blocks.h"
+
 namespace graphics {
 
 constexpr uint32_t kNoColour = 0xFFFFFFFF;
@@ -21,15 +23,15 @@ enum PixelFormat : uint16_t {
   kFormat24 = 4,
 };
 
-// Byte offsets of the fields the driver uses in the VBE information blocks.
-constexpr int kControllerSignature = 0x00;    // 4 bytes, "VESA" after 4F00h
-constexpr int kControllerTotalMemory = 0x12;  // 16-bit, 64 KB units
-constexpr int kModeGranularity = 0x04;        // 16-bit, KB
-constexpr int kModeBytesPerLine = 0x10;       // 16-bit
-constexpr int kModeWidth = 0x12;              // 16-bit
-constexpr int kModeHeight = 0x14;             // 16-bit
-constexpr int kModeBitsPerPixel = 0x19;       // 8-bit
-constexpr int kModeLastPage = 0x1D;           // 8-bit: the number of image pages minus one
+// The fields the driver uses in the VBE information blocks.
+using machine::vbe::kControllerSignature;
+using machine::vbe::kControllerTotalMemory;
+using machine::vbe::kModeBitsPerPixel;
+using machine::vbe::kModeBytesPerLine;
+using machine::vbe::kModeGranularity;
+using machine::vbe::kModeHeight;
+using machine::vbe::kModeLastPage;
+using machine::vbe::kModeWidth;
 
 // The current font: 256 glyphs of height bytes each, bit 7 the leftmost pixel.
 struct Font {
@@ -38,18 +40,16 @@ struct Font {
   uint16_t height = 0;
 };
 
-// What the mouse driver last reported to MouseEventHandler (buttons: bit 0 left, bit 1
-// right, bit 2 middle).
+// What the mouse driver last reported to MouseEventHandler, or the position the pointer code
+// last recorded (buttons: bit 0 left, bit 1 right, bit 2 middle).
 struct PointerEvent {
   int16_t x = 0;
   int16_t y = 0;
   uint16_t buttons = 0;
 };
 
-// The driver's whole state, one instance for the run. The mouse code saves, changes and
-// restores drawOrigin*, transparentColour and blendLevel around its blits, reads
-// shown*, modeChanged (and clears it), bytesPerPixel and pixelShift, and reads and refreshes
-// the pointer record.
+// The driver's whole state, one instance for the run. Only the driver's own operations write
+// it; the rest of the system reads it through Driver().
 struct DriverState {
   std::array<uint8_t, 256> controllerInfo{'A', 'S', 'E', 'V', 0x00, 0x02};  // version 0200h
   std::array<uint8_t, 256> modeInfo{};
@@ -85,8 +85,45 @@ struct DriverState {
   PointerEvent pointer;
 };
 
-// The one driver state.
-DriverState& Driver();
+// The one driver state, for reading.
+const DriverState& Driver();
+
+// The driver as a freshly loaded program finds it: no mode, no font, the controller block
+// preset.
+void ResetDriver();
+
+// The blit settings the pointer changes while it draws (draw origin, transparent colour, blend
+// level), saved when the scope begins and put back when it ends.
+class BlitSettingsScope {
+ public:
+  BlitSettingsScope();
+  ~BlitSettingsScope();
+  BlitSettingsScope(const BlitSettingsScope&) = delete;
+  BlitSettingsScope& operator=(const BlitSettingsScope&) = delete;
+
+  // Blits address the page whose top left is at this origin.
+  void SetDrawOrigin(uint16_t x, uint16_t y);
+  // A pixel value of the current mode, taken as it is (kNoColour: none).
+  void SetTransparentPixel(uint32_t pixel);
+
+ private:
+  uint16_t drawOriginX_;
+  uint16_t drawOriginY_;
+  uint32_t transparentColour_;
+  uint16_t blendLevel_;
+};
+
+// Whether SetMode has run since the last call; the flag is lowered.
+bool TakeModeChanged();
+// Records page as the shown one, with its origin at (0, page × screen height). Telling the
+// card is the caller's step.
+void SetShownPage(uint16_t page);
+// Records a pointer position the caller took from or gave to the mouse driver.
+void RecordPointerPosition(int16_t x, int16_t y);
+// The recorded buttons read as released until the mouse driver reports again.
+void ForgetHeldButtons();
+// Makes a glyph table of the caller's the current font; SetFont picks the ROM ones.
+void UseFont(const Font& font);
 
 // Bank shift for a window granularity in KB: how often 64 is halved to reach it. A
 // granularity the card cannot report (not 1, 2, 4, 8, 16, 32 or 64) is taken as 64.
@@ -96,7 +133,8 @@ uint16_t BankShiftForGranularity(uint16_t granularityKB);
 int16_t DetectVesa();
 // Pixel shift and bytes per pixel for a format code 0-4; another code changes nothing.
 void SetPixelFormat(uint16_t format);
-// Sets a VBE mode, or standard mode 13h, and installs the pointer-event handler.
+// Sets a VBE mode, or standard mode 13h, and installs the pointer-event handler. The draw and
+// shown origins return to (0, 0); the draw and shown page numbers keep their values.
 void SetMode(uint16_t mode);
 
 // Only the low byte of each channel is used.

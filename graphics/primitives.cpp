@@ -1,6 +1,7 @@
 #include "graphics/primitives.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdlib>
 #include <utility>
 #include <vector>
@@ -17,18 +18,14 @@ struct CirclePoint {
   int32_t y;
 };
 
-// One span of a packed pixel value. Wide coordinates let circle rows and half-widths beyond
-// the 16-bit range clip like any other.
+// One span of a packed pixel value; circle rows and half-widths may lie beyond the 16-bit
+// range.
 void FillSpan(int32_t y, int32_t x1, int32_t x2, uint32_t pixel) {
-  const DriverState& state = Driver();
   if (x1 >= x2) std::swap(x1, x2);
-  x2 = std::min<int32_t>(x2, state.clipRight - 1);
-  x1 = std::max<int32_t>(x1, state.clipLeft);
-  if (x2 < state.clipLeft || x1 >= state.clipRight || y < state.clipTop || y >= state.clipBottom) {
-    return;
-  }
-  FillPixels(PixelAddress(static_cast<int16_t>(x1), static_cast<int16_t>(y)), pixel,
-             static_cast<uint32_t>(x2 - x1 + 1));
+  const Span columns = Intersect({x1, x2}, ClipColumns());
+  if (columns.Empty() || !ClipRows().Holds(y)) return;
+  FillPixels(PixelAddress(static_cast<int16_t>(columns.first), static_cast<int16_t>(y)), pixel,
+             columns.Count());
 }
 
 void PlotPixel(int32_t x, int32_t y, uint32_t pixel) {
@@ -62,11 +59,9 @@ void DrawHLine(int16_t y, int16_t x1, int16_t x2, uint32_t colour) {
 
 void FillBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t colour) {
   if (y1 > y2) std::swap(y1, y2);
-  const DriverState& state = Driver();
-  const int32_t top = std::max<int32_t>(y1, state.clipTop);
-  const int32_t bottom = std::min<int32_t>(y2, state.clipBottom - 1);
+  const Span rows = Intersect({y1, y2}, ClipRows());
   const uint32_t pixel = PackColour(colour);
-  for (int32_t y = top; y <= bottom; ++y) FillSpan(y, x1, x2, pixel);
+  for (int32_t y = rows.first; y <= rows.last; ++y) FillSpan(y, x1, x2, pixel);
 }
 
 void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t colour) {
@@ -91,7 +86,7 @@ void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t colour, u
   int32_t d = 2 * minor - major;
   for (int32_t i = 0; i <= major; ++i) {
     const bool draw = (pattern & 0x8000) != 0;
-    pattern = static_cast<uint16_t>(pattern << 1 | pattern >> 15);
+    pattern = std::rotl(pattern, 1);
     if (draw) PlotPixel(x, y, pixel);
     if (d < 0) {
       (xMajor ? x += sx : y += sy);
@@ -136,12 +131,10 @@ void DrawCircle(int16_t cx, int16_t cy, int16_t r, uint32_t colour) {
 }
 
 void ClearScreen(uint32_t colour) {
-  const DriverState& state = Driver();
-  if (state.clipRight <= state.clipLeft || state.clipBottom <= state.clipTop) return;
-  const uint32_t pixel = PackColour(colour);
-  FillRows(PixelAddress(state.clipLeft, state.clipTop), pixel,
-           static_cast<uint32_t>(state.clipRight - state.clipLeft),
-           static_cast<uint32_t>(state.clipBottom - state.clipTop));
+  const Span columns = ClipColumns(), rows = ClipRows();
+  if (columns.Empty() || rows.Empty()) return;
+  FillRows(PixelAddress(static_cast<int16_t>(columns.first), static_cast<int16_t>(rows.first)),
+           PackColour(colour), columns.Count(), rows.Count());
 }
 
 void SetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
@@ -153,7 +146,7 @@ void SetClip(int16_t x1, int16_t y1, int16_t x2, int16_t y2) {
     return std::max<int16_t>(y, 0);
   };
   x1 = limitX(x1), x2 = limitX(x2), y1 = limitY(y1), y2 = limitY(y2);
-  DriverState& state = Driver();
+  DriverState& state = DriverForUpdate();
   state.clipLeft = std::min(x1, x2);
   state.clipRight = std::max(x1, x2);
   state.clipTop = std::min(y1, y2);

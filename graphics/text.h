@@ -7,8 +7,9 @@
 namespace graphics {
 
 // The first cell's top left at (x, y). Glyph bits take the colour, clear bits the background;
-// kNoColour (any value with the top bit set) leaves those pixels as they are. Without a font
-// nothing is drawn.
+// kNoColour leaves those pixels as they are. Any other value is packed for the mode, and a
+// packed value with its top bit set (a 32-bit colour above 7FFFFFFFh) is not drawn either.
+// Without a font nothing is drawn.
 void DrawText(int16_t x, int16_t y, const char* text, uint32_t colour, uint32_t background);
 
 }  // namespace graphics

@@ -6,7 +6,7 @@
 #include <cwchar>
 
 #include "graphics/display.h"
-#include "machine/machine.h"
+#include "machine/video_card.h"
 
 namespace graphics {
 
@@ -113,10 +113,12 @@ uint16_t ModeField(int offset) {
   return static_cast<uint16_t>(block[offset] | block[offset + 1] << 8);
 }
 
-bool InsideClip(int32_t x, int32_t y) {
-  const DriverState& state = Driver();
-  return x >= state.clipLeft && x < state.clipRight && y >= state.clipTop && y < state.clipBottom;
-}
+Span ClipColumns() { return {Driver().clipLeft, Driver().clipRight - 1}; }
+Span ClipRows() { return {Driver().clipTop, Driver().clipBottom - 1}; }
+Span ScreenColumns() { return {0, GetScreenWidth() - 1}; }
+Span ScreenRows() { return {0, GetScreenHeight() - 1}; }
+
+bool InsideClip(int32_t x, int32_t y) { return ClipColumns().Holds(x) && ClipRows().Holds(y); }
 
 uint32_t PixelAddress(int16_t x, int16_t y) {
   const DriverState& state = Driver();
@@ -129,7 +131,7 @@ uint32_t PixelAddress(int16_t x, int16_t y) {
 }
 
 void SetBank(uint16_t block) {
-  DriverState& state = Driver();
+  DriverState& state = DriverForUpdate();
   const auto bank = static_cast<uint16_t>(block << state.bankShift);
   if (bank == state.currentBank) return;
   machine::VbeSetWindow(0, bank);

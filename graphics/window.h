@@ -4,9 +4,38 @@
 // the packed bytes of the current mode.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 
 namespace graphics {
+
+struct DriverState;
+
+// The driver state, for the driver's own operations to change.
+DriverState& DriverForUpdate();
+
+// A run of columns or rows, both ends inclusive; empty when first > last. Wide ends let
+// coordinates beyond the 16-bit range clip like any other.
+struct Span {
+  int32_t first;
+  int32_t last;
+
+  bool Empty() const { return first > last; }
+  bool Holds(int32_t v) const { return v >= first && v <= last; }
+  uint32_t Count() const { return Empty() ? 0 : static_cast<uint32_t>(last - first + 1); }
+};
+
+// The part of a that lies inside b.
+constexpr Span Intersect(Span a, Span b) {
+  return {std::max(a.first, b.first), std::min(a.last, b.last)};
+}
+
+// The clip rectangle's columns and rows.
+Span ClipColumns();
+Span ClipRows();
+// The columns and rows of the screen.
+Span ScreenColumns();
+Span ScreenRows();
 
 // A 16-bit field of the driver's mode info block.
 uint16_t ModeField(int offset);

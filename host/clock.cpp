@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "machine/machine.h"
+#include "machine/clock.h"
 
 namespace host {
 

@@ -13,6 +13,7 @@
 
 #include "host/numbers.h"
 #include "host/program.h"
+#include "host/text_case.h"
 
 namespace host {
 namespace {
@@ -45,12 +46,7 @@ FileTable fileTable;
 // ----- Names
 
 bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
-    if (lower(a[i]) != lower(b[i])) return false;
-  }
-  return true;
+  return a.size() == b.size() && AsciiLower(a) == AsciiLower(b);
 }
 
 bool Exists(const std::string& path) {

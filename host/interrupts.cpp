@@ -1,7 +1,9 @@
 #include "host/interrupts.h"
 
 #include "host/files.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
 
 namespace host {
 namespace {

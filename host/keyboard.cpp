@@ -2,7 +2,10 @@
 
 #include <cmath>
 
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/timer.h"
 
 namespace host {
 

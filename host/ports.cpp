@@ -1,6 +1,6 @@
 #include "host/ports.h"
 
-#include "machine/machine.h"
+#include "machine/ports.h"
 
 namespace host {
 

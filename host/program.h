@@ -1,17 +1,10 @@
-// Running other programs, and the ends of this one.
+// The ends of this program: orderly, after a failure it has reported, and by a fatal error.
 #pragma once
 
 #include <source_location>
 #include <string_view>
 
 namespace host {
-
-// Runs "$COMSPEC /C text", or "/bin/sh -c text" when COMSPEC is not set, and returns when it
-// has ended; an empty text starts the interpreter alone, for interactive use. As in a DOS
-// command tail, the text ends at its first carriage return (or zero byte); up to there it is
-// passed whole, whatever its length. An interpreter that cannot be started is "File not found".
-void RunCommand(std::string_view text,
-                std::source_location where = std::source_location::current());
 
 // Stops the speaker, closes all files and ends the program with exit status 0.
 [[noreturn]] void EndProgram();

@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "host/terminal_filter.h"
-#include "machine/machine.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
 
 namespace host {
 
@@ -26,21 +27,11 @@ constexpr uint8_t kDefaultBackground = 0x00;
 constexpr uint8_t kBlinkBit = 0x80;
 constexpr uint8_t kUnknownCharacter = '?';
 
-// The red, green and blue of a PC text colour: 0AAh for a set bit, 55h more when bright, and
-// brown (6) with its green halved.
-void PcColourChannels(int colour, int channels[3]) {
-  const int bright = colour & 8 ? 0x55 : 0;
-  channels[0] = (colour & 4 ? 0xAA : 0) + bright;
-  channels[1] = (colour == 6 ? 0x55 : colour & 2 ? 0xAA : 0) + bright;
-  channels[2] = (colour & 1 ? 0xAA : 0) + bright;
-}
-
 int NearestPcColour(const VTermColor& rgb) {
   const int wanted[3] = {rgb.rgb.red, rgb.rgb.green, rgb.rgb.blue};
   int best = 0, bestDistance = 1 << 30;
   for (int colour = 0; colour < 16; ++colour) {
-    int channels[3];
-    PcColourChannels(colour, channels);
+    const machine::Rgb channels = machine::TextColourRgb(colour);
     int distance = 0;
     for (int i = 0; i < 3; ++i) distance += (wanted[i] - channels[i]) * (wanted[i] - channels[i]);
     if (distance < bestDistance) best = colour, bestDistance = distance;
@@ -123,74 +114,63 @@ void CollectInput(const char* bytes, size_t length, void* user) {
   static_cast<Terminal*>(user)->input.append(bytes, length);
 }
 
-// Keys whose BIOS code has character 0, by scan code alone and with Shift, Ctrl or Alt
-// (0: the PC has no such code). F1 to F10 follow a rule and are not listed.
-struct ExtendedKey {
-  VTermKey key;
-  uint8_t plain, shift, ctrl, alt;
+// The terminal's keys for the machine's special keys, in the machine's order.
+const VTermKey kTerminalKeys[] = {
+    VTERM_KEY_ESCAPE,
+    VTERM_KEY_ENTER,
+    VTERM_KEY_BACKSPACE,
+    VTERM_KEY_TAB,
+    VTermKey(VTERM_KEY_FUNCTION(1)),
+    VTermKey(VTERM_KEY_FUNCTION(2)),
+    VTermKey(VTERM_KEY_FUNCTION(3)),
+    VTermKey(VTERM_KEY_FUNCTION(4)),
+    VTermKey(VTERM_KEY_FUNCTION(5)),
+    VTermKey(VTERM_KEY_FUNCTION(6)),
+    VTermKey(VTERM_KEY_FUNCTION(7)),
+    VTermKey(VTERM_KEY_FUNCTION(8)),
+    VTermKey(VTERM_KEY_FUNCTION(9)),
+    VTermKey(VTERM_KEY_FUNCTION(10)),
+    VTermKey(VTERM_KEY_FUNCTION(11)),
+    VTermKey(VTERM_KEY_FUNCTION(12)),
+    VTERM_KEY_HOME,
+    VTERM_KEY_UP,
+    VTERM_KEY_PAGEUP,
+    VTERM_KEY_LEFT,
+    VTERM_KEY_RIGHT,
+    VTERM_KEY_END,
+    VTERM_KEY_DOWN,
+    VTERM_KEY_PAGEDOWN,
+    VTERM_KEY_INS,
+    VTERM_KEY_DEL,
 };
-constexpr ExtendedKey kExtendedKeys[] = {
-    {VTERM_KEY_HOME, 0x47, 0, 0x77, 0x97},
-    {VTERM_KEY_UP, 0x48, 0, 0x8D, 0x98},
-    {VTERM_KEY_PAGEUP, 0x49, 0, 0x84, 0x99},
-    {VTERM_KEY_LEFT, 0x4B, 0, 0x73, 0x9B},
-    {VTERM_KEY_RIGHT, 0x4D, 0, 0x74, 0x9D},
-    {VTERM_KEY_END, 0x4F, 0, 0x75, 0x9F},
-    {VTERM_KEY_DOWN, 0x50, 0, 0x91, 0xA0},
-    {VTERM_KEY_PAGEDOWN, 0x51, 0, 0x76, 0xA1},
-    {VTERM_KEY_INS, 0x52, 0, 0x92, 0xA2},
-    {VTERM_KEY_DEL, 0x53, 0, 0x93, 0xA3},
-    {VTermKey(VTERM_KEY_FUNCTION(11)), 0x85, 0x87, 0x89, 0x8B},
-    {VTermKey(VTERM_KEY_FUNCTION(12)), 0x86, 0x88, 0x8A, 0x8C},
-    {VTERM_KEY_TAB, 0, 0x0F, 0x94, 0xA5},
-    {VTERM_KEY_ESCAPE, 0, 0, 0, 0x01},
-    {VTERM_KEY_ENTER, 0, 0, 0, 0x1C},
-    {VTERM_KEY_BACKSPACE, 0, 0, 0, 0x0E},
-};
+static_assert(std::size(kTerminalKeys) == machine::kSpecialKeyCount);
 
-// Alt with a key of the main block: the BIOS gives the key's scan code alone.
-struct AltRow {
-  uint8_t firstScan;
-  const char* characters;
-};
-constexpr AltRow kAltRows[] = {
-    {0x10, "qwertyuiop"}, {0x1E, "asdfghjkl"}, {0x2C, "zxcvbnm"}, {0x78, "1234567890-="}};
-
-bool TypeExtendedKey(VTerm* vterm, uint8_t scan) {
-  constexpr uint8_t kF1 = 0x3B, kShiftF1 = 0x54, kCtrlF1 = 0x5E, kAltF1 = 0x68;
-  for (auto [first, modifier] : {std::pair{kF1, VTERM_MOD_NONE},
-                                 {kShiftF1, VTERM_MOD_SHIFT},
-                                 {kCtrlF1, VTERM_MOD_CTRL},
-                                 {kAltF1, VTERM_MOD_ALT}}) {
-    if (scan >= first && scan < first + 10) {
-      vterm_keyboard_key(vterm, VTermKey(VTERM_KEY_FUNCTION(scan - first + 1)), modifier);
-      return true;
-    }
-  }
-  for (const ExtendedKey& key : kExtendedKeys) {
-    const std::pair<uint8_t, VTermModifier> codes[] = {{key.plain, VTERM_MOD_NONE},
-                                                       {key.shift, VTERM_MOD_SHIFT},
-                                                       {key.ctrl, VTERM_MOD_CTRL},
-                                                       {key.alt, VTERM_MOD_ALT}};
-    for (auto [code, modifier] : codes) {
-      if (code != 0 && code == scan) {
-        vterm_keyboard_key(vterm, key.key, modifier);
+// An extended key (character 0): a special key with or without Shift, Ctrl or Alt, or Alt with
+// a key of the main block. False for a code the keyboard does not make.
+bool TypeExtendedKey(VTerm* vterm, uint16_t code) {
+  for (int index = 0; index < machine::kSpecialKeyCount; ++index) {
+    const machine::KeyCodes& key = machine::SpecialKeyCodes(machine::SpecialKeyAt(index));
+    const std::pair<uint16_t, VTermModifier> codes[] = {{key.plain, VTERM_MOD_NONE},
+                                                        {key.shift, VTERM_MOD_SHIFT},
+                                                        {key.ctrl, VTERM_MOD_CTRL},
+                                                        {key.alt, VTERM_MOD_ALT}};
+    for (auto [candidate, modifier] : codes) {
+      if (candidate == code) {
+        vterm_keyboard_key(vterm, kTerminalKeys[index], modifier);
         return true;
       }
     }
   }
-  for (const AltRow& row : kAltRows) {
-    const std::string_view characters = row.characters;
-    if (scan >= row.firstScan && scan < row.firstScan + characters.size()) {
-      vterm_keyboard_unichar(vterm, static_cast<uint8_t>(characters[scan - row.firstScan]),
-                             VTERM_MOD_ALT);
+  for (const machine::MainKey& key : machine::MainKeys()) {
+    if (machine::AltKeyCode(key) == code) {
+      vterm_keyboard_unichar(vterm, static_cast<uint8_t>(key.plain), VTERM_MOD_ALT);
       return true;
     }
   }
   return false;
 }
 
-constexpr uint8_t kEnterScan = 0x1C, kBackspaceScan = 0x0E, kTabScan = 0x0F;
+uint16_t PlainCode(machine::Key key) { return machine::SpecialKeyCodes(key).plain; }
 
 }  // namespace
 
@@ -234,14 +214,14 @@ void WriteToTerminal(Terminal& terminal, std::string_view output) {
 }
 
 void TypeOnTerminal(Terminal& terminal, uint16_t key) {
-  const uint8_t scan = key >> 8, character = key & 0xFF;
+  const uint8_t character = key & 0xFF;
   if (character == 0) {
-    TypeExtendedKey(terminal.vterm, scan);
-  } else if (character == '\r' && scan == kEnterScan) {
+    TypeExtendedKey(terminal.vterm, key);
+  } else if (key == PlainCode(machine::Key::kEnter)) {
     vterm_keyboard_key(terminal.vterm, VTERM_KEY_ENTER, VTERM_MOD_NONE);
-  } else if (character == '\b' && scan == kBackspaceScan) {
+  } else if (key == PlainCode(machine::Key::kBackspace)) {
     vterm_keyboard_key(terminal.vterm, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
-  } else if (character == '\t' && scan == kTabScan) {
+  } else if (key == PlainCode(machine::Key::kTab)) {
     vterm_keyboard_key(terminal.vterm, VTERM_KEY_TAB, VTERM_MOD_NONE);
   } else if (character < 0x20 || character == 0x7F) {
     terminal.input += static_cast<char>(character);  // Esc and the Ctrl keys: their control code

@@ -1,4 +1,5 @@
-#include "import/bmp.h"
+// BMP, ICO and CUR decoding: the headers, the colour table and the rows of one picture, read
+// straight from the open file and put on the draw page row by row.
 
 #include <algorithm>
 #include <array>
@@ -10,9 +11,8 @@
 #include "graphics/primitives.h"
 #include "host/files.h"
 #include "host/interrupts.h"
-#include "host/keyboard.h"
 #include "host/ports.h"
-#include "host/program.h"
+#include "import/loader.h"
 #include "svga/svga.h"
 
 namespace import {
@@ -27,8 +27,6 @@ constexpr uint16_t kDacWriteIndex = 0x3C8;
 constexpr uint16_t kDacData = 0x3C9;
 constexpr int32_t kLongestDirectRead = 0xFFF0;
 
-enum class ImageKind { kNone, kBitmap, kIcon };
-
 // The info header fields the loader uses.
 struct InfoHeader {
   int32_t width = 0;
@@ -42,11 +40,12 @@ struct BmpLoad {
   int16_t file = 0;
   int32_t fileLength = 0;
   uint16_t pixelFormat = 0;
+  // File offsets and the stride are 32-bit, as file positions are: a sum past FFFFFFFFh wraps.
   uint32_t infoStart = 0;  // file offset of the chosen info header
   InfoHeader info;
   int32_t rows = 0;        // rows of the picture, top to bottom
-  uint64_t dataStart = 0;  // file offset of stored row 0, the bottom row
-  uint64_t stride = 0;     // bytes of a stored row
+  uint32_t dataStart = 0;  // file offset of stored row 0, the bottom row
+  uint32_t stride = 0;     // bytes of a stored row
   std::array<uint8_t, 256 * 4> colourTable{};
   std::vector<uint8_t> rawRow;
   std::vector<uint8_t> convertedRow;
@@ -61,18 +60,6 @@ struct VisibleColumns {
   uint32_t bytes = 0;
 };
 
-std::string Lowered(const std::string& text) {
-  std::string lowered = text;
-  for (char& c : lowered) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return lowered;
-}
-
-bool Contains(const std::string& text, const char* part) {
-  return text.find(part) != std::string::npos;
-}
-
 uint16_t Word(std::span<const uint8_t> bytes, size_t offset) {
   return static_cast<uint16_t>(bytes[offset] | bytes[offset + 1] << 8);
 }
@@ -81,12 +68,14 @@ uint32_t Long(std::span<const uint8_t> bytes, size_t offset) {
   return Word(bytes, offset) | uint32_t{Word(bytes, offset + 2)} << 16;
 }
 
-// Bytes at a 0-based file offset; bytes past the end of the file read as 0, also where the
-// offset lies beyond what a file position can express.
-void ReadAt(const BmpLoad& load, uint64_t offset, std::span<uint8_t> bytes) {
-  std::fill(bytes.begin(), bytes.end(), 0);
-  if (offset >= static_cast<uint64_t>(load.fileLength)) return;
-  host::ReadBytes(load.file, static_cast<int32_t>(offset + 1), bytes);
+// The 1-based file position of a 0-based file offset, a signed 32-bit number: offsets from
+// 7FFFFFFFh on come out as 0 or below, a position the host's file services refuse with the
+// fatal "Bad record number".
+int32_t PositionOf(uint32_t offset) { return static_cast<int32_t>(offset + 1); }
+
+// Bytes at a 0-based file offset; bytes past the end of the file read as 0.
+void ReadAt(const BmpLoad& load, uint32_t offset, std::span<uint8_t> bytes) {
+  host::ReadBytes(load.file, PositionOf(offset), bytes);
 }
 
 InfoHeader ReadInfoHeader(const BmpLoad& load, uint32_t offset) {
@@ -96,15 +85,6 @@ InfoHeader ReadInfoHeader(const BmpLoad& load, uint32_t offset) {
   // 16 bits of width and height, as signed numbers.
   return InfoHeader{static_cast<int32_t>(Long(bytes, 4)), static_cast<int16_t>(Word(bytes, 8)),
                     Word(bytes, 14), Long(bytes, 16)};
-}
-
-[[noreturn]] void ShowUnknownType(const BmpLoad& load) {
-  svga::PrintText(0, 0, "Unknown type.", 15, 0);
-  host::CloseFile(load.file);
-  while (host::PollKey().empty()) {
-  }
-  svga::LeaveGraphics();
-  host::EndAfterFailure();
 }
 
 // Entries of the colour table in front of the pixels.
@@ -121,27 +101,13 @@ uint32_t TableEntries(uint16_t bitsPerPixel) {
   }
 }
 
-// A name without any "." is a bitmap of that name with ".bmp" appended.
-void AppendDefaultExtension(std::string& fileName) {
-  if (Contains(fileName, ".")) return;
-  fileName.erase(fileName.find_last_not_of(' ') + 1);
-  fileName += ".bmp";
-}
-
-// A bitmap test comes first, so "a.ico.bmp" and "a.bmp.ico" are both bitmaps; the icon test
-// looks at the name as the caller gave it.
-ImageKind KindOfName(const std::string& fileName, bool iconName) {
-  if (Contains(Lowered(fileName), ".bmp")) return ImageKind::kBitmap;
-  return iconName ? ImageKind::kIcon : ImageKind::kNone;
-}
-
 void ReadBitmapHeader(BmpLoad& load) {
   std::array<uint8_t, kFileHeaderBytes> fileHeader{};
   ReadAt(load, 0, fileHeader);
   load.infoStart = kFileHeaderBytes;
   load.info = ReadInfoHeader(load, load.infoStart);
   if (load.info.compression != 0 || Word(fileHeader, 0) != kBitmapSignature) {
-    ShowUnknownType(load);
+    ShowFatalMessage(load.file, "Unknown type.");
   }
   load.rows = load.info.height;
   load.dataStart = Long(fileHeader, 10);
@@ -154,7 +120,7 @@ bool ReadIconHeader(BmpLoad& load) {
   std::array<uint8_t, kIconHeaderBytes> header{};
   ReadAt(load, 0, header);
   const uint16_t type = Word(header, 2);
-  if (type != 1 && type != 2) ShowUnknownType(load);
+  if (type != 1 && type != 2) ShowFatalMessage(load.file, "Unknown type.");
   const uint16_t count = Word(header, 4);
   for (const uint16_t wanted : {8, 4, 1}) {
     for (uint32_t entry = 0; entry < count; ++entry) {
@@ -166,7 +132,7 @@ bool ReadIconHeader(BmpLoad& load) {
       load.infoStart = infoStart;
       load.info = info;
       load.rows = info.height / 2;
-      load.dataStart = uint64_t{infoStart} + kInfoHeaderBytes + 4 * TableEntries(wanted);
+      load.dataStart = infoStart + kInfoHeaderBytes + 4 * TableEntries(wanted);
       return true;
     }
   }
@@ -181,7 +147,7 @@ void ReadColourTable(BmpLoad& load) {
   if (bits != 8 && bits != 4) return;
   const uint32_t entries = TableEntries(bits);
   const std::span<uint8_t> table(load.colourTable.data(), 4 * entries);
-  ReadAt(load, uint64_t{load.infoStart} + kInfoHeaderBytes, table);
+  ReadAt(load, load.infoStart + kInfoHeaderBytes, table);
   for (uint32_t i = 0; i < entries; ++i) {
     uint8_t* entry = &table[4 * i];
     const uint8_t blue = entry[0], green = entry[1], red = entry[2];
@@ -252,12 +218,16 @@ void ReadDirect(const BmpLoad& load, uint8_t* buffer, uint32_t bytes) {
   }
 }
 
-// Stored rows run bottom-up, so screen row r of the picture is stored row rows - 1 - r.
+// Stored rows run bottom-up, so screen row r of the picture is stored row rows - 1 - r. The
+// row's position is checked as the host checks every position; its visible bytes start
+// further on, and those past the end of the file are not read.
 void ReadRow(BmpLoad& load, int32_t r, const VisibleColumns& columns) {
-  const uint64_t offset =
-      load.dataStart + static_cast<uint64_t>(load.rows - 1 - r) * load.stride + columns.firstByte;
-  if (offset >= static_cast<uint64_t>(load.fileLength)) return;
-  host::SeekFile(load.file, static_cast<int32_t>(offset + 1));
+  const auto storedRow = static_cast<uint32_t>(load.rows - 1 - r);
+  const int32_t position = PositionOf(load.dataStart + storedRow * load.stride);
+  if (position <= 0) host::SeekFile(load.file, position);  // ends the program
+  const int64_t visible = int64_t{position} + columns.firstByte;
+  if (visible > load.fileLength) return;
+  host::SeekFile(load.file, static_cast<int32_t>(visible));
   ReadDirect(load, load.rawRow.data(), columns.bytes);
 }
 
@@ -314,7 +284,8 @@ void DrawRows(BmpLoad& load, int16_t x, int16_t y) {
   const int32_t first = std::max<int32_t>(0, -y);
   const int32_t end = std::min<int32_t>(load.rows, graphics::GetScreenHeight() - y);
   if (columns.bytes == 0 || first >= end) return;
-  load.stride = Stride(static_cast<uint64_t>(load.info.width), load.info.bitsPerPixel);
+  load.stride =
+      static_cast<uint32_t>(Stride(static_cast<uint64_t>(load.info.width), load.info.bitsPerPixel));
   // One byte more than the row, as the 24-bit converter may read a source pixel as 4 bytes.
   load.rawRow.assign(columns.bytes + 1, 0);
   load.convertedRow.assign(4 * static_cast<size_t>(columns.end - columns.first + 1), 0);
@@ -324,29 +295,29 @@ void DrawRows(BmpLoad& load, int16_t x, int16_t y) {
   }
 }
 
+// The load of one call on the open file, in the screen's pixel format.
+BmpLoad StartLoad(int16_t file) {
+  BmpLoad load;
+  load.file = file;
+  load.fileLength = host::FileLength(file);
+  load.pixelFormat = static_cast<uint16_t>(svga::GetPixelFormat());
+  return load;
+}
+
 }  // namespace
 
-void LoadImage(std::string& fileName, const int16_t& x, const int16_t& y) {
-  const std::string lowered = Lowered(fileName);
-  const bool iconName = Contains(lowered, ".cur") || Contains(lowered, ".ico");
-  if (fileName.empty()) return;
-  AppendDefaultExtension(fileName);
-  const ImageKind kind = KindOfName(fileName, iconName);
-  if (kind == ImageKind::kNone) return;
-
-  BmpLoad load;
-  load.file = host::OpenBinaryFile(fileName, true);
-  load.fileLength = host::FileLength(load.file);
-  load.pixelFormat = static_cast<uint16_t>(svga::GetPixelFormat());
-  if (kind == ImageKind::kBitmap) {
-    ReadBitmapHeader(load);
-  } else if (!ReadIconHeader(load)) {
-    host::CloseFile(load.file);
-    return;
-  }
+void DrawBitmap(int16_t file, int16_t x, int16_t y) {
+  BmpLoad load = StartLoad(file);
+  ReadBitmapHeader(load);
   ReadColourTable(load);
   DrawRows(load, x, y);
-  host::CloseFile(load.file);
+}
+
+void DrawIcon(int16_t file, int16_t x, int16_t y) {
+  BmpLoad load = StartLoad(file);
+  if (!ReadIconHeader(load)) return;
+  ReadColourTable(load);
+  DrawRows(load, x, y);
 }
 
 }  // namespace import

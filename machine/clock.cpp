@@ -5,46 +5,14 @@ namespace machine {
 
 namespace {
 
-constexpr int64_t kHundredthsPerDay = 24 * 60 * 60 * 100;
+// The resolution of the time of day, as the BIOS and DOS report it.
+using Hundredths = std::chrono::duration<int64_t, std::centi>;
 
 Clock& TheClock() { return theMachine.clock; }
 
 // rate × micros / divisor without overflow for any machine time.
 uint64_t Scale(uint64_t micros, uint64_t rate, uint64_t divisor) {
   return static_cast<uint64_t>(static_cast<unsigned __int128>(micros) * rate / divisor);
-}
-
-// Days since 1970-01-01 of a proleptic Gregorian date; months and days out of range carry over.
-int64_t DaysFromCivil(int64_t year, int64_t month, int64_t day) {
-  year += (month - 1) / 12;
-  month = (month - 1) % 12 + 1;
-  if (month <= 0) {
-    month += 12;
-    year -= 1;
-  }
-  year -= month <= 2;
-  int64_t era = (year >= 0 ? year : year - 399) / 400;
-  int64_t yearOfEra = year - era * 400;
-  int64_t dayOfYear = (153 * (month + (month > 2 ? -3 : 9)) + 2) / 5 + day - 1;
-  int64_t dayOfEra = yearOfEra * 365 + yearOfEra / 4 - yearOfEra / 100 + dayOfYear;
-  return era * 146097 + dayOfEra - 719468;
-}
-
-void CivilFromDays(int64_t days, DateTime& date) {
-  days += 719468;
-  int64_t era = (days >= 0 ? days : days - 146096) / 146097;
-  int64_t dayOfEra = days - era * 146097;
-  int64_t yearOfEra = (dayOfEra - dayOfEra / 1460 + dayOfEra / 36524 - dayOfEra / 146096) / 365;
-  int64_t dayOfYear = dayOfEra - (365 * yearOfEra + yearOfEra / 4 - yearOfEra / 100);
-  int64_t monthIndex = (5 * dayOfYear + 2) / 153;
-  date.day = static_cast<int>(dayOfYear - (153 * monthIndex + 2) / 5 + 1);
-  date.month = static_cast<int>(monthIndex < 10 ? monthIndex + 3 : monthIndex - 9);
-  date.year = static_cast<int>(yearOfEra + era * 400 + (date.month <= 2));
-}
-
-int64_t FloorDivide(int64_t value, int64_t divisor) {
-  int64_t quotient = value / divisor;
-  return quotient - (value % divisor < 0);
 }
 
 }  // namespace
@@ -74,19 +42,25 @@ void AdvanceMicros(uint64_t micros) {
 void SetClock(const DateTime& atPowerOn) { TheClock().atPowerOn = atPowerOn; }
 
 DateTime Now() {
+  using namespace std::chrono;
   const DateTime& start = TheClock().atPowerOn;
-  int64_t hundredths = ((start.hour * 60LL + start.minute) * 60 + start.second) * 100 +
-                       start.hundredths + static_cast<int64_t>(NowMicros() / 10000);
-  int64_t days = DaysFromCivil(start.year, start.month, start.day) +
-                 FloorDivide(hundredths, kHundredthsPerDay);
-  hundredths -= FloorDivide(hundredths, kHundredthsPerDay) * kHundredthsPerDay;
-  DateTime now;
-  CivilFromDays(days, now);
-  now.hundredths = static_cast<int>(hundredths % 100);
-  now.second = static_cast<int>(hundredths / 100 % 60);
-  now.minute = static_cast<int>(hundredths / 6000 % 60);
-  now.hour = static_cast<int>(hundredths / 360000);
-  return now;
+  const sys_days startDay = year{start.year} / start.month / start.day;
+  const sys_time<Hundredths> now =
+      startDay + hours{start.hour} + minutes{start.minute} + seconds{start.second} +
+      Hundredths{start.hundredths} +
+      duration_cast<Hundredths>(microseconds{static_cast<int64_t>(NowMicros())});
+  const sys_days today = floor<days>(now);
+  const year_month_day date{today};
+  const hh_mm_ss<Hundredths> time{now - today};
+  DateTime result;
+  result.year = static_cast<int>(date.year());
+  result.month = static_cast<int>(static_cast<unsigned>(date.month()));
+  result.day = static_cast<int>(static_cast<unsigned>(date.day()));
+  result.hour = static_cast<int>(time.hours().count());
+  result.minute = static_cast<int>(time.minutes().count());
+  result.second = static_cast<int>(time.seconds().count());
+  result.hundredths = static_cast<int>(time.subseconds().count());
+  return result;
 }
 
 uint32_t TimerTicks() {

@@ -5,12 +5,6 @@ namespace machine {
 
 namespace {
 
-constexpr uint8_t kEgaColours[16][3] = {
-    {0, 0, 0},    {0, 0, 42},   {0, 42, 0},   {0, 42, 42},  {42, 0, 0},   {42, 0, 42},
-    {42, 21, 0},  {42, 42, 42}, {21, 21, 21}, {21, 21, 63}, {21, 63, 21}, {21, 63, 63},
-    {63, 21, 21}, {63, 21, 63}, {63, 63, 21}, {63, 63, 63},
-};
-
 constexpr uint8_t kGreyRamp[16] = {0, 5, 8, 11, 14, 17, 20, 24, 28, 32, 36, 40, 45, 50, 56, 63};
 
 // The five channel levels of each block of 24 hues, from the weakest to the full intensity:
@@ -44,8 +38,9 @@ void StepComponent(uint8_t& index, uint8_t& component) {
 void LoadStandardPalette() {
   std::array<uint8_t, 768>& entries = TheDac().entries;
   entries.fill(0);
+  // The text colours first, then a grey ramp, then nine blocks of hues.
   for (int i = 0; i < 16; ++i)
-    for (int c = 0; c < 3; ++c) entries[i * 3 + c] = kEgaColours[i][c];
+    for (int c = 0; c < 3; ++c) entries[i * 3 + c] = kTextColours[i][c];
   for (int i = 0; i < 16; ++i)
     for (int c = 0; c < 3; ++c) entries[(16 + i) * 3 + c] = kGreyRamp[i];
   for (int block = 0; block < 9; ++block)

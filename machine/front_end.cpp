@@ -34,7 +34,7 @@ void Wait(const WaitRequest& request) {
     if (request.finished && request.finished()) return;
     if (request.endOnKey && KeyWaiting()) return;
     if (NowMicros() >= request.untilMicros) return;
-    if (!request.finished && request.untilMicros == UINT64_MAX) throw Halt{124};
+    if (!request.finished && request.untilMicros == UINT64_MAX) throw Halt{kInputRanOutStatus};
     if (!request.finished && !theMachine.clock.host) {
       AdvanceMicros(request.untilMicros - NowMicros());
       return;

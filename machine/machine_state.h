@@ -1,5 +1,5 @@
 // The emulated PC's state: one record holding every device, and the one instance of it.
-// Internal to the machine; the rest of the system sees only machine.h.
+// Internal to the machine; the rest of the system sees only the device headers.
 #pragma once
 
 #include <array>
@@ -7,7 +7,17 @@
 #include <cstdint>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/mode_list.h"
+#include "machine/mouse_driver.h"
+#include "machine/ports.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+#include "machine/timer.h"
+#include "machine/vbe_blocks.h"
+#include "machine/video_card.h"
 
 namespace machine {
 
@@ -98,10 +108,8 @@ void ResetVideo();           // power-on state of the card: mode 03h, VGA palett
 void LoadStandardPalette();  // the VGA's 256-colour power-on palette into the DAC
 void DacOut(uint16_t port, uint8_t value);
 uint8_t DacIn(uint16_t port);
-uint64_t TimerTick();
-uint32_t LineBytes(uint16_t width,
-                   uint8_t bitsPerPixel);  // one plane's line in planar modes              // ticks
-                                           // of the 1,193,182 Hz timer clock since power-on
+uint64_t TimerTick();  // ticks of the 1,193,182 Hz timer clock since power-on
 constexpr uint64_t kTimerHertz = 1193182;
+uint32_t LineBytes(uint16_t width, uint8_t bitsPerPixel);  // one plane's line in planar modes
 
 }  // namespace machine

@@ -8,32 +8,15 @@ namespace machine {
 
 namespace {
 
-struct MaskSizes {
-  uint8_t red, green, blue;
-};
-
-// Channel sizes a depth has unless the list says otherwise: none in palette and planar modes.
-MaskSizes DefaultMasks(int bitsPerPixel) {
-  switch (bitsPerPixel) {
-    case 15:
-      return {5, 5, 5};
-    case 16:
-      return {5, 6, 5};
-    case 24:
-    case 32:
-      return {8, 8, 8};
-    default:
-      return {0, 0, 0};
-  }
-}
+using vbe::ChannelSizes;
 
 uint8_t MemoryModelFor(int bitsPerPixel) {
-  if (bitsPerPixel == 4) return 3;  // 16 colours come in four bit planes
-  return bitsPerPixel == 8 ? 4 : 6;
+  if (bitsPerPixel == 4) return vbe::kPlanar;
+  return bitsPerPixel == 8 ? vbe::kPackedPixel : vbe::kDirectColour;
 }
 
 VbeMode MakeMode(uint16_t number, uint16_t width, uint16_t height, uint8_t bitsPerPixel,
-                 MaskSizes masks) {
+                 ChannelSizes masks) {
   return VbeMode{number,    width,       height,     bitsPerPixel,
                  masks.red, masks.green, masks.blue, MemoryModelFor(bitsPerPixel)};
 }
@@ -70,7 +53,7 @@ std::string ParseModeEntry(std::string_view entry, VbeMode& mode) {
   if (!IsSupportedDepth(bits)) return "bits per pixel must be 4, 8, 15, 16, 24 or 32";
   if (LineBytes(static_cast<uint16_t>(width), static_cast<uint8_t>(bits)) > 0xFFFF)
     return "a line would need more than 65535 bytes";
-  MaskSizes masks = DefaultMasks(static_cast<int>(bits));
+  ChannelSizes masks = vbe::DefaultChannelSizes(static_cast<int>(bits));
   if (TakeChar(entry, ':')) {
     if (entry.size() != 3 || !std::isdigit(static_cast<unsigned char>(entry[0])) ||
         !std::isdigit(static_cast<unsigned char>(entry[1])) ||
@@ -106,7 +89,8 @@ std::vector<VbeMode> DefaultModes() {
   };
   std::vector<VbeMode> modes;
   for (const Entry& e : kList)
-    modes.push_back(MakeMode(e.number, e.width, e.height, e.bits, DefaultMasks(e.bits)));
+    modes.push_back(
+        MakeMode(e.number, e.width, e.height, e.bits, vbe::DefaultChannelSizes(e.bits)));
   return modes;
 }
 

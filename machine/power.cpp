@@ -7,9 +7,6 @@ MachineConfig::MachineConfig() : modes(DefaultModes()) {}
 
 Machine theMachine;
 
-// The machine is switched on with the default card before anything uses it.
-[[maybe_unused]] static const bool poweredOnAtStart = (PowerOn(MachineConfig()), true);
-
 bool IsValidGranularity(int kb) { return kb >= 1 && kb <= 64 && (kb & (kb - 1)) == 0; }
 
 void PowerOn(const MachineConfig& config) {

@@ -1,6 +1,6 @@
 // INT 10h AX=1130h: where the video BIOS keeps its character tables.
-#include "machine/machine.h"
 #include "machine/rom_fonts.h"
+#include "machine/video_card.h"
 
 namespace machine {
 

@@ -52,18 +52,18 @@ void Put16(uint8_t* block, int offset, uint16_t value) {
 
 // Field positions follow the channel sizes: blue lowest, then green, red and the unused top.
 void PutChannelLayout(const VbeMode& mode, uint8_t* block) {
-  if (mode.memoryModel != 6) return;
+  if (mode.memoryModel != vbe::kDirectColour) return;
   int storedBits = BytesPerPixel(mode.bitsPerPixel) * 8;
   int used = mode.redSize + mode.greenSize + mode.blueSize;
-  block[0x1F] = mode.redSize;
-  block[0x20] = static_cast<uint8_t>(mode.blueSize + mode.greenSize);
-  block[0x21] = mode.greenSize;
-  block[0x22] = mode.blueSize;
-  block[0x23] = mode.blueSize;
-  block[0x24] = 0;
+  block[vbe::kModeRedSize] = mode.redSize;
+  block[vbe::kModeRedPosition] = static_cast<uint8_t>(mode.blueSize + mode.greenSize);
+  block[vbe::kModeGreenSize] = mode.greenSize;
+  block[vbe::kModeGreenPosition] = mode.blueSize;
+  block[vbe::kModeBlueSize] = mode.blueSize;
+  block[vbe::kModeBluePosition] = 0;
   if (storedBits > used) {
-    block[0x25] = static_cast<uint8_t>(storedBits - used);
-    block[0x26] = static_cast<uint8_t>(used);
+    block[vbe::kModeUnusedSize] = static_cast<uint8_t>(storedBits - used);
+    block[vbe::kModeUnusedPosition] = static_cast<uint8_t>(used);
   }
 }
 
@@ -131,10 +131,11 @@ void ResetVideo() {
 uint16_t VbeControllerInfo(uint8_t* block256) {
   if (!theMachine.config.hasVbe) return kVbeFailure;
   std::memset(block256, 0, 256);
-  std::memcpy(block256, "VESA", 4);
-  Put16(block256, 0x04, 0x0200);
+  std::memcpy(block256 + vbe::kControllerSignature, "VESA", 4);
+  Put16(block256, vbe::kControllerVersion, 0x0200);
   uint32_t units = theMachine.config.vramBytes / 0x10000;
-  Put16(block256, 0x12, static_cast<uint16_t>(std::min<uint32_t>(units, 0xFFFF)));
+  Put16(block256, vbe::kControllerTotalMemory,
+        static_cast<uint16_t>(std::min<uint32_t>(units, 0xFFFF)));
   return kVbeSuccess;
 }
 
@@ -142,24 +143,26 @@ uint16_t VbeModeInfo(uint16_t number, uint8_t* block256) {
   const VbeMode* mode = theMachine.config.hasVbe ? FindMode(number) : nullptr;
   if (mode == nullptr) return kVbeFailure;
   std::memset(block256, 0, 256);
-  block256[0x00] = 0x1B;  // supported, optional fields present, colour, graphics
-  block256[0x02] = 0x07;  // windows A and B: present, readable, writable
-  block256[0x03] = 0x07;
-  Put16(block256, 0x04, theMachine.config.granularityKB);
-  Put16(block256, 0x06, 64);
-  Put16(block256, 0x08, 0xA000);
-  Put16(block256, 0x0A, 0xA000);
-  Put16(block256, 0x10, static_cast<uint16_t>(LineBytes(mode->width, mode->bitsPerPixel)));
-  Put16(block256, 0x12, mode->width);
-  Put16(block256, 0x14, mode->height);
-  block256[0x16] = 8;
-  block256[0x17] = 16;
-  block256[0x18] = static_cast<uint8_t>(PlanesOf(mode->bitsPerPixel));
-  block256[0x19] = mode->bitsPerPixel;
-  block256[0x1A] = 1;
-  block256[0x1B] = mode->memoryModel;
-  block256[0x1D] = HighestPage(*mode);
-  block256[0x1E] = 1;
+  // Supported, optional fields present, colour, graphics.
+  Put16(block256, vbe::kModeAttributes, 0x001B);
+  block256[vbe::kModeWindowAAttributes] = 0x07;  // present, readable, writable
+  block256[vbe::kModeWindowBAttributes] = 0x07;
+  Put16(block256, vbe::kModeGranularity, theMachine.config.granularityKB);
+  Put16(block256, vbe::kModeWindowSize, 64);
+  Put16(block256, vbe::kModeWindowASegment, 0xA000);
+  Put16(block256, vbe::kModeWindowBSegment, 0xA000);
+  Put16(block256, vbe::kModeBytesPerLine,
+        static_cast<uint16_t>(LineBytes(mode->width, mode->bitsPerPixel)));
+  Put16(block256, vbe::kModeWidth, mode->width);
+  Put16(block256, vbe::kModeHeight, mode->height);
+  block256[vbe::kModeCharacterWidth] = 8;
+  block256[vbe::kModeCharacterHeight] = 16;
+  block256[vbe::kModePlanes] = static_cast<uint8_t>(PlanesOf(mode->bitsPerPixel));
+  block256[vbe::kModeBitsPerPixel] = mode->bitsPerPixel;
+  block256[vbe::kModeBanks] = 1;
+  block256[vbe::kModeMemoryModel] = mode->memoryModel;
+  block256[vbe::kModeLastPage] = HighestPage(*mode);
+  block256[vbe::kModeReserved] = 1;
   PutChannelLayout(*mode, block256);
   return kVbeSuccess;
 }

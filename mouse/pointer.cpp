@@ -6,7 +6,9 @@
 
 #include "graphics/blit.h"
 #include "graphics/display.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/ports.h"
+#include "machine/video_card.h"
 
 namespace mouse {
 namespace {
@@ -59,38 +61,14 @@ void WriteHeaders() {
 
 uint16_t BytesPerPixel() { return graphics::Driver().bytesPerPixel; }
 
-// The driver settings every pointer blit changes and puts back.
-struct BlitSettings {
-  uint16_t drawOriginX;
-  uint16_t drawOriginY;
-  uint32_t transparentColour;
-  uint16_t blendLevel;
-};
-
-BlitSettings SaveBlitSettings() {
-  const graphics::DriverState& d = graphics::Driver();
-  return {d.drawOriginX, d.drawOriginY, d.transparentColour, d.blendLevel};
-}
-
-void RestoreBlitSettings(const BlitSettings& saved) {
-  graphics::DriverState& d = graphics::Driver();
-  d.drawOriginX = saved.drawOriginX;
-  d.drawOriginY = saved.drawOriginY;
-  d.transparentColour = saved.transparentColour;
-  d.blendLevel = saved.blendLevel;
-}
-
 // Puts a buffer back opaquely at (x, y) of the page whose origin is given.
 void PutBack(int16_t x, int16_t y, const PointerBuffer& buffer, uint16_t originX,
              uint16_t originY) {
-  const BlitSettings saved = SaveBlitSettings();
-  graphics::DriverState& d = graphics::Driver();
-  d.blendLevel = 0;
-  d.drawOriginX = originX;
-  d.drawOriginY = originY;
-  d.transparentColour = graphics::kNoColour;
+  graphics::BlitSettingsScope settings;
+  graphics::SetBlendLevel(0);
+  settings.SetDrawOrigin(originX, originY);
+  settings.SetTransparentPixel(graphics::kNoColour);
   graphics::PutImage(x, y, buffer.data());
-  RestoreBlitSettings(saved);
 }
 
 void RestoreBackground() {
@@ -101,19 +79,17 @@ void RestoreBackground() {
 // Saves what the pointer will cover on the shown page, then draws the picture over it with
 // the key value as the transparent colour.
 void DrawPointer() {
-  const BlitSettings saved = SaveBlitSettings();
-  graphics::DriverState& d = graphics::Driver();
-  d.drawOriginX = d.shownOriginX;
-  d.drawOriginY = d.shownOriginY;
+  const graphics::DriverState& d = graphics::Driver();
+  graphics::BlitSettingsScope settings;
+  settings.SetDrawOrigin(d.shownOriginX, d.shownOriginY);
   const int16_t x = d.pointer.x;
   const int16_t y = d.pointer.y;
   state.drawnX = x;
   state.drawnY = y;
   const auto corner = [](int16_t v) { return static_cast<int16_t>(v + (kPointerSide - 1)); };
   graphics::GetImage(x, y, corner(x), corner(y), state.saveUnder.data());
-  d.transparentColour = state.keyValue;
+  settings.SetTransparentPixel(state.keyValue);
   graphics::PutImage(x, y, state.picture.data());
-  RestoreBlitSettings(saved);
 }
 
 void WritePixel(uint8_t* at, uint32_t value, uint16_t bytes) {
@@ -140,7 +116,6 @@ void BuildPointerPicture() {
       out += bytes;
     }
   }
-  graphics::Driver().modeChanged = 0;
 }
 
 void WaitForRetraceStart() {
@@ -159,10 +134,11 @@ int16_t MouseY() { return graphics::Driver().pointer.y; }
 uint16_t MouseButtons() { return graphics::Driver().pointer.buttons; }
 
 void ShowPointer() {
-  graphics::PointerEvent& pointer = graphics::Driver().pointer;
+  int16_t x = 0, y = 0;
   uint16_t buttons = 0;  // the event routine's record of the buttons stands
-  machine::MouseGetState(pointer.x, pointer.y, buttons);
-  if (graphics::Driver().modeChanged) BuildPointerPicture();
+  machine::MouseGetState(x, y, buttons);
+  graphics::RecordPointerPosition(x, y);
+  if (graphics::TakeModeChanged()) BuildPointerPicture();
   if (state.onScreen) return;
   state.onScreen = 1;
   DrawPointer();
@@ -185,9 +161,7 @@ void UpdatePointer() {
 void SetMousePosition(int16_t x, int16_t y) {
   const bool wasShown = state.onScreen;
   HidePointer();
-  graphics::PointerEvent& pointer = graphics::Driver().pointer;
-  pointer.x = x;
-  pointer.y = y;
+  graphics::RecordPointerPosition(x, y);
   machine::MouseSetPosition(x, y);
   if (wasShown) ShowPointer();
 }
@@ -198,7 +172,7 @@ void LoadPointerImage(const uint8_t* pixels) {
   HidePointer();
   WriteHeaders();
   std::memcpy(state.picture.data() + 4, pixels, kPointerSide * kPointerSide * BytesPerPixel());
-  graphics::Driver().modeChanged = 0;
+  graphics::TakeModeChanged();  // the picture stands until the next mode change
   ShowPointer();
 }
 
@@ -214,20 +188,18 @@ void SetMouseSensitivity(uint16_t horizontal, uint16_t vertical) {
 }
 
 void ShowPage(int16_t page) {
-  graphics::DriverState& d = graphics::Driver();
+  const graphics::DriverState& d = graphics::Driver();
   if (page < 0 || page > static_cast<int16_t>(graphics::GetLastPage()) ||
       page == static_cast<int16_t>(d.shownPage)) {
     return;
   }
-  d.shownPage = static_cast<uint16_t>(page);
   const bool carryPointer = state.onScreen;
   const uint16_t oldOriginX = d.shownOriginX;
   const uint16_t oldOriginY = d.shownOriginY;
   const int16_t oldX = state.drawnX;
   const int16_t oldY = state.drawnY;
 
-  d.shownOriginX = 0;
-  d.shownOriginY = static_cast<uint16_t>(page * graphics::GetScreenHeight());
+  graphics::SetShownPage(static_cast<uint16_t>(page));
   if (carryPointer) {
     state.pageFlip = state.saveUnder;
     state.onScreen = 0;

@@ -7,6 +7,7 @@
 #include "host/keyboard.h"
 #include "host/numbers.h"
 #include "mouse/pointer.h"
+#include "shell/look.h"
 #include "shell/widgets.h"
 #include "svga/svga.h"
 
@@ -15,7 +16,6 @@ namespace {
 
 CalculatorState calculator;
 
-constexpr char kEscape[] = "\x1b";
 constexpr size_t kClickedDigitsStop = 12;  // a held digit key stops at exactly this length
 constexpr double kSmallestResult = -32768;
 constexpr double kLargestResult = 32767;
@@ -63,7 +63,7 @@ void DrawEmptyDisplay() { DrawBar(135, 170, 160, 0); }
 // The pointer stays shown: the display lies above the keys the pointer works.
 void ShowOnDisplay(const std::string& text) {
   DrawEmptyDisplay();
-  svga::PrintText(136, 173, text, graphics::MakeColour(0, 0, 0), graphics::kNoColour);
+  svga::PrintText(136, 173, text, Black(), graphics::kNoColour);
 }
 
 void DrawCalculator() {

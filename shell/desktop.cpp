@@ -5,13 +5,15 @@
 #include "graphics/display.h"
 #include "graphics/primitives.h"
 #include "host/clock.h"
+#include "host/command.h"
 #include "host/files.h"
 #include "host/keyboard.h"
 #include "host/numbers.h"
 #include "host/program.h"
-#include "import/bmp.h"
+#include "import/import.h"
 #include "mouse/pointer.h"
 #include "shell/calculator.h"
+#include "shell/look.h"
 #include "shell/run_dialog.h"
 #include "shell/system_menu.h"
 #include "shell/widgets.h"
@@ -23,10 +25,7 @@ namespace {
 ShellState shell;
 
 constexpr int16_t kDepth = 16;
-constexpr uint16_t kSolidLine = 0xFFFF;
-constexpr char kEscape[] = "\x1b";
 constexpr size_t kLongestText = 32767;  // the longest text of the system
-constexpr size_t kClockLength = 5;      // hours, colon, minutes
 constexpr double kLastQuietYear = 2020;
 
 struct Icon {
@@ -66,10 +65,6 @@ constexpr int16_t kTaskbarTop = 459;
 constexpr int16_t kTaskbarRows = 21;
 constexpr int16_t kTrayLeft = 565;
 constexpr int16_t kScreenRight = 640;  // one beyond the last column; the driver clips it
-
-uint32_t Black() { return graphics::MakeColour(0, 0, 0); }
-
-std::string ClockNow() { return host::TimeText().substr(0, kClockLength); }
 
 void StartUp() {
   int16_t bits = kDepth;
@@ -205,13 +200,11 @@ void PaintDesktop() {
 void DrawTaskbar() {
   mouse::HidePointer();
   for (int16_t i = 0; i < kTaskbarRows; ++i) {
-    const int16_t grey = 255 - 5 * i;
-    graphics::DrawLine(0, kTaskbarTop + i, kScreenRight, kTaskbarTop + i,
-                       graphics::MakeColour(grey, grey, grey), kSolidLine);
+    graphics::DrawLine(0, kTaskbarTop + i, kScreenRight, kTaskbarTop + i, BevelGrey(i), kSolidLine);
   }
   for (int16_t i = 0; i < kTaskbarRows; ++i) {
-    graphics::DrawLine(kTrayLeft, kTaskbarTop + i, kScreenRight, kTaskbarTop + i,
-                       graphics::MakeColour(0, 155 - 5 * i, 255 - 5 * i), kSolidLine);
+    graphics::DrawLine(kTrayLeft, kTaskbarTop + i, kScreenRight, kTaskbarTop + i, BevelBlue(i),
+                       kSolidLine);
   }
   graphics::DrawLine(0, kTaskbarTop - 1, kScreenRight, kTaskbarTop - 1, Black(), kSolidLine);
   svga::PrintText(596, 462, ClockNow(), Black(), graphics::kNoColour);
@@ -237,7 +230,7 @@ void RestoreDesktopMode() {
   svga::Mode640x480(bits);
   // The mouse driver recorded nothing while the program ran: what it recorded last, normally
   // the left button down on the button that started it, would otherwise act again at once.
-  graphics::Driver().pointer.buttons = 0;
+  graphics::ForgetHeldButtons();
 }
 
 }  // namespace shell

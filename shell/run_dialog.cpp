@@ -1,11 +1,12 @@
 #include "shell/run_dialog.h"
 
 #include "graphics/display.h"
+#include "host/command.h"
 #include "host/console.h"
 #include "host/keyboard.h"
-#include "host/program.h"
 #include "mouse/pointer.h"
 #include "shell/desktop.h"
+#include "shell/look.h"
 #include "shell/widgets.h"
 #include "svga/svga.h"
 
@@ -21,7 +22,7 @@ void DrawEmptyField() { DrawBar(105, 230, 387, 0); }
 // The driver ends the text at a zero byte, so an extended key's code ends the field's text.
 void ShowCommandLine() {
   DrawEmptyField();
-  svga::PrintText(107, 233, dialog.commandLine, graphics::MakeColour(0, 0, 0), graphics::kNoColour);
+  svga::PrintText(107, 233, dialog.commandLine, Black(), graphics::kNoColour);
 }
 
 void CloseDialog() {

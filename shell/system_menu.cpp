@@ -4,26 +4,21 @@
 
 #include "graphics/display.h"
 #include "graphics/primitives.h"
-#include "host/clock.h"
 #include "host/files.h"
 #include "host/keyboard.h"
 #include "host/program.h"
-#include "import/bmp.h"
+#include "import/import.h"
 #include "mouse/pointer.h"
 #include "shell/desktop.h"
+#include "shell/look.h"
 #include "shell/widgets.h"
 #include "svga/svga.h"
 
 namespace shell {
 namespace {
 
-constexpr uint16_t kSolidLine = 0xFFFF;
-constexpr char kEscape[] = "\x1b";
-constexpr size_t kClockLength = 5;  // hours, colon, minutes
 constexpr int16_t kProgressSteps = 10;
 constexpr int16_t kProgressWidth = 500;
-
-uint32_t Black() { return graphics::MakeColour(0, 0, 0); }
 
 void PrintBlack(int16_t x, int16_t y, const std::string& text) {
   svga::PrintText(x, y, text, Black(), graphics::kNoColour);
@@ -33,8 +28,6 @@ void DrawPicture(const char* name, int16_t x, int16_t y) {
   std::string fileName = name;
   import::LoadImage(fileName, x, y);
 }
-
-std::string ClockNow() { return host::TimeText().substr(0, kClockLength); }
 
 void DrawSystemMenu() {
   DrawWindow(130, 140, 350, 400, "System Menu");

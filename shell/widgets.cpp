@@ -2,22 +2,18 @@
 
 #include "graphics/display.h"
 #include "graphics/primitives.h"
-#include "import/bmp.h"
+#include "import/import.h"
 #include "mouse/pointer.h"
+#include "shell/look.h"
 #include "svga/svga.h"
 
 namespace shell {
 namespace {
 
-constexpr uint16_t kSolidLine = 0xFFFF;
 constexpr int16_t kBarHeight = 20;
 constexpr int16_t kTitleBarHeight = 20;
 
-uint32_t Grey(int16_t level) { return graphics::MakeColour(level, level, level); }
-
-// Row i (1 to 20) of the bevels: grey 250 down to grey 155, and the blue of a bar's fill.
-uint32_t TrackGrey(int16_t i) { return Grey(255 - 5 * i); }
-uint32_t FillBlue(int16_t i) { return graphics::MakeColour(0, 155 - 5 * i, 255 - 5 * i); }
+constexpr uint16_t kBodyGrey = 55;
 
 }  // namespace
 
@@ -30,20 +26,20 @@ bool ClickedIn(const int16_t& x1, const int16_t& y1, const int16_t& x2, const in
 
 void DrawBar(const int16_t& x, const int16_t& y, const int16_t& width, const int16_t& fill) {
   for (int16_t i = 1; i <= kBarHeight; ++i) {
-    graphics::DrawLine(x, y + i, x + width, y + i, TrackGrey(i), kSolidLine);
+    graphics::DrawLine(x, y + i, x + width, y + i, BevelGrey(i), kSolidLine);
   }
   for (int16_t i = 1; i <= kBarHeight; ++i) {
-    graphics::DrawLine(x, y + i, x + fill, y + i, FillBlue(i), kSolidLine);
+    graphics::DrawLine(x, y + i, x + fill, y + i, BevelBlue(i), kSolidLine);
   }
-  graphics::DrawBox(x, y, x + width, y + kBarHeight, graphics::MakeColour(0, 0, 0));
+  graphics::DrawBox(x, y, x + width, y + kBarHeight, Black());
 }
 
 void DrawWindow(const int16_t& x1, const int16_t& y1, const int16_t& x2, const int16_t& y2,
                 const std::string& title) {
-  const uint32_t black = graphics::MakeColour(0, 0, 0);
-  graphics::FillBox(x1, y1, x2, y2, Grey(55));
+  const uint32_t black = Black();
+  graphics::FillBox(x1, y1, x2, y2, graphics::MakeColour(kBodyGrey, kBodyGrey, kBodyGrey));
   for (int16_t i = 1; i <= kTitleBarHeight; ++i) {
-    graphics::DrawLine(x1, y1 + i, x2, y1 + i, TrackGrey(i), kSolidLine);
+    graphics::DrawLine(x1, y1 + i, x2, y1 + i, BevelGrey(i), kSolidLine);
   }
   graphics::DrawLine(x1, y1 + kTitleBarHeight, x2, y1 + kTitleBarHeight, black, kSolidLine);
   std::string closeButton = "xbut.bmp";

@@ -11,18 +11,12 @@
 #include "host/interrupts.h"
 #include "host/keyboard.h"
 #include "host/program.h"
+#include "machine/vbe_blocks.h"
 
 namespace svga {
 namespace {
 
-// Fields of the VBE mode information block that the search reads.
-constexpr int kWidthField = 0x12;
-constexpr int kHeightField = 0x14;
-constexpr int kBitsField = 0x19;
-constexpr int kMemoryModelField = 0x1B;
-constexpr int kRedSizeField = 0x1F;
-constexpr int kGreenSizeField = 0x21;
-constexpr int kBlueSizeField = 0x23;
+namespace vbe = machine::vbe;
 
 constexpr uint16_t kFirstVbeMode = 0x100;
 constexpr uint16_t kLastVbeMode = 0x400;
@@ -61,37 +55,20 @@ void QueryMode(uint16_t mode) {
   host::EndAfterFailure();
 }
 
-struct ChannelSizes {
-  uint8_t red, green, blue;
-};
-
 bool IsSupportedDepth(int16_t bits) {
   return bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
 }
 
-ChannelSizes WantedChannelSizes(int16_t bits) {
-  switch (bits) {
-    case 15:
-      return {5, 5, 5};
-    case 16:
-      return {5, 6, 5};
-    case 24:
-    case 32:
-      return {8, 8, 8};
-    default:
-      return {0, 0, 0};
-  }
-}
-
-bool QueryMatches(int16_t width, int16_t height, int16_t bits, ChannelSizes wanted) {
+bool QueryMatches(int16_t width, int16_t height, int16_t bits, vbe::ChannelSizes wanted) {
   const auto& q = State().query;
-  if (Word(q, kWidthField) != static_cast<uint16_t>(width) ||
-      Word(q, kHeightField) != static_cast<uint16_t>(height)) {
+  if (Word(q, vbe::kModeWidth) != static_cast<uint16_t>(width) ||
+      Word(q, vbe::kModeHeight) != static_cast<uint16_t>(height)) {
     return false;
   }
-  if (bits == 8) return q[kBitsField] == 8 && q[kMemoryModelField] >= 4;
-  return q[kBitsField] == bits && q[kRedSizeField] == wanted.red &&
-         q[kGreenSizeField] == wanted.green && q[kBlueSizeField] == wanted.blue;
+  if (bits == 8)
+    return q[vbe::kModeBitsPerPixel] == 8 && q[vbe::kModeMemoryModel] >= vbe::kPackedPixel;
+  return q[vbe::kModeBitsPerPixel] == bits && q[vbe::kModeRedSize] == wanted.red &&
+         q[vbe::kModeGreenSize] == wanted.green && q[vbe::kModeBlueSize] == wanted.blue;
 }
 
 void SetResolution(int16_t width, int16_t height, int16_t& bits, bool smallFont) {
@@ -104,13 +81,13 @@ void SetResolution(int16_t width, int16_t height, int16_t& bits, bool smallFont)
 void FindAndSetMode(const int16_t& width, const int16_t& height, int16_t& bits) {
   if (graphics::DetectVesa() == 0) ReportNoVesa();
   if (!IsSupportedDepth(bits)) bits = -1;
-  const ChannelSizes wanted = WantedChannelSizes(bits);
+  const vbe::ChannelSizes wanted = vbe::DefaultChannelSizes(bits);
   SetPixelFormatForBits(bits);
 
   uint16_t found = 0;
   for (uint16_t mode = kFirstVbeMode; mode <= kLastVbeMode; ++mode) {
     QueryMode(mode);
-    if (Word(State().query, kWidthField) != 0 && QueryMatches(width, height, bits, wanted)) {
+    if (Word(State().query, vbe::kModeWidth) != 0 && QueryMatches(width, height, bits, wanted)) {
       found = mode;
       break;
     }
@@ -184,6 +161,8 @@ void LeaveGraphics() {
   host::Registers out{};
   host::CallInterrupt(0x33, in, out);
   host::SelectTextScreen();
+  // SetTextSize does nothing when the screen already has the size asked for: the detour through
+  // 40 columns makes the screen end cleared in 80 × 25 whatever text mode it was in.
   host::SetTextSize(40, 25);
   host::SetTextSize(80, 25);
 }
@@ -193,14 +172,15 @@ std::string DescribeMode(const int16_t& index) {
   int16_t usable = 0;
   for (uint16_t mode = kFirstVbeMode; mode <= kLastVbeMode; ++mode) {
     QueryMode(mode);
-    const uint8_t bits = State().query[kBitsField];
+    const uint8_t bits = State().query[vbe::kModeBitsPerPixel];
     const bool isUsable =
         bits == 4 || bits == 8 || bits == 15 || bits == 16 || bits == 24 || bits == 32;
     if (isUsable) {
       if (usable == index) {
         char text[48];
-        std::snprintf(text, sizeof text, "%ux%u %u Bits (%Xh)", Word(State().query, kWidthField),
-                      Word(State().query, kHeightField), bits, mode);
+        std::snprintf(text, sizeof text, "%ux%u %u Bits (%Xh)",
+                      Word(State().query, vbe::kModeWidth), Word(State().query, vbe::kModeHeight),
+                      bits, mode);
         return text;
       }
       ++usable;

@@ -8,13 +8,19 @@
 #include "frontend/cp437.h"
 #include "frontend/display.h"
 #include "frontend/headless/png.h"
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+#include "machine/timer.h"
+#include "machine/video_card.h"
 
 namespace frontend {
 
 namespace {
 
 constexpr uint64_t kMicrosPerPoll = 1000;
-constexpr int kSpentScriptStatus = 124;
 // A shot or text file that cannot be written is a fault of the input, like a bad script line.
 constexpr int kUnwritableFileStatus = 2;
 constexpr std::chrono::milliseconds kCommandPollInterval{1};
@@ -53,7 +59,7 @@ void HeadlessFrontEnd::AdvanceTo(uint64_t micros) {
 void HeadlessFrontEnd::Pump() {
   AdvanceTo(machine::NowMicros() + kMicrosPerPoll);
   RunDueActions();
-  if (ScriptSpent()) throw machine::Halt{kSpentScriptStatus};
+  if (ScriptSpent()) throw machine::Halt{machine::kInputRanOutStatus};
 }
 
 void HeadlessFrontEnd::Wait(const machine::WaitRequest& request) {
@@ -71,7 +77,7 @@ void HeadlessFrontEnd::Wait(const machine::WaitRequest& request) {
     bool spent = next_ == actions_.size() && pendingKeys_.empty();
     if ((!actionNext && request.untilMicros == UINT64_MAX) ||
         (spent && request.untilMicros > dueMicros_)) {
-      throw machine::Halt{kSpentScriptStatus};
+      throw machine::Halt{machine::kInputRanOutStatus};
     }
     AdvanceTo(actionNext ? std::min(request.untilMicros, dueMicros_) : request.untilMicros);
     RunDueActions();
@@ -89,7 +95,7 @@ void HeadlessFrontEnd::FollowRunningProgram(const machine::WaitRequest& request)
     last = now;
     AdvanceTo(machine::NowMicros() + static_cast<uint64_t>(elapsed.count()));
     RunDueActions();
-    if (ScriptSpent()) throw machine::Halt{kSpentScriptStatus};
+    if (ScriptSpent()) throw machine::Halt{machine::kInputRanOutStatus};
   }
 }
 

@@ -4,9 +4,9 @@
 // Machine time advances 1 ms per poll; a wait jumps to its end or to the next scripted
 // action, except the wait for a running command, during which machine time follows the real
 // clock and the actions keep running as it reaches them. Actions run in order as machine time
-// reaches them; typed keys enter the BIOS buffer as it has room, and later actions wait until they
-// have. Once the last action has run and machine time has passed it, the next poll or wait switches
-// the machine off (Halt{124}).
+// reaches them; typed keys enter the BIOS buffer as it has room, and later actions wait until
+// they have. Once the last action has run and machine time has passed it, the next poll or wait
+// switches the machine off (Halt{machine::kInputRanOutStatus}).
 #pragma once
 
 #include <cstdint>
@@ -15,7 +15,7 @@
 
 #include "frontend/headless/script.h"
 #include "frontend/headless/wav.h"
-#include "machine/machine.h"
+#include "machine/front_end.h"
 
 namespace frontend {
 

@@ -8,6 +8,12 @@
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/speaker.h"
 #include "frontend/viewport.h"
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/timer.h"
+#include "machine/video_card.h"
 
 namespace frontend {
 

@@ -6,7 +6,7 @@
 #include <memory>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/front_end.h"
 
 namespace frontend {
 

@@ -13,9 +13,14 @@
 #include <vector>
 
 #include "app/run_zepa.h"
+#include "support/files.h"
+#include "support/picture.h"
 
 namespace zepa_test {
 namespace {
+
+using test_support::ReadPng;
+using test_support::ReadWholeFile;
 
 namespace fs = std::filesystem;
 
@@ -27,9 +32,8 @@ constexpr const char* kPaintBrush = "click 45 345";
 class Console : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(::testing::TempDir()) / ("zepa_console_" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::copy(fs::path(ZEPA_SOURCE_DIR) / "assets/desktop", folder_, fs::copy_options::recursive);
+    fs::copy(fs::path(ZEPA_SOURCE_DIR) / "assets/desktop", folder_.path(),
+             fs::copy_options::recursive);
     unsetenv("COMSPEC");
     setenv("PS1", "zepa$ ", 1);
     unsetenv("ENV");
@@ -37,10 +41,9 @@ class Console : public ::testing::Test {
   void TearDown() override {
     unsetenv("COMSPEC");
     unsetenv("PS1");
-    fs::remove_all(folder_);
   }
 
-  std::string Path(const std::string& name) const { return (folder_ / name).string(); }
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
 
   // Runs the desktop on these script lines; the text dump "screen.txt" and the shot
   // "desktop.png" are the script's to make.
@@ -48,7 +51,7 @@ class Console : public ::testing::Test {
     std::string script;
     for (const std::string& line : lines) script += line + "\n";
     const std::string input = WriteTempFile("console_input.txt", script);
-    return RunZepa({"--headless", "--dir", folder_.string(), "--input", input, "--clock",
+    return RunZepa({"--headless", "--dir", folder_.path(), "--input", input, "--clock",
                     "2024-05-06 12:00:00"});
   }
 
@@ -62,7 +65,7 @@ class Console : public ::testing::Test {
     return rows;
   }
 
-  fs::path folder_;
+  test_support::TempFolder folder_{"console"};
 };
 
 // What /bin/sh itself says for a command line, its output on a pipe.
@@ -123,7 +126,7 @@ TEST_F(Console, RunDialogCommandsShowOnTheTextScreen) {
       EXPECT_EQ(rows[row], row < c.rows.size() ? c.rows[row] : "") << row;
     }
     frontend::Picture desktop;
-    ASSERT_TRUE(ReadPngFile(Path("desktop.png"), desktop));
+    ASSERT_TRUE(ReadPng(Path("desktop.png"), desktop));
     EXPECT_EQ(desktop.width, 640);
     EXPECT_EQ(desktop.height, 480);
   }
@@ -176,7 +179,7 @@ TEST_F(Console, AnInterpreterThatCannotStartIsAFatalErrorOnTheTextScreen) {
   EXPECT_TRUE(IsAddress(rows[1].substr(kReport.size()))) << rows[1];
   EXPECT_EQ(rows[2], "Hit any key to return to system");
   frontend::Picture screen;
-  ASSERT_TRUE(ReadPngFile(Path("screen.png"), screen));
+  ASSERT_TRUE(ReadPng(Path("screen.png"), screen));
   EXPECT_EQ(screen.width, 640);  // the text screen is the one shown
   EXPECT_EQ(screen.height, 400);
 

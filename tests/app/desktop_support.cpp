@@ -6,22 +6,12 @@
 #include <fstream>
 
 #include "app/run_zepa.h"
-#include "machine/machine.h"
+#include "machine/video_card.h"
+#include "support/bytes.h"
 
 namespace zepa_test {
-namespace {
 
-void PutLittle(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
-}
-
-std::string Describe(int x, int y, uint16_t got, uint16_t want) {
-  char text[80];
-  std::snprintf(text, sizeof text, "(%d, %d) holds %04Xh, not %04Xh", x, y, got, want);
-  return text;
-}
-
-}  // namespace
+using test_support::PutLittleEndian;
 
 const DesktopTest::Icon DesktopTest::kIcons[8] = {
     {"system.BMP", 20, 40, "My Computer", 5, 95, {200, 0, 0}},
@@ -37,15 +27,16 @@ const DesktopTest::Icon DesktopTest::kIcons[8] = {
 std::string SolidBmp(int width, int height, Rgb colour) {
   const int rowBytes = (width * 3 + 3) / 4 * 4;
   std::string bmp = "BM";
-  PutLittle(bmp, 54 + rowBytes * height, 4);
-  PutLittle(bmp, 0, 4);   // reserved
-  PutLittle(bmp, 54, 4);  // offset of the pixels
-  PutLittle(bmp, 40, 4);  // information header size
-  PutLittle(bmp, static_cast<uint32_t>(width), 4);
-  PutLittle(bmp, static_cast<uint32_t>(height), 4);
-  PutLittle(bmp, 1, 2);                                          // planes
-  PutLittle(bmp, 24, 2);                                         // bits per pixel
-  for (int field = 0; field < 6; ++field) PutLittle(bmp, 0, 4);  // no compression, sizes, colours
+  PutLittleEndian(bmp, 54 + rowBytes * height, 4);
+  PutLittleEndian(bmp, 0, 4);   // reserved
+  PutLittleEndian(bmp, 54, 4);  // offset of the pixels
+  PutLittleEndian(bmp, 40, 4);  // information header size
+  PutLittleEndian(bmp, static_cast<uint32_t>(width), 4);
+  PutLittleEndian(bmp, static_cast<uint32_t>(height), 4);
+  PutLittleEndian(bmp, 1, 2);   // planes
+  PutLittleEndian(bmp, 24, 2);  // bits per pixel
+  for (int field = 0; field < 6; ++field)
+    PutLittleEndian(bmp, 0, 4);  // no compression, sizes, colours
   std::string row;
   for (int x = 0; x < width; ++x)
     row += {static_cast<char>(colour.b), static_cast<char>(colour.g), static_cast<char>(colour.r)};
@@ -54,15 +45,11 @@ std::string SolidBmp(int width, int height, Rgb colour) {
   return bmp;
 }
 
-uint16_t Shot::At(int x, int y) const {
-  const uint8_t* p =
-      &picture.rgb[(static_cast<size_t>(y) * picture.width + static_cast<size_t>(x)) * 3];
-  return Pack565(p[0], p[1], p[2]);
-}
-
 Shot ReadShot(const std::string& path) {
   Shot shot;
-  if (!ReadPngFile(path, shot.picture)) shot.picture = {};
+  shot.name = std::filesystem::path(path).stem().string();
+  if (!test_support::ReadPng(path, shot.picture)) shot.picture = {};
+  shot.stored = test_support::Frame565(shot.picture);
   return shot;
 }
 
@@ -80,14 +67,11 @@ bool TextInkAt(std::string_view text, int x0, int y0, int x, int y) {
   if (shot.picture.width != 640 || shot.picture.height != 480) {
     return ::testing::AssertionFailure() << "no 640 x 480 shot";
   }
+  test_support::Frame want = shot.stored;
   for (int y = y1; y <= y2; ++y) {
-    for (int x = x1; x <= x2; ++x) {
-      if (shot.At(x, y) != expected(x, y)) {
-        return ::testing::AssertionFailure() << Describe(x, y, shot.At(x, y), expected(x, y));
-      }
-    }
+    for (int x = x1; x <= x2; ++x) want.At(x, y) = expected(x, y);
   }
-  return ::testing::AssertionSuccess();
+  return test_support::SameFrame(shot.stored, want, shot.name);
 }
 
 ::testing::AssertionResult ShowsFill(const Shot& shot, int x1, int y1, int x2, int y2,
@@ -106,9 +90,6 @@ bool TextInkAt(std::string_view text, int x0, int y0, int x, int y) {
 }
 
 void DesktopTest::SetUp() {
-  std::string pattern = ::testing::TempDir() + "zepa_desktop_XXXXXX";
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
   std::filesystem::create_directory(Path("bin"));
   WriteFile("bkrnd.ini", "\r\n");
   for (const Icon& icon : kIcons)
@@ -120,11 +101,7 @@ void DesktopTest::SetUp() {
   unsetenv("COMSPEC");  // commands run through /bin/sh -c
 }
 
-void DesktopTest::TearDown() {
-  setenv("PATH", savedPath_.c_str(), 1);
-  std::error_code ignored;
-  std::filesystem::remove_all(folder_, ignored);
-}
+void DesktopTest::TearDown() { setenv("PATH", savedPath_.c_str(), 1); }
 
 void DesktopTest::WriteFile(const std::string& name, const std::string& content) const {
   std::ofstream(Path(name), std::ios::binary) << content;
@@ -137,13 +114,14 @@ void DesktopTest::AddProgram(const std::string& name, const std::string& extra) 
   std::filesystem::permissions(program, std::filesystem::perms::owner_all);
 }
 
-std::string DesktopTest::RanLog() const { return ReadWholeFile(Path("ran.log")); }
+std::string DesktopTest::RanLog() const { return test_support::ReadWholeFile(Path("ran.log")); }
 
 int DesktopTest::RunDesktop(const std::vector<std::string>& script, const std::string& clock) {
   std::string text;
   for (const std::string& line : script) text += line + "\n";
   WriteFile("input.txt", text);
-  return RunZepa({"--headless", "--dir", folder_, "--input", Path("input.txt"), "--clock", clock})
+  return RunZepa({"--headless", "--dir", folder_.path(), "--input", Path("input.txt"), "--clock",
+                  clock})
       .status;
 }
 

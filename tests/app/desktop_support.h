@@ -11,14 +11,14 @@
 #include <vector>
 
 #include "frontend/display.h"
+#include "support/files.h"
+#include "support/picture.h"
+#include "support/pixels.h"
 
 namespace zepa_test {
 
-// The stored value of MakeColour(r, g, b) at 16 bits per pixel: r>>3, g>>2, b>>3 as 5:6:5.
-constexpr uint16_t Pack565(int r, int g, int b) {
-  return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-}
-constexpr uint16_t Grey565(int n) { return Pack565(n, n, n); }
+using test_support::Grey565;
+using test_support::Pack565;
 
 constexpr uint16_t kDesktopBlue = Pack565(0, 50, 140);
 constexpr uint16_t kPink = Pack565(255, 50, 240);
@@ -34,11 +34,13 @@ struct Rgb {
 // A 24-bit bitmap of one colour.
 std::string SolidBmp(int width, int height, Rgb colour);
 
-// A shot of the 640 × 480 × 16 desktop.
+// A shot of the 640 × 480 × 16 desktop, named after its file, and its stored pixel values: the
+// top bits of each widened channel.
 struct Shot {
+  std::string name;
   frontend::Picture picture;
-  // The stored pixel value: the top bits of each widened channel.
-  uint16_t At(int x, int y) const;
+  test_support::Frame stored;
+  uint16_t At(int x, int y) const { return static_cast<uint16_t>(stored.At(x, y)); }
 };
 Shot ReadShot(const std::string& path);
 
@@ -48,7 +50,8 @@ using Picture = std::function<uint16_t(int x, int y)>;
 // Whether (x, y) is an ink pixel of the text drawn from (x0, y0) in the ROM's 8 × 16 font.
 bool TextInkAt(std::string_view text, int x0, int y0, int x, int y);
 
-// Every pixel of the rectangle (corners inclusive) has the value the picture gives.
+// Every pixel of the rectangle (corners inclusive) has the value the picture gives; a failure
+// keeps the shot and the expected picture.
 ::testing::AssertionResult ShowsPicture(const Shot& shot, int x1, int y1, int x2, int y2,
                                         const Picture& expected);
 ::testing::AssertionResult ShowsFill(const Shot& shot, int x1, int y1, int x2, int y2,
@@ -78,7 +81,7 @@ class DesktopTest : public ::testing::Test {
   void SetUp() override;
   void TearDown() override;
 
-  std::string Path(const std::string& name) const { return folder_ + "/" + name; }
+  std::string Path(const std::string& name) const { return folder_.Path(name); }
   void WriteFile(const std::string& name, const std::string& content) const;
   // A stand-in program on PATH: a shell script that appends its name to "ran.log", then runs
   // the extra commands.
@@ -93,7 +96,7 @@ class DesktopTest : public ::testing::Test {
   std::string ShotLine(const std::string& name) const { return "shot " + Path(name); }
   Shot ReadShotNamed(const std::string& name) const { return ReadShot(Path(name)); }
 
-  std::string folder_;
+  test_support::TempFolder folder_{"desktop"};
   std::string savedPath_;
 };
 

@@ -6,9 +6,12 @@
 
 #include "app/desktop_support.h"
 #include "app/run_zepa.h"
+#include "support/files.h"
 
 namespace zepa_test {
 namespace {
+
+using test_support::ReadWholeFile;
 
 constexpr int kTaskbarTop = 459;
 constexpr int kTrayLeft = 565;
@@ -295,7 +298,7 @@ TEST_F(Desktop, TaskbarIsRedrawnWhenTheMinuteChanges) {
 TEST_F(Desktop, WithoutDirRunsInTheBundledFolder) {
   WriteFile("input.txt", "wait 20\nkey esc\n");
   const std::filesystem::path started = std::filesystem::current_path();
-  std::filesystem::current_path(folder_);
+  std::filesystem::current_path(folder_.path());
   std::filesystem::remove(Path("bkrnd.ini"));
   ZepaRun run = RunZepa({"--headless", "--input", Path("input.txt")});
   std::filesystem::current_path(started);

@@ -5,9 +5,14 @@
 #include <array>
 
 #include "app/run_zepa.h"
+#include "support/files.h"
+#include "support/picture.h"
 
 namespace zepa_test {
 namespace {
+
+using test_support::ReadPng;
+using test_support::ReadWholeFile;
 
 uint8_t Widen5(uint32_t v) { return static_cast<uint8_t>(v << 3 | v >> 2); }
 uint8_t Widen6(uint32_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); }
@@ -36,7 +41,7 @@ TEST(HeadlessRun, DesktopShotsRepeatAndShowTheStoredColours) {
   EXPECT_EQ(bytes, ReadWholeFile(shot[1]));
 
   frontend::Picture picture;
-  ASSERT_TRUE(ReadPngFile(shot[0], picture));
+  ASSERT_TRUE(ReadPng(shot[0], picture));
   ASSERT_EQ(picture.width, 640);
   ASSERT_EQ(picture.height, 480);
   // The taskbar: a black top edge, then rows of grey 255 - 5i, and the tray at the right end

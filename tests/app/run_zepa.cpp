@@ -2,33 +2,24 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <png.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
 
-namespace zepa_test {
+#include "support/files.h"
 
-std::string ReadWholeFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+namespace zepa_test {
 
 // ctest runs tests side by side: each test process keeps its files in a folder of its own,
 // removed when the process ends. The name is kept apart from the static objects, which are
 // gone by the time the removal runs.
 const std::string& ProcessFolder() {
   static const std::string* folder = [] {
-    std::string pattern = ::testing::TempDir() + "zepa_app_XXXXXX";
-    if (mkdtemp(pattern.data()) == nullptr) std::abort();
-    auto* name = new std::string(pattern + "/");
+    auto* name = new std::string(test_support::MakeTempFolder("app") + "/");
     std::atexit([] {
       std::error_code ignored;
       std::filesystem::remove_all(*folder, ignored);
@@ -42,17 +33,6 @@ std::string WriteTempFile(const std::string& name, const std::string& content) {
   std::string path = ProcessFolder() + name;
   std::ofstream(path, std::ios::binary) << content;
   return path;
-}
-
-bool ReadPngFile(const std::string& path, frontend::Picture& picture) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return false;
-  image.format = PNG_FORMAT_RGB;
-  picture.rgb.resize(PNG_IMAGE_SIZE(image));
-  picture.width = static_cast<uint16_t>(image.width);
-  picture.height = static_cast<uint16_t>(image.height);
-  return png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
 }
 
 ZepaRun RunZepa(const std::vector<std::string>& arguments) {
@@ -79,8 +59,8 @@ ZepaRun RunZepa(const std::vector<std::string>& arguments) {
   if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
     run.status = WEXITSTATUS(status);
   }
-  run.out = ReadWholeFile(outPath);
-  run.err = ReadWholeFile(errPath);
+  run.out = test_support::ReadWholeFile(outPath);
+  run.err = test_support::ReadWholeFile(errPath);
   return run;
 }
 

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/display.h"
-
 namespace zepa_test {
 
 struct ZepaRun {
@@ -18,10 +16,5 @@ ZepaRun RunZepa(const std::vector<std::string>& arguments);
 
 // A file in the test's temporary folder with this content; returns its path.
 std::string WriteTempFile(const std::string& name, const std::string& content);
-
-std::string ReadWholeFile(const std::string& path);
-
-// Decodes a PNG file as 8-bit RGB.
-bool ReadPngFile(const std::string& path, frontend::Picture& picture);
 
 }  // namespace zepa_test

@@ -1,7 +1,6 @@
 // zepa view FILE [X Y], run headless: the picture on a black 640 × 480 × 16 screen, the wait
 // for a key, and the statuses of its ends.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -11,6 +10,8 @@
 
 #include "app/desktop_support.h"
 #include "app/run_zepa.h"
+#include "support/files.h"
+#include "support/picture.h"
 
 namespace zepa_test {
 namespace {
@@ -34,33 +35,29 @@ std::string ThreeByTwo() {
 class View : public ::testing::Test {
  protected:
   void SetUp() override {
-    folder_ = fs::path(::testing::TempDir()) / ("zepa_view_" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    std::ofstream(folder_ / "pic.bmp", std::ios::binary) << ThreeByTwo();
+    std::ofstream(folder_.Path("pic.bmp"), std::ios::binary) << ThreeByTwo();
   }
-  void TearDown() override { fs::remove_all(folder_); }
 
   // zepa --headless --dir folder --input script view words...; the script is the lines given.
   ZepaRun RunView(const std::string& script, const std::vector<std::string>& words) {
-    const std::string scriptPath = (folder_ / "script.txt").string();
+    const std::string scriptPath = folder_.Path("script.txt");
     std::ofstream(scriptPath) << script;
-    std::vector<std::string> arguments = {"--headless", "--dir",    folder_.string(),
+    std::vector<std::string> arguments = {"--headless", "--dir",    folder_.path(),
                                           "--input",    scriptPath, "view"};
     arguments.insert(arguments.end(), words.begin(), words.end());
     return RunZepa(arguments);
   }
 
-  std::string ShotPath() const { return (folder_ / "shot.png").string(); }
+  std::string ShotPath() const { return folder_.Path("shot.png"); }
 
-  fs::path folder_;
+  test_support::TempFolder folder_{"view"};
 };
 
 // --bpp chooses the depth of the mode: at 24 bits the file's colours reach the screen whole.
 TEST_F(View, DrawsInTheDepthThatBppNames) {
-  const std::string scriptPath = (folder_ / "script.txt").string();
+  const std::string scriptPath = folder_.Path("script.txt");
   std::ofstream(scriptPath) << "wait 20\nshot " << ShotPath() << "\nkey a\n";
-  const ZepaRun run = RunZepa({"--headless", "--dir", folder_.string(), "--input", scriptPath,
+  const ZepaRun run = RunZepa({"--headless", "--dir", folder_.path(), "--input", scriptPath,
                                "--bpp", "24", "view", "pic.bmp"});
   ASSERT_EQ(run.status, 0) << run.err;
   const zepa_test::Shot shot = ReadShot(ShotPath());
@@ -84,14 +81,14 @@ TEST_F(View, DrawsThePictureAtItsPlaceOnBlackAndEndsAfterAKey) {
     const uint16_t expected[2][3] = {
         {Pack565(255, 255, 255), Pack565(128, 128, 128), Pack565(16, 32, 64)},
         {Pack565(255, 0, 0), Pack565(0, 255, 0), Pack565(0, 0, 255)}};
-    int wrong = 0;
+    test_support::Frame want = shot.stored;
     for (int sy = 0; sy < 480; ++sy)
       for (int sx = 0; sx < 640; ++sx) {
         const int c = sx - x, r = sy - y;
         const bool inside = c >= 0 && c < 3 && r >= 0 && r < 2;
-        if (shot.At(sx, sy) != (inside ? expected[r][c] : kBlack)) ++wrong;
+        want.At(sx, sy) = inside ? expected[r][c] : kBlack;
       }
-    EXPECT_EQ(wrong, 0) << "at " << x << ", " << y;
+    EXPECT_TRUE(test_support::SameFrame(shot.stored, want, "view")) << "at " << x << ", " << y;
   }
 }
 
@@ -99,7 +96,7 @@ TEST_F(View, WaitsForAKey) { EXPECT_EQ(RunView("wait 500\n", {"pic.bmp"}).status
 
 TEST_F(View, UnknownTypeEndsWithStatus1AndCreatesNothing) {
   EXPECT_EQ(RunView("key a\n", {"missing.bmp"}).status, 1);
-  EXPECT_FALSE(fs::exists(folder_ / "missing.bmp"));
+  EXPECT_FALSE(fs::exists(folder_.Path("missing.bmp")));
 }
 
 TEST_F(View, RefusesABadPosition) {

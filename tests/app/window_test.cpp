@@ -14,11 +14,16 @@
 
 #include "app/run_zepa.h"
 #include "frontend/display.h"
-#include "frontend/headless/png.h"
 #include "frontend/viewport.h"
+#include "support/bytes.h"
+#include "support/files.h"
+#include "support/picture.h"
 
 namespace zepa_test {
 namespace {
+
+using test_support::ReadPng;
+using test_support::ReadWholeFile;
 
 constexpr int kPointerX = 200;
 constexpr int kPointerY = 100;
@@ -27,9 +32,7 @@ bool HasTool(const std::string& name) {
   return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-void PutLittleEndian(std::string& out, uint32_t value, int bytes) {
-  for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
-}
+using test_support::PutLittleEndian;
 
 // A 24-bit bottom-up BMP of width × height with a colour ramp in every channel.
 std::string RampBmp(int width, int height) {
@@ -148,7 +151,7 @@ pid_t StartWindowSession(const std::string& work, const Session& session) {
 }
 
 // The window's frame buffer is read until it shows the headless picture or time runs out.
-bool WaitForPicture(const std::string& work, const frontend::Picture& expected,
+void WaitForPicture(const std::string& work, const frontend::Picture& expected,
                     frontend::Picture& shown) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
@@ -162,17 +165,15 @@ bool WaitForPicture(const std::string& work, const frontend::Picture& expected,
     if (ReadXwdRegion(work + "/Xvfb_screen0", x + view.x, y + view.y, expected.width,
                       expected.height, shown) &&
         shown.rgb == expected.rgb) {
-      return true;
+      return;
     }
   }
-  return false;
 }
 
 void CheckSession(const Session& session) {
   SCOPED_TRACE(session.what);
-  std::string work = ::testing::TempDir() + "zepa_window_" + std::to_string(getpid());
-  std::filesystem::remove_all(work);
-  std::filesystem::create_directories(work);
+  const test_support::TempFolder folder("window");  // a failure keeps its files
+  const std::string& work = folder.path();
   std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
                         std::filesystem::copy_options::recursive);
   std::ofstream(work + "/ramp.bmp", std::ios::binary) << RampBmp(96, 64);
@@ -191,22 +192,20 @@ void CheckSession(const Session& session) {
   ZepaRun headless = RunZepa(headlessArguments);
   ASSERT_EQ(headless.status, 0) << headless.err;
   frontend::Picture expected;
-  ASSERT_TRUE(ReadPngFile(headlessShot, expected));
+  ASSERT_TRUE(ReadPng(headlessShot, expected));
 
   pid_t child = StartWindowSession(work, session);
   ASSERT_GT(child, 0);
   frontend::Picture shown;
-  bool same = WaitForPicture(work, expected, shown);
+  WaitForPicture(work, expected, shown);
   std::ofstream(work + "/seen");
   int status = 0;
   waitpid(child, &status, 0);
-  if (!same && !shown.rgb.empty()) frontend::WritePng(work + "/window.png", shown);
-  EXPECT_TRUE(same) << "the window differs from " << headlessShot << ": see " << work
-                    << "/window.png";
+  EXPECT_TRUE(test_support::SameFrame(test_support::Frame888(shown),
+                                      test_support::Frame888(expected), "window"))
+      << "the window against the headless shot " << headlessShot;
   EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n")
       << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
-  if (!::testing::Test::HasFailure())
-    std::filesystem::remove_all(work);  // a failure keeps its pictures
 }
 
 // The clock is fixed so that both show the same taskbar time and date remark.

@@ -6,9 +6,12 @@
 
 #include "app/desktop_support.h"
 #include "app/run_zepa.h"
+#include "support/files.h"
 
 namespace zepa_test {
 namespace {
+
+using test_support::ReadWholeFile;
 
 constexpr uint16_t kBody = Grey565(55);  // a window's body
 constexpr uint16_t kCaption = Grey565(200);
@@ -37,7 +40,7 @@ class Windows : public DesktopTest {
     std::string text;
     for (const std::string& line : script) text += line + "\n";
     WriteFile("input.txt", text);
-    return RunZepa({"--headless", "--dir", folder_, "--input", Path("input.txt"), "--clock",
+    return RunZepa({"--headless", "--dir", folder_.path(), "--input", Path("input.txt"), "--clock",
                     "2021-05-06 10:20:30"});
   }
 };

@@ -3,14 +3,21 @@
 #include "frontend/headless/headless.h"
 
 #include <gtest/gtest.h>
-#include <png.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
 
 #include "frontend/headless/script.h"
-#include "frontend/temp_path.h"
+#include "machine/clock.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
+#include "support/end_status.h"
+#include "support/files.h"
+#include "support/picture.h"
+#include "support/pixels.h"
 
 namespace frontend {
 namespace {
@@ -26,15 +33,6 @@ class Headless : public ::testing::Test {
     ASSERT_TRUE(ParseInputScript(script, actions, error)) << error;
     frontEnd = std::make_unique<HeadlessFrontEnd>(std::move(actions), nullptr);
     machine::SetFrontEnd(frontEnd.get());
-  }
-
-  static int HaltStatus(const std::function<void()>& run) {
-    try {
-      run();
-    } catch (const machine::Halt& halt) {
-      return halt.status;
-    }
-    return -1;
   }
 
   static machine::WaitRequest KeyWait(uint64_t untilMicros = UINT64_MAX) {
@@ -76,21 +74,21 @@ TEST_F(Headless, SpentScriptSwitchesTheMachineOff) {
   machine::Pump();  // the key arrives at 1 ms, the script's last moment
   machine::Pump();  // still on: the program has yet to read the key
   EXPECT_EQ(machine::ReadKey() & 0xFF, 'a');
-  EXPECT_EQ(HaltStatus([] { machine::Pump(); }), 124);
+  EXPECT_EQ(test_support::EndStatus([] { machine::Pump(); }), 124);
 
   machine::PowerOn(machine::MachineConfig{});
   Start("");
-  EXPECT_EQ(HaltStatus([] { machine::Pump(); }), 124);
+  EXPECT_EQ(test_support::EndStatus([] { machine::Pump(); }), 124);
 
   machine::PowerOn(machine::MachineConfig{});
   Start("wait 10");
-  EXPECT_EQ(HaltStatus([] { machine::Wait(KeyWait()); }), 124);
+  EXPECT_EQ(test_support::EndStatus([] { machine::Wait(KeyWait()); }), 124);
 
   machine::PowerOn(machine::MachineConfig{});
   Start("wait 10");
   machine::Wait(KeyWait(10000));  // ends with the script: not yet off
   EXPECT_EQ(machine::NowMicros(), 10000u);
-  EXPECT_EQ(HaltStatus([] { machine::Wait(KeyWait(10001)); }), 124);
+  EXPECT_EQ(test_support::EndStatus([] { machine::Wait(KeyWait(10001)); }), 124);
 }
 
 TEST_F(Headless, TypedKeysWaitForRoomAndHoldBackLaterActions) {
@@ -158,35 +156,19 @@ TEST_F(Headless, CommandWaitsFollowRealTimeAndRunTheScript) {
   machine::PowerOn(machine::MachineConfig{});
   Start("wait 50");
   command.finished = [] { return false; };
-  EXPECT_EQ(HaltStatus([&] { machine::Wait(command); }), 124);
+  EXPECT_EQ(test_support::EndStatus([&] { machine::Wait(command); }), 124);
   EXPECT_GT(machine::NowMicros(), 50000u);
 }
 
-using frontend_test::TempPath;
+using test_support::TempPath;
 
-std::string ReadFile(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+using test_support::ReadWholeFile;
 
-struct DecodedPng {
-  uint32_t width = 0, height = 0;
-  std::vector<uint8_t> rgb;
-};
-
-DecodedPng ReadPng(const std::string& path) {
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  DecodedPng decoded;
-  if (!png_image_begin_read_from_file(&image, path.c_str())) return decoded;
-  image.format = PNG_FORMAT_RGB;
-  decoded.rgb.resize(PNG_IMAGE_SIZE(image));
-  if (!png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr)) return decoded;
-  decoded.width = image.width;
-  decoded.height = image.height;
-  return decoded;
+// The PNG file decoded as 8-bit RGB; an empty picture when it cannot be read.
+Picture ReadPng(const std::string& path) {
+  Picture picture;
+  if (!test_support::ReadPng(path, picture)) picture = {};
+  return picture;
 }
 
 void PutWord(uint8_t* window, uint32_t offset, uint16_t value) {
@@ -207,12 +189,12 @@ TEST_F(Headless, ShotsShowTheStoredPixelValuesAndRepeatExactly) {
   const TempPath first("first.png"), second("second.png");
   Start("shot " + first.path + "\nshot " + second.path + "\nwait 1");
   machine::Pump();
-  DecodedPng png = ReadPng(first.path);
+  Picture png = ReadPng(first.path);
   ASSERT_EQ(png.width, 640u);
   ASSERT_EQ(png.height, 480u);
   auto pixel = [&png](int x, int y) {
     const uint8_t* p = &png.rgb[(static_cast<size_t>(y) * png.width + x) * 3];
-    return static_cast<uint16_t>((p[0] >> 3) << 11 | (p[1] >> 2) << 5 | (p[2] >> 3));
+    return test_support::Pack565(p[0], p[1], p[2]);
   };
   EXPECT_EQ(pixel(0, 0), 0xF800);
   EXPECT_EQ(pixel(1, 0), 0x982E);
@@ -222,14 +204,14 @@ TEST_F(Headless, ShotsShowTheStoredPixelValuesAndRepeatExactly) {
   // 982Eh widened by bit repetition.
   EXPECT_EQ(std::vector<uint8_t>(png.rgb.begin() + 3, png.rgb.begin() + 6),
             (std::vector<uint8_t>{0x9C, 0x04, 0x73}));
-  EXPECT_EQ(ReadFile(first.path), ReadFile(second.path));
+  EXPECT_EQ(ReadWholeFile(first.path), ReadWholeFile(second.path));
 }
 
 TEST_F(Headless, TextModeShotsAre640By400) {
   const TempPath path("text.png");
   Start("shot " + path.path + "\nwait 1");
   machine::Pump();
-  DecodedPng png = ReadPng(path.path);
+  Picture png = ReadPng(path.path);
   EXPECT_EQ(png.width, 640u);
   EXPECT_EQ(png.height, 400u);
 }
@@ -240,14 +222,14 @@ TEST_F(Headless, TextDumpsTheScreenAsUtf8) {
   Start("text " + path.path + "\nwait 1");
   machine::Pump();
   std::string expected = "Hi \xC3\xA9 \xE2\x98\xBA\nA\n" + std::string(23, '\n');
-  EXPECT_EQ(ReadFile(path.path), expected);
+  EXPECT_EQ(ReadWholeFile(path.path), expected);
 }
 
 TEST_F(Headless, UnwritableFilesEndTheRun) {
   Start("shot /nonexistent-folder/a.png\nwait 10");
-  EXPECT_EQ(HaltStatus([] { machine::Pump(); }), 2);
+  EXPECT_EQ(test_support::EndStatus([] { machine::Pump(); }), 2);
   Start("text /nonexistent-folder/a.txt\nwait 10");
-  EXPECT_EQ(HaltStatus([] { machine::Pump(); }), 2);
+  EXPECT_EQ(test_support::EndStatus([] { machine::Pump(); }), 2);
 }
 
 }  // namespace

@@ -3,31 +3,24 @@
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
-
 #include "frontend/headless/headless.h"
-#include "frontend/temp_path.h"
+#include "machine/front_end.h"
+#include "machine/ports.h"
+#include "machine/power.h"
+#include "machine/timer.h"
+#include "support/bytes.h"
+#include "support/files.h"
 
 namespace frontend {
 namespace {
 
-std::string ReadBytes(const std::string& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream bytes;
-  bytes << file.rdbuf();
-  return bytes.str();
-}
+using test_support::ReadWholeFile;
+using test_support::TempPath;
 
-uint32_t Little(const std::string& bytes, size_t at, int count) {
-  uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i)
-    value = value << 8 | static_cast<uint8_t>(bytes[at + static_cast<size_t>(i)]);
-  return value;
-}
+using test_support::LittleEndian;
 
 TEST(SpeakerRecording, WritesPcmWavOfTheSquareWave) {
-  const frontend_test::TempPath file("wave.wav");
+  const TempPath file("wave.wav");
   const std::string& path = file.path;
   SpeakerRecording recording;
   ASSERT_TRUE(recording.Open(path));
@@ -35,20 +28,20 @@ TEST(SpeakerRecording, WritesPcmWavOfTheSquareWave) {
   recording.Record(2205, 1000, 11000);  // up to sample 242.55: 220 samples, period 10
   recording.Record(0, 11000, 11000);    // no time, no samples
   ASSERT_TRUE(recording.Close());
-  std::string wav = ReadBytes(path);
+  std::string wav = ReadWholeFile(path);
   ASSERT_EQ(wav.size(), 44u + 242u);
   EXPECT_EQ(wav.substr(0, 4), "RIFF");
-  EXPECT_EQ(Little(wav, 4, 4), 36u + 242u);
+  EXPECT_EQ(LittleEndian(wav, 4, 4), 36u + 242u);
   EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
-  EXPECT_EQ(Little(wav, 16, 4), 16u);     // format chunk size
-  EXPECT_EQ(Little(wav, 20, 2), 1u);      // PCM
-  EXPECT_EQ(Little(wav, 22, 2), 1u);      // mono
-  EXPECT_EQ(Little(wav, 24, 4), 22050u);  // samples a second
-  EXPECT_EQ(Little(wav, 28, 4), 22050u);  // bytes a second
-  EXPECT_EQ(Little(wav, 32, 2), 1u);      // block size
-  EXPECT_EQ(Little(wav, 34, 2), 8u);      // bits a sample
+  EXPECT_EQ(LittleEndian(wav, 16, 4), 16u);     // format chunk size
+  EXPECT_EQ(LittleEndian(wav, 20, 2), 1u);      // PCM
+  EXPECT_EQ(LittleEndian(wav, 22, 2), 1u);      // mono
+  EXPECT_EQ(LittleEndian(wav, 24, 4), 22050u);  // samples a second
+  EXPECT_EQ(LittleEndian(wav, 28, 4), 22050u);  // bytes a second
+  EXPECT_EQ(LittleEndian(wav, 32, 2), 1u);      // block size
+  EXPECT_EQ(LittleEndian(wav, 34, 2), 8u);      // bits a sample
   EXPECT_EQ(wav.substr(36, 4), "data");
-  EXPECT_EQ(Little(wav, 40, 4), 242u);
+  EXPECT_EQ(LittleEndian(wav, 40, 4), 242u);
   for (size_t i = 0; i < 22; ++i) EXPECT_EQ(static_cast<uint8_t>(wav[44 + i]), 0x80) << i;
   for (size_t i = 0; i < 220; ++i) {
     bool high = i % 10 < 5;
@@ -59,7 +52,7 @@ TEST(SpeakerRecording, WritesPcmWavOfTheSquareWave) {
 // The headless machine records the speaker over the machine time its polls and waits pass.
 TEST(SpeakerRecording, FollowsTheMachineSpeakerInHeadlessRuns) {
   machine::PowerOn(machine::MachineConfig{});
-  const frontend_test::TempPath file("speaker.wav");
+  const TempPath file("speaker.wav");
   const std::string& path = file.path;
   SpeakerRecording recording;
   ASSERT_TRUE(recording.Open(path));
@@ -80,7 +73,7 @@ TEST(SpeakerRecording, FollowsTheMachineSpeakerInHeadlessRuns) {
   machine::Wait(wait);
   machine::SetFrontEnd(nullptr);
   ASSERT_TRUE(recording.Close());
-  std::string wav = ReadBytes(path);
+  std::string wav = ReadWholeFile(path);
   // Samples 0 to 22 silent (22.05 of the first millisecond), then up to 2227 (101 ms) tone.
   ASSERT_EQ(wav.size(), 44u + 2227u);
   EXPECT_EQ(static_cast<uint8_t>(wav[44 + 21]), 0x80);

@@ -6,8 +6,11 @@
 
 #include <array>
 
+#include "graphics/primitives.h"
 #include "graphics_test_support.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 
 namespace {
 
@@ -186,7 +189,7 @@ TEST(Banks, TheFirstAccessAfterAModeSetMovesTheWindow) {
   config.modes = {graphics_test::ModeOf(0x101, 640, 480, 16),
                   graphics_test::ModeOf(0x102, 640, 480, 16)};
   machine::PowerOn(config);
-  graphics::Driver() = graphics::DriverState{};
+  graphics::ResetDriver();
   graphics::SetPixelFormat(graphics::kFormat16);
   graphics::SetMode(0x101);
   graphics::PutPixel(0, 100, graphics::PixelToColour(0x1111));
@@ -241,8 +244,9 @@ TEST(SetMode, Mode13hHasFixedValues) {
 TEST(SetMode, RequestingTheCurrentModeKeepsTheScreen) {
   StartMode(16);
   graphics::PutPixel(10, 10, graphics::PixelToColour(0x1234));
-  graphics::Driver().modeChanged = 0;
-  graphics::Driver().clipRight = 5;
+  ASSERT_TRUE(graphics::TakeModeChanged());
+  ASSERT_FALSE(graphics::TakeModeChanged());
+  graphics::SetClip(0, 0, 5, 480);
   graphics::SetMode(graphics_test::kTestMode);
   EXPECT_EQ(VramPixel(10, 10), 0x1234u);
   EXPECT_EQ(graphics::Driver().modeChanged, 1);
@@ -273,6 +277,24 @@ TEST(SetDrawPage, TakesTheLowByteSignedAndClamps) {
   EXPECT_EQ(graphics::Driver().drawOriginY, last * 480);
 }
 
+TEST(SetMode, ResetsTheOriginsAndKeepsThePageNumbers) {
+  StartMode(16);
+  graphics::SetDrawPage(2);
+  graphics::SetShownPage(3);
+  ASSERT_EQ(graphics::Driver().drawOriginY, 2 * 480);
+  ASSERT_EQ(graphics::Driver().shownOriginY, 3 * 480);
+  graphics::SetMode(graphics_test::kTestMode);
+  const graphics::DriverState& state = graphics::Driver();
+  EXPECT_EQ(graphics::GetDrawPage(), 2);
+  EXPECT_EQ(state.shownPage, 3);
+  EXPECT_EQ(state.drawOriginX, 0);
+  EXPECT_EQ(state.drawOriginY, 0);
+  EXPECT_EQ(state.shownOriginX, 0);
+  EXPECT_EQ(state.shownOriginY, 0);
+  graphics::PutPixel(3, 1, graphics::PixelToColour(0x4321));  // lands on page 0
+  EXPECT_EQ(VramPixel(3, 1), 0x4321u);
+}
+
 TEST(DetectVesa, ReadsTheSignatureAndTheMemory) {
   StartMode(16);
   EXPECT_EQ(graphics::DetectVesa(), -1);
@@ -281,7 +303,7 @@ TEST(DetectVesa, ReadsTheSignatureAndTheMemory) {
   machine::MachineConfig config;
   config.hasVbe = false;
   machine::PowerOn(config);
-  graphics::Driver() = graphics::DriverState{};
+  graphics::ResetDriver();
   EXPECT_EQ(graphics::DetectVesa(), 0);
 }
 

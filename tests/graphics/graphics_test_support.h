@@ -9,7 +9,10 @@
 #include <vector>
 
 #include "graphics/display.h"
-#include "machine/machine.h"
+#include "machine/mode_list.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
+#include "support/pixels.h"
 
 namespace graphics_test {
 
@@ -47,27 +50,13 @@ inline void StartMode(uint16_t bits, uint16_t granularityKB = 64, uint16_t width
   config.modes = {ModeOf(kTestMode, width, height, static_cast<uint8_t>(bits))};
   config.granularityKB = granularityKB;
   machine::PowerOn(config);
-  graphics::Driver() = graphics::DriverState{};
+  graphics::ResetDriver();
   graphics::SetPixelFormat(FormatFor(bits));
   graphics::SetMode(kTestMode);
 }
 
-inline uint32_t BytesOf(const machine::Display& display) { return (display.bitsPerPixel + 7) / 8u; }
-
-inline uint32_t VramByteOffset(int x, int y) {
-  const machine::Display display = machine::CurrentDisplay();
-  return static_cast<uint32_t>(y) * display.bytesPerLine +
-         static_cast<uint32_t>(x) * BytesOf(display);
-}
-
 // The stored pixel value at (x, y) of page 0.
-inline uint32_t VramPixel(int x, int y) {
-  const machine::Display display = machine::CurrentDisplay();
-  const uint8_t* at = display.vram + VramByteOffset(x, y);
-  uint32_t value = 0;
-  for (uint32_t i = 0; i < BytesOf(display); ++i) value |= uint32_t{at[i]} << 8 * i;
-  return value;
-}
+using test_support::VramPixel;
 
 // The bytes of the visible screen of page 0.
 inline std::vector<uint8_t> VramScreen() {

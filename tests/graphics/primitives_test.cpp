@@ -13,7 +13,6 @@
 #include "graphics/display.h"
 #include "graphics/text.h"
 #include "graphics_test_support.h"
-#include "machine/machine.h"
 
 namespace {
 
@@ -220,7 +219,7 @@ TEST(Spans, A24BitSpanAcrossAWindowEdgeMatchesOneInside) {
 void DrawScene() {
   static uint8_t glyphs[256 * 4];
   for (int i = 0; i < 256 * 4; ++i) glyphs[i] = static_cast<uint8_t>(i * 37);
-  graphics::Driver().font = {glyphs, 8, 4};
+  graphics::UseFont({glyphs, 8, 4});
   const uint32_t a = graphics::MakeColour(200, 100, 50), b = graphics::MakeColour(10, 250, 90);
   graphics::ClearScreen(graphics::MakeColour(1, 2, 3));
   graphics::FillBox(13, 20, 600, 400, a);

@@ -37,7 +37,7 @@ const std::array<uint8_t, 256 * kHeight>& TestFont() {
 
 void StartWithTestFont(uint16_t bits) {
   StartMode(bits);
-  graphics::Driver().font = {TestFont().data(), 8, kHeight};
+  graphics::UseFont({TestFont().data(), 8, kHeight});
 }
 
 // The set bits of a glyph in the cell at (x, y), kept to the screen.
@@ -81,6 +81,34 @@ TEST(DrawText, WithBackgroundEveryCellPixelIsWritten) {
   }
 }
 
+// Only -1 means "no colour": another value with the top bit set is packed like any colour and
+// drawn, unless its packed value still has the top bit set (32 bits keep the whole colour).
+TEST(DrawText, OnlyMinusOneIsNoColour) {
+  const struct {
+    uint16_t bits;
+    bool drawn;
+    uint32_t stored;
+  } kCases[] = {{15, true, 0x001F}, {16, true, 0x001F}, {24, true, 0x00001F}, {32, false, 0}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.bits);
+    StartWithTestFont(c.bits);
+    graphics::DrawText(0, 0, "A", 0x8000001F, graphics::kNoColour);
+    EXPECT_EQ(Painted(), c.drawn ? GlyphPixels(kGlyphA, 0, 0) : Points{});
+    if (c.drawn) {
+      EXPECT_EQ(VramPixel(0, 0), c.stored);
+    }
+    // As the background: the clear bits of the cell take it.
+    StartWithTestFont(c.bits);
+    graphics::DrawText(0, 0, "A", graphics::kNoColour, 0x8000001F);
+    Points paper = graphics_test::Rectangle(0, 0, 7, kHeight - 1);
+    for (const auto& point : GlyphPixels(kGlyphA, 0, 0)) paper.erase(point);
+    EXPECT_EQ(Painted(), c.drawn ? paper : Points{});
+    if (c.drawn) {
+      EXPECT_EQ(VramPixel(1, 0), c.stored);
+    }
+  }
+}
+
 TEST(DrawText, ClippedPixelByPixelAtBothEdges) {
   StartWithTestFont(16);
   graphics::DrawText(-4, 10, "AB", 0x1F, graphics::kNoColour);
@@ -103,7 +131,7 @@ TEST(DrawText, ACarriageReturnIsAGlyphOnTheSameLine) {
 TEST(DrawText, NothingForAnEmptyTextOrWithoutAFont) {
   StartWithTestFont(16);
   graphics::DrawText(0, 0, "", 0x1F, 0x1F);
-  graphics::Driver().font = {};
+  graphics::UseFont({});
   graphics::DrawText(0, 0, "AB", 0x1F, 0x1F);
   EXPECT_EQ(Painted(), Points{});
 }

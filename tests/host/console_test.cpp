@@ -1,7 +1,8 @@
 #include "host/console.h"
 
 #include "host/host_fixture.h"
-#include "machine/machine.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
 
 namespace {
 

@@ -1,13 +1,12 @@
 #include "host/host_fixture.h"
 
-#include <unistd.h>
-
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 #include "host/files.h"
-#include "machine/machine.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+#include "support/end_status.h"
 
 namespace host_test {
 
@@ -15,26 +14,16 @@ void HostTest::SetUp() {
   machine::PowerOn(machine::MachineConfig());
   host::CloseAllFiles();
   previous_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "zepa-host-XXXXXX").string();
-  ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-  folder_ = pattern;
-  std::filesystem::current_path(folder_);
+  std::filesystem::current_path(folder_.path());
 }
 
 void HostTest::TearDown() {
   host::CloseAllFiles();
   std::filesystem::current_path(previous_);
-  std::filesystem::remove_all(folder_);
 }
 
 void HostTest::WriteFile(const std::string& name, std::string_view bytes) {
   std::ofstream(name, std::ios::binary) << bytes;
-}
-
-std::string HostTest::ReadFile(const std::string& name) {
-  std::ostringstream bytes;
-  bytes << std::ifstream(name, std::ios::binary).rdbuf();
-  return bytes.str();
 }
 
 bool HostTest::FileExists(const std::string& name) { return std::filesystem::exists(name); }
@@ -49,18 +38,9 @@ std::string ScreenRow(int row) {
   return line;
 }
 
-int EndStatus(const std::function<void()>& call) {
-  try {
-    call();
-  } catch (const machine::Halt& halt) {
-    return halt.status;
-  }
-  return -1;
-}
-
 std::string FatalMessage(const std::function<void()>& call) {
   machine::PushKey(0x1C0D);  // Enter
-  EXPECT_EQ(EndStatus(call), 1);
+  EXPECT_EQ(test_support::EndStatus(call), 1);
   machine::ReadKey();
   for (int row = machine::Text().rows - 1; row >= 0; --row) {
     const std::string line = ScreenRow(row);

@@ -9,6 +9,8 @@
 #include <string>
 #include <string_view>
 
+#include "support/files.h"
+
 namespace host_test {
 
 class HostTest : public ::testing::Test {
@@ -17,19 +19,16 @@ class HostTest : public ::testing::Test {
   void TearDown() override;
 
   static void WriteFile(const std::string& name, std::string_view bytes);
-  static std::string ReadFile(const std::string& name);
+  static std::string ReadFile(const std::string& name) { return test_support::ReadWholeFile(name); }
   static bool FileExists(const std::string& name);
 
  private:
-  std::filesystem::path folder_;
+  test_support::TempFolder folder_{"host"};
   std::filesystem::path previous_;
 };
 
 // One row of the text screen, trailing blanks dropped.
 std::string ScreenRow(int row);
-
-// The exit status with which the call ends the program; -1 when it returns.
-int EndStatus(const std::function<void()>& call);
 
 // Runs a call that must end in a fatal error, with a key waiting to end the error's wait, and
 // returns the message of the last report on the screen ("" when there is none).

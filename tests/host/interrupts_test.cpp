@@ -3,7 +3,10 @@
 #include <array>
 
 #include "host/host_fixture.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
+#include "support/bytes.h"
 
 namespace {
 
@@ -18,9 +21,7 @@ Registers Call(uint8_t number, Registers in) {
   return out;
 }
 
-uint16_t Word(const std::array<uint8_t, 256>& block, int at) {
-  return static_cast<uint16_t>(block[at] | block[at + 1] << 8);
-}
+using test_support::Word;
 
 TEST_F(InterruptsTest, VideoBiosAndVbeAnswerInTheirRegisters) {
   std::array<uint8_t, 256> block{};

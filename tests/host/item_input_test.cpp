@@ -5,7 +5,10 @@
 
 #include "host/files.h"
 #include "host/host_fixture.h"
-#include "machine/machine.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
+#include "support/end_status.h"
 
 namespace {
 
@@ -124,7 +127,7 @@ TEST_F(ItemInputTest, FatalErrorReportsModuleAndAddressOfTheCall) {
   host::OpenItemFile("bkrnd.ini");
   machine::PushKey(0x1C0D);
   const std::source_location call = std::source_location::current();
-  EXPECT_EQ(host_test::EndStatus([&] { host::ReadTextItem(call); }), 1);
+  EXPECT_EQ(test_support::EndStatus([&] { host::ReadTextItem(call); }), 1);
   char offset[8];
   std::snprintf(offset, sizeof offset, "%04X", call.line());
   EXPECT_EQ(ScreenRow(0), "");
@@ -144,7 +147,7 @@ TEST_F(ItemInputTest, FatalErrorOnAGraphicsScreenShowsTheTextScreen) {
 
 TEST_F(ItemInputTest, FatalErrorWithoutAKeyWaitsForOne) {
   // Without a front end, a wait that only a key can end stops as a spent input script does.
-  EXPECT_EQ(host_test::EndStatus([] { host::OpenItemFile("bkrnd.ini"); }), 124);
+  EXPECT_EQ(test_support::EndStatus([] { host::OpenItemFile("bkrnd.ini"); }), 124);
 }
 
 }  // namespace

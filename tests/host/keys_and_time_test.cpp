@@ -4,12 +4,16 @@
 #include "host/clock.h"
 #include "host/host_fixture.h"
 #include "host/keyboard.h"
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
+#include "machine/timer.h"
+#include "support/end_status.h"
 
 namespace {
 
-using host_test::EndStatus;
 using host_test::HostTest;
+using test_support::EndStatus;
 
 using KeysAndTimeTest = HostTest;
 

@@ -3,7 +3,7 @@
 #include "host/terminal.h"
 
 #include "host/host_fixture.h"
-#include "machine/machine.h"
+#include "machine/text_screen.h"
 
 namespace {
 

@@ -11,7 +11,8 @@
 
 #include "graphics/display.h"
 #include "graphics/primitives.h"
-#include "machine/machine.h"
+#include "machine/video_card.h"
+#include "support/pixels.h"
 
 namespace import_test {
 
@@ -156,7 +157,8 @@ inline uint32_t PixelOf(uint16_t format, uint32_t rgb) {
     case 1:
       return Red(rgb) >> 3 << 10 | Green(rgb) >> 3 << 5 | Blue(rgb) >> 3;
     case 2:
-      return Red(rgb) >> 3 << 11 | Green(rgb) >> 2 << 5 | Blue(rgb) >> 3;
+      return test_support::Pack565(static_cast<int>(Red(rgb)), static_cast<int>(Green(rgb)),
+                                   static_cast<int>(Blue(rgb)));
     default:
       return rgb & 0xFFFFFF;
   }
@@ -183,16 +185,7 @@ inline int DrawnWidth(const Bitmap& bitmap) {
 
 // ----- The screen as the card holds it
 
-inline uint32_t ScreenPixel(int x, int y) {
-  const machine::Display display = machine::CurrentDisplay();
-  const uint32_t bytes = (display.bitsPerPixel + 7) / 8u;
-  const uint8_t* at = display.vram + display.startOffset +
-                      static_cast<uint32_t>(y) * display.bytesPerLine +
-                      static_cast<uint32_t>(x) * bytes;
-  uint32_t value = 0;
-  for (uint32_t i = 0; i < bytes; ++i) value |= uint32_t{at[i]} << 8 * i;
-  return value;
-}
+using test_support::ShownPixel;
 
 inline std::array<uint8_t, 768> Dac() { return *machine::CurrentDisplay().dac; }
 

@@ -1,18 +1,21 @@
-#include "import/bmp.h"
-
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <set>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "bmp_fixtures.h"
 #include "host/files.h"
-#include "machine/machine.h"
+#include "import/import.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
 #include "machine/rom_fonts.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
+#include "support/files.h"
+#include "support/picture.h"
 #include "svga/svga.h"
 
 namespace import_test {
@@ -30,7 +33,7 @@ class KeyFeeder : public machine::FrontEnd {
     if (polls == 1) {
       graphicsAtFirstPoll = machine::CurrentDisplay().graphics;
       for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8 * 13; ++x) cornerAtFirstPoll.push_back(ScreenPixel(x, y));
+        for (int x = 0; x < 8 * 13; ++x) cornerAtFirstPoll.push_back(ShownPixel(x, y));
     }
     if (polls == 1 || (everyPoll_ && !machine::KeyWaiting())) machine::PushKey(0x1C0D);
   }
@@ -112,10 +115,7 @@ class LoadImageTest : public ::testing::Test {
  protected:
   void SetUp() override {
     home_ = fs::current_path();
-    folder_ = fs::temp_directory_path() / ("zepa-import-" + std::to_string(getpid()));
-    fs::remove_all(folder_);
-    fs::create_directories(folder_);
-    fs::current_path(folder_);
+    fs::current_path(folder_.path());
     host::CloseAllFiles();
     machine::SetFrontEnd(nullptr);
     machine::PowerOn(machine::MachineConfig{});
@@ -125,7 +125,6 @@ class LoadImageTest : public ::testing::Test {
     machine::SetFrontEnd(nullptr);
     host::CloseAllFiles();
     fs::current_path(home_);
-    fs::remove_all(folder_);
   }
 
   void StartMode(int16_t bits) {
@@ -133,7 +132,7 @@ class LoadImageTest : public ::testing::Test {
     svga::FindAndSetMode(640, 480, requested);
     format_ = svga::GetPixelFormat();
     FillWithMarker(format_);
-    marker_ = ScreenPixel(0, 0);
+    marker_ = ShownPixel(0, 0);
     dacBefore_ = Dac();
   }
 
@@ -141,21 +140,17 @@ class LoadImageTest : public ::testing::Test {
 
   // Every pixel of the screen: the picture's where it lies, the marker everywhere else.
   void ExpectPicture(const Bitmap& bitmap, int x, int y) {
-    int wrong = 0;
-    std::ostringstream first;
+    const test_support::Frame shown = test_support::ShownFrame();
+    test_support::Frame expected = shown;
     for (int sy = 0; sy < 480; ++sy) {
       for (int sx = 0; sx < 640; ++sx) {
         const int c = sx - x, r = sy - y;
         const bool inside = c >= 0 && c < DrawnWidth(bitmap) && r >= 0 && r < bitmap.height;
-        const uint32_t want = inside ? ExpectedPixel(bitmap, format_, c, r) : marker_;
-        const uint32_t got = ScreenPixel(sx, sy);
-        if (got != want && wrong++ < 5) {
-          first << " (" << sx << "," << sy << ") got " << std::hex << got << " want " << want
-                << std::dec;
-        }
+        expected.At(sx, sy) = inside ? ExpectedPixel(bitmap, format_, c, r) : marker_;
       }
     }
-    EXPECT_EQ(wrong, 0) << "format " << format_ << ", " << bitmap.bits << " bits:" << first.str();
+    EXPECT_TRUE(test_support::SameFrame(shown, expected, "screen"))
+        << "format " << format_ << ", " << bitmap.bits << " bits";
   }
 
   void ExpectUntouched() { ExpectPicture(Bitmap{}, 0, 0); }
@@ -167,7 +162,8 @@ class LoadImageTest : public ::testing::Test {
     return probe == 1;
   }
 
-  fs::path home_, folder_;
+  fs::path home_;
+  test_support::TempFolder folder_{"import"};
   uint16_t format_ = 0;
   uint32_t marker_ = 0;
   std::array<uint8_t, 768> dacBefore_{};
@@ -458,15 +454,83 @@ INSTANTIATE_TEST_SUITE_P(All, IconChoice,
                                            IconCase{"oneAfter24", {24, 1}, 1}),
                          [](const auto& info) { return std::string(info.param.what); });
 
-TEST_F(LoadImageTest, IconEntryOffsetPastTheFileIsPassedOver) {
-  const Bitmap image = IconImage(8);
-  std::vector<uint8_t> file = IconFile(1, {image, image});
-  PutLong(file, 6 + 12, 0xFFFFFFFF);
+// Entry 0's info header at position 7FFFFFF1h lies past the end and reads as zeros (no depth);
+// the search stops at entry 1, so entry 2's offset, which would be position 0, is never used.
+TEST_F(LoadImageTest, IconEntryPastTheFileIsPassedOverAndNoneAfterTheChoiceIsRead) {
+  const std::vector<Bitmap> images = {IconImage(8, 0), IconImage(8, 1), IconImage(8, 2)};
+  std::vector<uint8_t> file = IconFile(1, images);
+  PutLong(file, 6 + 12, 0x7FFFFFF0);
+  PutLong(file, 6 + 2 * 16 + 12, 0xFFFFFFFF);
   StartMode(16);
   WriteFile("far.ico", file);
   Load("far.ico", 0, 0);
-  ExpectPicture(image, 0, 0);
+  ExpectPicture(images[1], 0, 0);
 }
+
+// ----- File positions of 0 or less: the host's fatal error
+
+struct BadPositionCase {
+  const char* what;
+  const char* name;
+  std::vector<uint8_t> bytes;
+};
+
+std::vector<uint8_t> WithDataOffset(uint32_t offset) {
+  std::vector<uint8_t> file = BmpFile(Eight());
+  PutLong(file, kBmpDataOffset, offset);
+  return file;
+}
+
+std::vector<uint8_t> IconWithFirstOffset(uint32_t offset) {
+  std::vector<uint8_t> file = IconFile(1, {IconImage(8)});
+  PutLong(file, 6 + 12, offset);
+  return file;
+}
+
+// The host's report on the text screen, up to the address: "Bad record number in module ...".
+std::string FatalReport() {
+  const machine::TextScreen& text = machine::Text();
+  for (int row = 0; row < text.rows; ++row) {
+    std::string line;
+    for (int column = 0; column < text.columns; ++column)
+      line += static_cast<char>(text.cells[row * text.columns + column] & 0xFF);
+    const size_t address = line.find(" at address ");
+    if (address != std::string::npos) return line.substr(0, address);
+  }
+  return "";
+}
+
+class BadPosition : public LoadImageTest, public ::testing::WithParamInterface<BadPositionCase> {};
+
+TEST_P(BadPosition, EndsWithTheHostsBadRecordNumber) {
+  StartMode(16);
+  WriteFile(GetParam().name, GetParam().bytes);
+  machine::PushKey(0x1C0D);  // for the report's wait
+
+  int status = -1;
+  try {
+    Load(GetParam().name, 0, 0);
+  } catch (const machine::Halt& halt) {
+    status = halt.status;
+  }
+
+  EXPECT_EQ(status, 1);
+  EXPECT_FALSE(machine::CurrentDisplay().graphics);
+  EXPECT_EQ(FatalReport(), "Bad record number in module IMPORT  ");
+  EXPECT_TRUE(AllFilesClosed());
+}
+
+// Eight() is 3 × 2 at 8 bits, a stride of 4; screen row 0 is stored row 1, read first.
+INSTANTIATE_TEST_SUITE_P(
+    All, BadPosition,
+    ::testing::Values(
+        // The info header at FFFFFFFFh + 1 = position 0.
+        BadPositionCase{"iconOffsetFFFFFFFF", "far.ico", IconWithFirstOffset(0xFFFFFFFF)},
+        // Stored row 1 at FFFFFFFFh + 4 + 1 = position 4 is read; stored row 0 is at position 0.
+        BadPositionCase{"dataOffsetFFFFFFFF", "far.bmp", WithDataOffset(0xFFFFFFFF)},
+        // Stored row 1 at 7FFFFFFFh + 4 + 1 = 80000004h, a negative position.
+        BadPositionCase{"dataOffset7FFFFFFF", "far.bmp", WithDataOffset(0x7FFFFFFF)}),
+    [](const auto& info) { return std::string(info.param.what); });
 
 // ----- Cut short and hostile headers
 
@@ -550,9 +614,10 @@ TEST_F(LoadImageTest, DimensionsCountWithTheirLow16Bits) {
   }
 }
 
+// Stored rows 1 and 0 at positions 7FFFFFF5h and 7FFFFFF1h, both past the end of the file.
 TEST_F(LoadImageTest, PixelDataOffsetPastTheEndDrawsZeroBytes) {
   std::vector<uint8_t> file = BmpFile(Eight());
-  PutLong(file, kBmpDataOffset, 0xFFFFFFFF);
+  PutLong(file, kBmpDataOffset, 0x7FFFFFF0);
   StartMode(16);
   WriteFile("far.bmp", file);
   Load("far.bmp", 0, 0);

@@ -3,7 +3,9 @@
 
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
 
 namespace machine {
 namespace {

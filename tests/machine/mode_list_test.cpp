@@ -1,9 +1,12 @@
 // The card's mode lists: the default one and lists given as text.
+#include "machine/mode_list.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "machine/machine.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 
 namespace machine {
 namespace {

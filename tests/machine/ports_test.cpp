@@ -1,9 +1,14 @@
 // The port bus: DAC palette access, the retrace bit of 3DAh, timer channel 2 and the speaker.
+#include "machine/ports.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
 
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/power.h"
+#include "machine/timer.h"
+#include "machine/video_card.h"
 
 namespace machine {
 namespace {

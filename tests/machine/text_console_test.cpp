@@ -3,7 +3,9 @@
 
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
 
 namespace machine {
 namespace {

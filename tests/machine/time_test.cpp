@@ -1,7 +1,11 @@
 // Machine time, the date and time of day, timer ticks, and the pump without a front end.
 #include <gtest/gtest.h>
 
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/power.h"
+#include "machine/timer.h"
 
 namespace machine {
 namespace {

@@ -4,15 +4,17 @@
 #include <array>
 #include <cstring>
 
-#include "machine/machine.h"
+#include "machine/ports.h"
+#include "machine/power.h"
 #include "machine/rom_fonts.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
+#include "support/bytes.h"
 
 namespace machine {
 namespace {
 
-uint16_t Word(const std::array<uint8_t, 256>& block, int offset) {
-  return static_cast<uint16_t>(block[offset] | block[offset + 1] << 8);
-}
+using test_support::Word;
 
 MachineConfig ConfigWith(uint32_t vramBytes, uint16_t granularityKB = 64) {
   MachineConfig config;

@@ -11,7 +11,11 @@
 
 #include "graphics/blit.h"
 #include "graphics/display.h"
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
+#include "support/picture.h"
+#include "support/pixels.h"
 
 namespace {
 
@@ -43,26 +47,9 @@ const Picture kArrow = {
     "##..#WW#........", ".....#WW#.......", ".....#WW#.......", "......###.......",
 };
 
-// One page of pixel values, row by row.
-using Page = std::vector<uint32_t>;
-
-int BytesPerPixel(const machine::Display& display) { return (display.bitsPerPixel + 7) / 8; }
-
-Page ReadPage(int page) {
-  const machine::Display display = machine::CurrentDisplay();
-  const int bytes = BytesPerPixel(display);
-  Page pixels(kWidth * kHeight);
-  for (int y = 0; y < kHeight; ++y) {
-    const uint8_t* row =
-        display.vram + static_cast<size_t>(page * kHeight + y) * display.bytesPerLine;
-    for (int x = 0; x < kWidth; ++x) {
-      uint32_t value = 0;
-      for (int i = 0; i < bytes; ++i) value |= static_cast<uint32_t>(row[x * bytes + i]) << (8 * i);
-      pixels[y * kWidth + x] = value;
-    }
-  }
-  return pixels;
-}
+// One page of pixel values as the card holds them.
+using Page = test_support::Frame;
+using test_support::PageFrame;
 
 // Device colours whose every channel lies in 1..13, so no pixel of the pattern is black,
 // the arrow's white or its transparent value in any depth, and no two neighbours are alike.
@@ -93,22 +80,14 @@ Page WithPicture(Page page, int x, int y, const Picture& picture,
       const auto value = values.find(picture[row][col]);
       const int px = x + col, py = y + row;
       if (value == values.end() || px >= kWidth || py >= kHeight) continue;
-      page[py * kWidth + px] = value->second;
+      page.At(px, py) = value->second;
     }
   }
   return page;
 }
 
 void ExpectPage(const Page& actual, const Page& expected) {
-  int wrong = 0;
-  for (size_t i = 0; i < actual.size(); ++i) {
-    if (actual[i] == expected[i]) continue;
-    if (wrong++ == 0) {
-      ADD_FAILURE() << "pixel (" << i % kWidth << ", " << i / kWidth << ") is " << std::hex
-                    << actual[i] << ", expected " << expected[i];
-    }
-  }
-  EXPECT_EQ(wrong, 0) << "pixels differ";
+  EXPECT_TRUE(test_support::SameFrame(actual, expected, "page"));
 }
 
 void MoveMouse(int x, int y, uint16_t buttons = 0) {
@@ -121,7 +100,7 @@ class PointerTest : public ::testing::TestWithParam<Depth> {
     machine::PowerOn(machine::MachineConfig{});
     SetDepth(GetParam());
     PaintPattern(0);
-    before = ReadPage(0);
+    before = PageFrame(0);
   }
   // Each test's pointer belongs to its own machine.
   void TearDown() override { mouse::HidePointer(); }
@@ -147,9 +126,9 @@ TEST_P(PointerTest, ArrowIsDrawnAtThePositionAndHidingRestoresTheScreen) {
     mouse::ShowPointer();
     EXPECT_EQ(mouse::MouseX(), at.x);
     EXPECT_EQ(mouse::MouseY(), at.y);
-    ExpectPage(ReadPage(0), WithArrow(before, at.x, at.y));
+    ExpectPage(PageFrame(0), WithArrow(before, at.x, at.y));
     mouse::HidePointer();
-    ExpectPage(ReadPage(0), before);
+    ExpectPage(PageFrame(0), before);
   }
 }
 
@@ -163,15 +142,15 @@ TEST_P(PointerTest, UpdateMovesThePointerWithoutATrace) {
     SCOPED_TRACE(testing::Message() << "moved to (" << to.x << ", " << to.y << ")");
     MoveMouse(to.x, to.y);
     mouse::UpdatePointer();
-    ExpectPage(ReadPage(0), WithArrow(before, to.x, to.y));
+    ExpectPage(PageFrame(0), WithArrow(before, to.x, to.y));
   }
   mouse::HidePointer();
-  ExpectPage(ReadPage(0), before);
+  ExpectPage(PageFrame(0), before);
 
   // Hidden, the pointer does not follow.
   MoveMouse(300, 300);
   mouse::UpdatePointer();
-  ExpectPage(ReadPage(0), before);
+  ExpectPage(PageFrame(0), before);
 }
 
 TEST_P(PointerTest, UpdateWithoutMovementDrawsNothing) {
@@ -182,15 +161,15 @@ TEST_P(PointerTest, UpdateWithoutMovementDrawsNothing) {
   const uint32_t colour = PatternColour(7, 7, 3);
   graphics::PutPixel(200, 100, colour);
   graphics::PutPixel(210, 100, colour);
-  const Page drawnOver = ReadPage(0);
+  const Page drawnOver = PageFrame(0);
   mouse::UpdatePointer();
-  ExpectPage(ReadPage(0), drawnOver);
+  ExpectPage(PageFrame(0), drawnOver);
 }
 
 TEST_P(PointerTest, SecondShowOnlyRefreshesThePositionAndSecondHideChangesNothing) {
   MoveMouse(200, 100);
   mouse::ShowPointer();
-  const Page shown = ReadPage(0);
+  const Page shown = PageFrame(0);
 
   // The mouse driver moves without telling the event routine.
   machine::MouseSetEventRoutine(0, nullptr);
@@ -199,16 +178,16 @@ TEST_P(PointerTest, SecondShowOnlyRefreshesThePositionAndSecondHideChangesNothin
   mouse::ShowPointer();
   EXPECT_EQ(mouse::MouseX(), 300);
   EXPECT_EQ(mouse::MouseY(), 200);
-  ExpectPage(ReadPage(0), shown);
+  ExpectPage(PageFrame(0), shown);
   mouse::UpdatePointer();
-  ExpectPage(ReadPage(0), WithArrow(before, 300, 200));
+  ExpectPage(PageFrame(0), WithArrow(before, 300, 200));
 
   mouse::HidePointer();
   const uint32_t colour = PatternColour(7, 7, 3);
   graphics::PutPixel(301, 201, colour);  // where the pointer was
-  const Page drawnOver = ReadPage(0);
+  const Page drawnOver = PageFrame(0);
   mouse::HidePointer();
-  ExpectPage(ReadPage(0), drawnOver);
+  ExpectPage(PageFrame(0), drawnOver);
 }
 
 TEST_P(PointerTest, LoadedPictureLastsUntilTheModeChanges) {
@@ -220,7 +199,7 @@ TEST_P(PointerTest, LoadedPictureLastsUntilTheModeChanges) {
       "akkkkkkkkkkkkkka", "akkkkkkkkkkkkkka", "akkkkkkkkkkkkkka", "aaaaaaaaaaaaaaaa",
   };
   const std::map<char, uint32_t> values = {{'a', 0x12}, {'b', 0x34}, {'k', 0x56}};
-  const int bytes = BytesPerPixel(machine::CurrentDisplay());
+  const int bytes = static_cast<int>(test_support::BytesPerPixel(machine::CurrentDisplay()));
   std::vector<uint8_t> pixels;
   for (const std::string& row : frame) {
     for (char c : row) {
@@ -234,10 +213,10 @@ TEST_P(PointerTest, LoadedPictureLastsUntilTheModeChanges) {
   mouse::SetPointerKeyColour(0x56);
   mouse::LoadPointerImage(pixels.data());
   const Page framed = WithPicture(before, 200, 100, frame, {{'a', 0x12}, {'b', 0x34}});
-  ExpectPage(ReadPage(0), framed);
+  ExpectPage(PageFrame(0), framed);
   mouse::HidePointer();
   mouse::ShowPointer();
-  ExpectPage(ReadPage(0), framed);
+  ExpectPage(PageFrame(0), framed);
   mouse::HidePointer();
 
   // Any mode set, the same depth included, brings the arrow back with its own key value.
@@ -249,13 +228,13 @@ TEST_P(PointerTest, LoadedPictureLastsUntilTheModeChanges) {
     mouse::SetPointerKeyColour(0x56);
     SetDepth(*depth);
     PaintPattern(0);
-    const Page painted = ReadPage(0);
+    const Page painted = PageFrame(0);
     mouse::ShowPointer();
     EXPECT_EQ(mouse::Pointer().keyValue, 0x000000FFu);
-    ExpectPage(ReadPage(0),
+    ExpectPage(PageFrame(0),
                WithPicture(painted, 200, 100, kArrow, {{'#', 0}, {'W', depth->white}}));
     mouse::HidePointer();
-    ExpectPage(ReadPage(0), painted);
+    ExpectPage(PageFrame(0), painted);
   }
 }
 
@@ -265,7 +244,7 @@ TEST_P(PointerTest, SetMousePositionMovesADrawnPointer) {
   mouse::SetMousePosition(300, 250);
   EXPECT_EQ(mouse::MouseX(), 300);
   EXPECT_EQ(mouse::MouseY(), 250);
-  ExpectPage(ReadPage(0), WithArrow(before, 300, 250));
+  ExpectPage(PageFrame(0), WithArrow(before, 300, 250));
 
   mouse::HidePointer();
   mouse::SetMousePosition(50, 60);
@@ -274,26 +253,26 @@ TEST_P(PointerTest, SetMousePositionMovesADrawnPointer) {
   machine::MouseGetState(x, y, buttons);
   EXPECT_EQ(x, 50);
   EXPECT_EQ(y, 60);
-  ExpectPage(ReadPage(0), before);
+  ExpectPage(PageFrame(0), before);
 }
 
 TEST_P(PointerTest, ShowPageCarriesTheShownPointerOver) {
   PaintPattern(1);
-  const Page before1 = ReadPage(1);
+  const Page before1 = PageFrame(1);
   const uint32_t bytesPerLine = machine::CurrentDisplay().bytesPerLine;
   MoveMouse(200, 100);
   mouse::ShowPointer();
 
   mouse::ShowPage(1);
   EXPECT_EQ(machine::CurrentDisplay().startOffset, kHeight * bytesPerLine);
-  ExpectPage(ReadPage(0), before);
-  ExpectPage(ReadPage(1), WithArrow(before1, 200, 100));
+  ExpectPage(PageFrame(0), before);
+  ExpectPage(PageFrame(1), WithArrow(before1, 200, 100));
   EXPECT_EQ(graphics::GetDrawPage(), 0);
 
   MoveMouse(400, 300);
   mouse::UpdatePointer();
-  ExpectPage(ReadPage(1), WithArrow(before1, 400, 300));
-  ExpectPage(ReadPage(0), before);
+  ExpectPage(PageFrame(1), WithArrow(before1, 400, 300));
+  ExpectPage(PageFrame(0), before);
 
   // Pages that cannot or need not be shown change nothing.
   for (const int16_t page :
@@ -302,16 +281,16 @@ TEST_P(PointerTest, ShowPageCarriesTheShownPointerOver) {
     SCOPED_TRACE(testing::Message() << "page " << page);
     mouse::ShowPage(page);
     EXPECT_EQ(machine::CurrentDisplay().startOffset, kHeight * bytesPerLine);
-    ExpectPage(ReadPage(1), WithArrow(before1, 400, 300));
-    ExpectPage(ReadPage(0), before);
+    ExpectPage(PageFrame(1), WithArrow(before1, 400, 300));
+    ExpectPage(PageFrame(0), before);
   }
 
   // A hidden pointer stays off both pages.
   mouse::HidePointer();
   mouse::ShowPage(0);
   EXPECT_EQ(machine::CurrentDisplay().startOffset, 0u);
-  ExpectPage(ReadPage(0), before);
-  ExpectPage(ReadPage(1), before1);
+  ExpectPage(PageFrame(0), before);
+  ExpectPage(PageFrame(1), before1);
 }
 
 INSTANTIATE_TEST_SUITE_P(Depths, PointerTest, testing::ValuesIn(kDepths),
@@ -332,7 +311,7 @@ class MouseTest : public testing::Test {
 TEST_F(MouseTest, PointerGoesToTheShownPageAndLeavesTheDriverSettings) {
   PaintPattern(0);
   PaintPattern(1);
-  const Page before0 = ReadPage(0), before1 = ReadPage(1);
+  const Page before0 = PageFrame(0), before1 = PageFrame(1);
   graphics::SetDrawPage(1);
   graphics::SetTransparentColour(0x00010203);
   graphics::SetBlendLevel(5);
@@ -351,11 +330,11 @@ TEST_F(MouseTest, PointerGoesToTheShownPageAndLeavesTheDriverSettings) {
   MoveMouse(210, 120);
   mouse::UpdatePointer();
   expectSettings();
-  ExpectPage(ReadPage(0), WithPicture(before0, 210, 120, kArrow, {{'#', 0}, {'W', 0xFFFF}}));
+  ExpectPage(PageFrame(0), WithPicture(before0, 210, 120, kArrow, {{'#', 0}, {'W', 0xFFFF}}));
   mouse::HidePointer();
   expectSettings();
-  ExpectPage(ReadPage(0), before0);
-  ExpectPage(ReadPage(1), before1);
+  ExpectPage(PageFrame(0), before0);
+  ExpectPage(PageFrame(1), before1);
 }
 
 TEST_F(MouseTest, ButtonsReadAsTheDriverReportsThem) {

@@ -9,6 +9,7 @@
 
 #include "shell/desktop.h"
 #include "shell_run.h"
+#include "support/pixels.h"
 
 namespace {
 
@@ -37,8 +38,8 @@ const Spot k7 = KeySpot(135, 200), k8 = KeySpot(170, 200), k9 = KeySpot(205, 200
 
 // The display's text on its grey track: row i of the bar is grey 255 - 5i.
 std::string DisplayText() {
-  return shell_test::ReadText(136, 173, 19, 0,
-                              [](int, int y) { return shell_test::Grey565(255 - 5 * (y - 170)); });
+  return shell_test::ReadText(
+      136, 173, 19, 0, [](int, int y) { return test_support::Grey565(255 - 5 * (y - 170)); });
 }
 
 class Calculator : public ::testing::Test {

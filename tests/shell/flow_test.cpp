@@ -8,7 +8,8 @@
 #include <functional>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
 #include "shell/desktop.h"
 #include "shell_run.h"
 

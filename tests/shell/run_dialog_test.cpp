@@ -7,8 +7,11 @@
 #include <string>
 #include <vector>
 
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
 #include "shell/desktop.h"
 #include "shell_run.h"
+#include "support/pixels.h"
 
 namespace {
 
@@ -23,8 +26,8 @@ constexpr int16_t kOkX = 145, kOkY = 275, kCancelX = 245, kCancelY = 275;
 
 // The field's text on its grey track: row i of the bar is grey 255 - 5i.
 std::string FieldText() {
-  return shell_test::ReadText(107, 233, 30, 0,
-                              [](int, int y) { return shell_test::Grey565(255 - 5 * (y - 230)); });
+  return shell_test::ReadText(
+      107, 233, 30, 0, [](int, int y) { return test_support::Grey565(255 - 5 * (y - 230)); });
 }
 
 struct Seen {

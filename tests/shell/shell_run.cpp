@@ -1,15 +1,21 @@
 #include "shell_run.h"
 
 #include <stdlib.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <thread>
 
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
 #include "shell/desktop.h"
+#include "support/end_status.h"
+#include "support/files.h"
+#include "support/pixels.h"
 
 namespace shell_test {
 
@@ -37,12 +43,7 @@ int RunShellWith(std::vector<StepFrontEnd::Step> steps) {
   machine::SetClock({2021, 5, 6, 10, 20, 0, 0});
   StepFrontEnd frontEnd(std::move(steps));
   machine::SetFrontEnd(&frontEnd);
-  int status = -1;
-  try {
-    shell::RunShell();
-  } catch (const machine::Halt& halt) {
-    status = halt.status;
-  }
+  const int status = test_support::EndStatus([] { shell::RunShell(); });
   machine::SetFrontEnd(nullptr);
   std::filesystem::current_path(started);
   return status;
@@ -66,13 +67,6 @@ void Hold(std::vector<StepFrontEnd::Step>& steps, int16_t x, int16_t y, int pass
   steps.push_back([x, y] { machine::MouseReport(x, y, 0); });
 }
 
-uint16_t PixelAt(int x, int y) {
-  const machine::Display d = machine::CurrentDisplay();
-  const uint8_t* p =
-      d.vram + d.startOffset + static_cast<size_t>(y) * d.bytesPerLine + static_cast<size_t>(x) * 2;
-  return static_cast<uint16_t>(p[0] | p[1] << 8);
-}
-
 std::string ReadText(int x, int y, int cells, uint16_t ink,
                      const std::function<uint16_t(int x, int y)>& background) {
   const machine::FontTable font = machine::RomFont(0x06);
@@ -83,7 +77,7 @@ std::string ReadText(int x, int y, int cells, uint16_t ink,
     bool clean = true;
     for (int row = 0; row < 16; ++row) {
       for (int column = 0; column < 8; ++column) {
-        const uint16_t value = PixelAt(left + column, y + row);
+        const uint32_t value = test_support::ShownPixel(left + column, y + row);
         if (value == ink) {
           rows[row] |= static_cast<uint8_t>(0x80 >> column);
         } else if (value != background(left + column, y + row)) {
@@ -107,10 +101,8 @@ void InterpreterTest::SetUp() {
   shell::Shell() = shell::ShellState{};
   const char* comspec = getenv("COMSPEC");
   savedComspec_ = comspec ? comspec : "";
-  folder_ = ::testing::TempDir() + "zepa_shell_" + std::to_string(getpid());
-  std::filesystem::create_directories(folder_);
-  const std::string interpreter = folder_ + "/command.sh";
-  std::ofstream(interpreter) << "#!/bin/sh\necho \"$2\" >> " << folder_ << "/ran.log\n";
+  const std::string interpreter = folder_.Path("command.sh");
+  std::ofstream(interpreter) << "#!/bin/sh\necho \"$2\" >> " << folder_.Path("ran.log") << "\n";
   std::filesystem::permissions(interpreter, std::filesystem::perms::owner_all);
   setenv("COMSPEC", interpreter.c_str(), 1);
 }
@@ -121,14 +113,10 @@ void InterpreterTest::TearDown() {
   } else {
     setenv("COMSPEC", savedComspec_.c_str(), 1);
   }
-  std::filesystem::remove_all(folder_);
 }
 
 std::string InterpreterTest::Ran() const {
-  std::ifstream file(folder_ + "/ran.log");
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
+  return test_support::ReadWholeFile(folder_.Path("ran.log"));
 }
 
 }  // namespace shell_test

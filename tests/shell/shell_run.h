@@ -1,6 +1,6 @@
 // The shell run in this process with a front end of the test's own: each poll of the keyboard
-// runs the next step of the test, and when none is left the machine is switched off. Helpers
-// read the screen straight from video memory.
+// runs the next step of the test, and when none is left the machine is switched off; text read
+// back from the screen in video memory.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "machine/machine.h"
+#include "machine/front_end.h"
+#include "support/files.h"
 
 namespace shell_test {
 
@@ -42,13 +43,6 @@ void Type(std::vector<StepFrontEnd::Step>& steps, std::string_view text);
 void Click(std::vector<StepFrontEnd::Step>& steps, int16_t x, int16_t y);
 void Hold(std::vector<StepFrontEnd::Step>& steps, int16_t x, int16_t y, int passes);
 
-// The stored 5:6:5 value of a pixel on the screen shown.
-uint16_t PixelAt(int x, int y);
-constexpr uint16_t Pack565(int r, int g, int b) {
-  return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-}
-constexpr uint16_t Grey565(int n) { return Pack565(n, n, n); }
-
 // The text drawn in ink from (x, y) in the ROM's 8 × 16 font, read back over cells cells:
 // each cell is matched against the glyphs of codes 32 to 126, a cell without ink is a blank,
 // and trailing blanks are dropped. A cell that matches no glyph, or whose other pixels are not
@@ -66,7 +60,7 @@ class InterpreterTest : public ::testing::Test {
   std::string Ran() const;
 
   std::string savedComspec_;
-  std::string folder_;
+  test_support::TempFolder folder_{"shell"};
 };
 
 }  // namespace shell_test

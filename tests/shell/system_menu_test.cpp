@@ -7,40 +7,37 @@
 #include <string>
 #include <vector>
 
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
+#include "machine/video_card.h"
 #include "shell/desktop.h"
 #include "shell_run.h"
+#include "support/pixels.h"
 
 namespace {
 
 using shell_test::Click;
-using shell_test::PixelAt;
 using shell_test::StepFrontEnd;
 using shell_test::Type;
+using test_support::ShownPixel;
 using Steps = std::vector<StepFrontEnd::Step>;
 
 constexpr int16_t kButtonX = 577, kButtonY = 471;
 constexpr uint16_t kMarker = 0xF81F;
 
-void StorePixel(int x, int y, uint16_t value) {
-  const machine::Display d = machine::CurrentDisplay();
-  uint8_t* p = const_cast<uint8_t*>(d.vram) + d.startOffset +
-               static_cast<size_t>(y) * d.bytesPerLine + static_cast<size_t>(x) * 2;
-  p[0] = static_cast<uint8_t>(value);
-  p[1] = static_cast<uint8_t>(value >> 8);
-}
-
 // The clock on the tray: row i of the taskbar is (0, 155 - 5i, 255 - 5i) there.
 std::string ClockShown() {
   return shell_test::ReadText(596, 462, 5, 0, [](int, int y) {
     const int i = y - 459;
-    return shell_test::Pack565(0, 155 - 5 * i, 255 - 5 * i);
+    return test_support::Pack565(0, 155 - 5 * i, 255 - 5 * i);
   });
 }
 
 std::vector<uint16_t> MenuPixels() {
   std::vector<uint16_t> pixels;
   for (int y = 140; y <= 400; ++y) {
-    for (int x = 130; x <= 350; ++x) pixels.push_back(PixelAt(x, y));
+    for (int x = 130; x <= 350; ++x) pixels.push_back(ShownPixel(x, y));
   }
   return pixels;
 }
@@ -59,28 +56,28 @@ TEST_F(SystemMenu, RedrawsTheTaskbarOnceAtAChangeOfMinute) {
   std::string before, after;
   bool markerKept = false, markerGone = false, markerKeptAfter = false;
   uint16_t body = 0;
-  steps.push_back([] { StorePixel(300, 470, kMarker); });
+  steps.push_back([] { test_support::StoreShownPixel(300, 470, kMarker); });
   for (int pass = 0; pass < 20; ++pass) steps.push_back(shell_test::Idle);
   steps.push_back([&] {
-    markerKept = PixelAt(300, 470) == kMarker;
+    markerKept = ShownPixel(300, 470) == kMarker;
     before = ClockShown();
     machine::AdvanceMicros(59'500'000 - machine::NowMicros());
   });
   steps.push_back(shell_test::Idle);
   steps.push_back([&] {
-    markerGone = PixelAt(300, 470) != kMarker;
+    markerGone = ShownPixel(300, 470) != kMarker;
     after = ClockShown();
-    body = PixelAt(340, 390);
-    StorePixel(300, 470, kMarker);
+    body = ShownPixel(340, 390);
+    test_support::StoreShownPixel(300, 470, kMarker);
   });
   for (int pass = 0; pass < 20; ++pass) steps.push_back(shell_test::Idle);
-  steps.push_back([&] { markerKeptAfter = PixelAt(300, 470) == kMarker; });
+  steps.push_back([&] { markerKeptAfter = ShownPixel(300, 470) == kMarker; });
   ASSERT_EQ(shell_test::RunShellWith(std::move(steps)), 124);
   EXPECT_EQ(before, "10:20");
   EXPECT_TRUE(markerKept);
   EXPECT_EQ(after, "10:21");
   EXPECT_TRUE(markerGone);
-  EXPECT_EQ(body, shell_test::Grey565(55));  // the menu's body is still there
+  EXPECT_EQ(body, test_support::Grey565(55));  // the menu's body is still there
   EXPECT_TRUE(markerKeptAfter);
 }
 
@@ -153,13 +150,13 @@ TEST_F(SystemMenu, ShutDownHurriedByAKeyEndsInTextMode) {
   for (int pass = 0; pass < 1500; ++pass) steps.push_back(shell_test::Idle);
   uint16_t halfway = 0;
   steps.push_back([&] {
-    halfway = PixelAt(190, 250);  // the bar's second step reaches x = 200
+    halfway = ShownPixel(190, 250);  // the bar's second step reaches x = 200
     shell_test::PushKey('a');
   });
   bool ranOn = false;
   steps.push_back([&] { ranOn = true; });
   ASSERT_EQ(shell_test::RunShellWith(std::move(steps)), 0);
-  EXPECT_EQ(halfway, shell_test::Pack565(0, 155 - 50, 255 - 50));
+  EXPECT_EQ(halfway, test_support::Pack565(0, 155 - 50, 255 - 50));
   EXPECT_FALSE(ranOn);
   EXPECT_FALSE(machine::CurrentDisplay().graphics);
   EXPECT_EQ(machine::ReadKey(), 'a');

@@ -4,22 +4,24 @@
 #include "shell/widgets.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <string>
 
-#include "machine/machine.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/video_card.h"
+#include "support/files.h"
+#include "support/picture.h"
+#include "support/pixels.h"
 #include "svga/svga.h"
 
 namespace {
 
-constexpr uint16_t Pack565(int r, int g, int b) {
-  return static_cast<uint16_t>((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3));
-}
-constexpr uint16_t Grey(int n) { return Pack565(n, n, n); }
+using test_support::Grey565;
+using test_support::Pack565;
 constexpr uint16_t kBlack = 0;
 constexpr uint16_t kBackdrop = Pack565(16, 200, 96);  // what lies under the widget
 
@@ -47,39 +49,23 @@ class Widgets : public ::testing::Test {
 
   static void FillScreen(uint16_t value) {
     for (int y = 0; y < 480; ++y) {
-      for (int x = 0; x < 640; ++x) Store(x, y, value);
+      for (int x = 0; x < 640; ++x) test_support::StoreShownPixel(x, y, value);
     }
   }
 
-  // Pixels straight from video memory, through the card's own display description.
-  static uint16_t At(int x, int y) {
-    const machine::Display d = machine::CurrentDisplay();
-    const uint8_t* p = d.vram + d.startOffset + static_cast<size_t>(y) * d.bytesPerLine +
-                       static_cast<size_t>(x) * 2;
-    return static_cast<uint16_t>(p[0] | p[1] << 8);
-  }
-  static void Store(int x, int y, uint16_t value) {
-    const machine::Display d = machine::CurrentDisplay();
-    uint8_t* p = const_cast<uint8_t*>(d.vram) + d.startOffset +
-                 static_cast<size_t>(y) * d.bytesPerLine + static_cast<size_t>(x) * 2;
-    p[0] = static_cast<uint8_t>(value);
-    p[1] = static_cast<uint8_t>(value >> 8);
-  }
-
-  // Every pixel of the rectangle and a one-pixel ring around it against the expected picture.
+  // Every pixel of the rectangle and a one-pixel ring around it against the expected picture,
+  // in video memory through the card's own display description.
   static ::testing::AssertionResult Shows(int x1, int y1, int x2, int y2,
                                           const std::function<uint16_t(int, int)>& inside) {
+    const test_support::Frame shown = test_support::ShownFrame();
+    test_support::Frame expected = shown;
     for (int y = y1 - 1; y <= y2 + 1; ++y) {
       for (int x = x1 - 1; x <= x2 + 1; ++x) {
         const bool in = x >= x1 && x <= x2 && y >= y1 && y <= y2;
-        const uint16_t want = in ? inside(x, y) : kBackdrop;
-        if (At(x, y) != want) {
-          return ::testing::AssertionFailure()
-                 << "(" << x << ", " << y << ") holds " << At(x, y) << ", not " << want;
-        }
+        expected.At(x, y) = in ? inside(x, y) : kBackdrop;
       }
     }
-    return ::testing::AssertionSuccess();
+    return test_support::SameFrame(shown, expected, "widget");
   }
 };
 
@@ -130,7 +116,7 @@ TEST_F(Widgets, DrawBarShowsTrackFillAndFrame) {
                           return kBlack;
                         const int i = y - b.y;
                         return x <= b.x + b.fill ? Pack565(0, 155 - 5 * i, 255 - 5 * i)
-                                                 : Grey(255 - 5 * i);
+                                                 : Grey565(255 - 5 * i);
                       }))
         << b.x << ", " << b.y << " width " << b.width << " fill " << b.fill;
   }
@@ -149,22 +135,22 @@ bool TitleInk(const std::string& title, int x0, int y0, int x, int y) {
 // picture at (x2 - 15, y1 + 3) under the black outline, and the title in black.
 TEST_F(Widgets, DrawWindowShowsBodyTitleBarCloseButtonOutlineAndTitle) {
   const std::filesystem::path started = std::filesystem::current_path();
-  const std::string folder = ::testing::TempDir() + "zepa_widgets_" + std::to_string(getpid());
-  std::filesystem::create_directories(folder);
-  std::ofstream(folder + "/xbut.bmp", std::ios::binary) << CloseButtonBmp();
-  std::filesystem::current_path(folder);
-  shell::DrawWindow(130, 140, 300, 350, "Calculator");
-  std::filesystem::current_path(started);
-  std::filesystem::remove_all(folder);
+  {
+    const test_support::TempFolder folder("widgets");
+    std::ofstream(folder.Path("xbut.bmp"), std::ios::binary) << CloseButtonBmp();
+    std::filesystem::current_path(folder.path());
+    shell::DrawWindow(130, 140, 300, 350, "Calculator");
+    std::filesystem::current_path(started);
+  }
 
-  const uint16_t close = Grey(255);
+  const uint16_t close = Grey565(255);
   EXPECT_TRUE(Shows(130, 140, 300, 350, [&](int x, int y) -> uint16_t {
     if (x == 130 || x == 300 || y == 140 || y == 350) return kBlack;
     if (x >= 285 && y >= 143 && y <= 156) return close;
     if (TitleInk("Calculator", 136, 143, x, y)) return kBlack;
     if (y == 160) return kBlack;
-    if (y < 160) return Grey(255 - 5 * (y - 140));
-    return Grey(55);
+    if (y < 160) return Grey565(255 - 5 * (y - 140));
+    return Grey565(55);
   }));
 }
 

@@ -5,7 +5,14 @@
 
 #include "graphics/display.h"
 #include "graphics/text.h"
-#include "machine/machine.h"
+#include "machine/clock.h"
+#include "machine/keyboard.h"
+#include "machine/mode_list.h"
+#include "machine/mouse_driver.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
+#include "support/end_status.h"
 #include "svga/svga.h"
 
 namespace {
@@ -25,7 +32,7 @@ void PowerOnWith(std::vector<VbeMode> modes, bool hasVbe = true) {
   config.modes = std::move(modes);
   config.hasVbe = hasVbe;
   machine::PowerOn(config);
-  graphics::Driver() = graphics::DriverState{};  // a fresh program: the block preset again
+  graphics::ResetDriver();  // a fresh program: the block preset again
 }
 
 std::string TextRow(int row) {
@@ -38,17 +45,7 @@ std::string TextRow(int row) {
   return line;
 }
 
-// Runs a mode request that must end the program; returns the exit status.
-template <typename Request>
-int EndStatus(Request request) {
-  try {
-    request();
-  } catch (const machine::Halt& halt) {
-    return halt.status;
-  }
-  ADD_FAILURE() << "the program did not end";
-  return -1;
-}
+using test_support::EndStatus;
 
 struct SearchCase {
   const char* name;

@@ -1,4 +1,4 @@
-#include "host/program.h"
+#include "host/command.h"
 
 #include <signal.h>
 #include <unistd.h>
@@ -12,18 +12,23 @@
 #include <vector>
 
 #include "host/console.h"
-#include "host/files.h"
 #include "host/host_fixture.h"
-#include "machine/machine.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/ports.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+#include "machine/timer.h"
+#include "support/end_status.h"
 
 namespace {
 
-using host_test::EndStatus;
 using host_test::FatalMessage;
 using host_test::ScreenRow;
+using test_support::EndStatus;
 
 // Commands run with COMSPEC as each test sets it, and unset otherwise.
-class ProgramTest : public host_test::HostTest {
+class CommandTest : public host_test::HostTest {
  protected:
   void SetUp() override {
     HostTest::SetUp();
@@ -52,12 +57,12 @@ class ProgramTest : public host_test::HostTest {
   std::string saved_;
 };
 
-TEST_F(ProgramTest, WithoutComspecTheShellRunsTheTextAndIsWaitedFor) {
+TEST_F(CommandTest, WithoutComspecTheShellRunsTheTextAndIsWaitedFor) {
   host::RunCommand("sleep 0.2; echo ran > out.txt");
   EXPECT_EQ(ReadFile("out.txt"), "ran\n");
 }
 
-TEST_F(ProgramTest, ComspecGetsSlashCAndTheTextAsItIs) {
+TEST_F(CommandTest, ComspecGetsSlashCAndTheTextAsItIs) {
   UseStandInInterpreter();
   const std::string longLine = "echo " + std::string(200, 'x');
   const struct {
@@ -80,7 +85,7 @@ TEST_F(ProgramTest, ComspecGetsSlashCAndTheTextAsItIs) {
   }
 }
 
-TEST_F(ProgramTest, AMissingInterpreterIsFileNotFound) {
+TEST_F(CommandTest, AMissingInterpreterIsFileNotFound) {
   setenv("COMSPEC", "/nowhere/COMMAND.COM", 1);
   EXPECT_EQ(FatalMessage([] { host::RunCommand("paint.exe"); }), "File not found");
 }
@@ -98,7 +103,7 @@ class ClosingFrontEnd : public machine::FrontEnd {
   }
 };
 
-TEST_F(ProgramTest, AProgramStillRunningWhenTheWaitEndsIsStoppedAndReaped) {
+TEST_F(CommandTest, AProgramStillRunningWhenTheWaitEndsIsStoppedAndReaped) {
   ClosingFrontEnd frontEnd;
   machine::SetFrontEnd(&frontEnd);
   EXPECT_EQ(EndStatus([] {
@@ -116,7 +121,7 @@ void Type(std::string_view keys) {
     machine::PushKey(c == '\r' ? 0x1C0D : static_cast<uint16_t>(static_cast<uint8_t>(c)));
 }
 
-TEST_F(ProgramTest, OutputGoesToTheTextScreenOfATerminalOfItsSize) {
+TEST_F(CommandTest, OutputGoesToTheTextScreenOfATerminalOfItsSize) {
   host::RunCommand("echo hello; printf '\\033[1;31mred\\033[0m\\n'; echo \"$TERM $(stty size)\"");
   EXPECT_EQ(ScreenRow(0), "hello");
   EXPECT_EQ(ScreenRow(1), "red");
@@ -132,7 +137,7 @@ TEST_F(ProgramTest, OutputGoesToTheTextScreenOfATerminalOfItsSize) {
   EXPECT_EQ(ScreenRow(0), "25 40");
 }
 
-TEST_F(ProgramTest, MoreThanAScreenOfOutputScrolls) {
+TEST_F(CommandTest, MoreThanAScreenOfOutputScrolls) {
   host::RunCommand("i=1; while [ $i -le 30 ]; do echo line $i; i=$((i+1)); done");
   EXPECT_EQ(ScreenRow(0), "line 7");
   EXPECT_EQ(ScreenRow(23), "line 30");
@@ -143,7 +148,7 @@ TEST_F(ProgramTest, MoreThanAScreenOfOutputScrolls) {
 }
 
 // The typed keys are echoed by the terminal as they arrive, then the program reads the line.
-TEST_F(ProgramTest, TypedKeysAreTheProgramsInput) {
+TEST_F(CommandTest, TypedKeysAreTheProgramsInput) {
   Type("hi there\r");
   host::RunCommand("read line; echo \"got <$line>\"");
   EXPECT_EQ(ScreenRow(0), "hi there");
@@ -174,7 +179,7 @@ class PromptTypist : public machine::FrontEnd {
   int promptRow_ = -1;
 };
 
-TEST_F(ProgramTest, TheInteractiveInterpreterRunsUntilExit) {
+TEST_F(CommandTest, TheInteractiveInterpreterRunsUntilExit) {
   setenv("PS1", "zepa$ ", 1);
   unsetenv("ENV");
   PromptTypist typist({"echo hi\r", "exit\r"});
@@ -188,7 +193,7 @@ TEST_F(ProgramTest, TheInteractiveInterpreterRunsUntilExit) {
 }
 
 // A program ended by a signal, its own or Ctrl+C from the terminal, returns as any other.
-TEST_F(ProgramTest, AProgramKilledByASignalReturns) {
+TEST_F(CommandTest, AProgramKilledByASignalReturns) {
   host::RunCommand("echo before; kill -KILL $$; echo after");
   EXPECT_EQ(ScreenRow(0), "before");
   EXPECT_EQ(ScreenRow(1), "");
@@ -215,20 +220,6 @@ TEST_F(ProgramTest, AProgramKilledByASignalReturns) {
   const auto start = std::chrono::steady_clock::now();
   host::RunCommand("echo ready; sleep 30");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
-}
-
-TEST_F(ProgramTest, EndProgramStopsTheSpeakerClosesFilesAndEndsWithStatusZero) {
-  WriteFile("a.bmp", "a");
-  host::OpenBinaryFile("a.bmp", true);
-  // Channel 2 at 1,193,182 / 1193 Hz, gated to the speaker (port 61h bits 0 and 1).
-  machine::OutPort(0x43, 0xB6);
-  machine::OutPort(0x42, 1193 & 0xFF);
-  machine::OutPort(0x42, 1193 >> 8);
-  machine::OutPort(0x61, machine::InPort(0x61) | 0x03);
-  ASSERT_GT(machine::SpeakerHertz(), 0.0);
-  EXPECT_EQ(EndStatus([] { host::EndProgram(); }), 0);
-  EXPECT_EQ(machine::SpeakerHertz(), 0.0);
-  EXPECT_EQ(host::OpenBinaryFile("a.bmp", true), 1);
 }
 
 }  // namespace

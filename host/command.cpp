@@ -1,0 +1,194 @@
+#include "host/command.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "host/program.h"
+#include "host/terminal.h"
+#include "machine/front_end.h"
+#include "machine/keyboard.h"
+#include "machine/text_screen.h"
+
+extern char** environ;
+
+namespace host {
+namespace {
+
+// The interpreter and its arguments: "/C command" for COMSPEC, "-c command" for the POSIX
+// shell, or the interpreter alone, for interactive use.
+std::vector<std::string> CommandArguments(std::string_view command, bool interactive) {
+  const char* comspec = std::getenv("COMSPEC");
+  const bool hasComspec = comspec != nullptr && *comspec != '\0';
+  std::vector<std::string> arguments = {hasComspec ? comspec : "/bin/sh"};
+  if (!interactive)
+    arguments.insert(arguments.end(), {hasComspec ? "/C" : "-c", std::string(command)});
+  return arguments;
+}
+
+// Our environment with TERM naming the terminal; the size comes from the pseudo-terminal,
+// so sizes left in the environment by the terminal we were started from are dropped.
+std::vector<std::string> CommandEnvironment() {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    const std::string_view name = variable.substr(0, variable.find('='));
+    if (name != "TERM" && name != "COLUMNS" && name != "LINES") environment.emplace_back(variable);
+  }
+  environment.push_back(std::string("TERM=") + kTerminalType);
+  return environment;
+}
+
+std::vector<char*> PointerList(const std::vector<std::string>& texts) {
+  std::vector<char*> pointers;
+  for (const std::string& text : texts) pointers.push_back(const_cast<char*>(text.c_str()));
+  pointers.push_back(nullptr);
+  return pointers;
+}
+
+// A program running on a pseudo-terminal whose screen is the machine's text screen. A run left
+// before the program has ended (the window closed or the input ran out while it ran) takes the
+// program with it, and every process of its session's group.
+struct CommandRun {
+  pid_t child = -1;
+  int master = -1;  // our side of the pseudo-terminal
+  TerminalHandle terminal;
+  bool ended = false;
+
+  CommandRun() = default;
+  CommandRun(const CommandRun&) = delete;
+  CommandRun& operator=(const CommandRun&) = delete;
+  ~CommandRun() {
+    if (child > 0 && !ended) {
+      kill(-child, SIGKILL);
+      while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
+      }
+    }
+    if (master >= 0) close(master);
+  }
+};
+
+// How long the output of a program that has ended may still take to arrive, when a program it
+// left behind keeps the terminal open.
+constexpr std::chrono::milliseconds kLastOutput{200};
+
+// Moves what the program wrote so far onto the screen; false once no program has the
+// terminal open any more.
+bool ShowOutput(CommandRun& run) {
+  char buffer[4096];
+  for (;;) {
+    const ssize_t length = read(run.master, buffer, sizeof buffer);
+    if (length > 0) {
+      const std::string_view output(buffer, static_cast<size_t>(length));
+      WriteToTerminal(*run.terminal, output);
+      machine::EchoConsole(output);
+      continue;
+    }
+    if (length < 0 && errno == EINTR) continue;
+    return length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+}
+
+// What the terminal sends: the keys from the keyboard buffer and its answers to the
+// program's queries. Bytes the program's full input cannot take are lost, like keys typed
+// into a full keyboard buffer.
+void SendInput(CommandRun& run) {
+  while (machine::KeyWaiting()) TypeOnTerminal(*run.terminal, machine::ReadKey());
+  const std::string input = TakeTerminalInput(*run.terminal);
+  size_t sent = 0;
+  while (sent < input.size()) {
+    const ssize_t length = write(run.master, input.data() + sent, input.size() - sent);
+    if (length < 0 && errno == EINTR) continue;
+    if (length <= 0) break;
+    sent += static_cast<size_t>(length);
+  }
+}
+
+// One look at the running program: its output, the keys, whether it has ended. After the end
+// the rest of its output is shown.
+bool ServeCommand(CommandRun& run) {
+  ShowOutput(run);
+  SendInput(run);
+  int status = 0;
+  const pid_t result = waitpid(run.child, &status, WNOHANG);
+  run.ended = result == run.child || (result < 0 && errno != EINTR);
+  if (!run.ended) return false;
+  const auto deadline = std::chrono::steady_clock::now() + kLastOutput;
+  pollfd output{run.master, POLLIN, 0};
+  while (std::chrono::steady_clock::now() < deadline &&
+         poll(&output, 1, static_cast<int>(kLastOutput.count())) > 0 && ShowOutput(run)) {
+  }
+  return true;
+}
+
+// The pseudo-terminal, sized as the text screen, with the program on its other side as the
+// leader of a session of its own, so that the terminal's Ctrl+C and hang-up reach it.
+void StartCommand(CommandRun& run, std::vector<char*>& argv, std::source_location where) {
+  const machine::TextScreen& text = machine::Text();
+  winsize size{};
+  size.ws_row = text.rows;
+  size.ws_col = text.columns;
+  int slave = -1;
+  if (openpty(&run.master, &slave, nullptr, nullptr, &size) != 0) {
+    FatalError("Out of memory", where);
+  }
+  char slaveName[64];
+  const int nameError = ttyname_r(slave, slaveName, sizeof slaveName);
+  fcntl(run.master, F_SETFD, FD_CLOEXEC);
+  fcntl(run.master, F_SETFL, fcntl(run.master, F_GETFL) | O_NONBLOCK);
+  fcntl(slave, F_SETFD, FD_CLOEXEC);
+
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, 0, slaveName, O_RDWR, 0);
+  posix_spawn_file_actions_adddup2(&actions, 0, 1);
+  posix_spawn_file_actions_adddup2(&actions, 0, 2);
+  const std::vector<std::string> environment = CommandEnvironment();
+  std::vector<char*> envp = PointerList(environment);
+  pid_t child = -1;
+  const int error = nameError != 0 ? nameError
+                                   : posix_spawn(&child, argv[0], &actions, &attributes,
+                                                 argv.data(), envp.data());
+  if (error == 0) run.child = child;
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  close(slave);
+  if (error == ENOMEM || error == EAGAIN) FatalError("Out of memory", where);
+  if (error != 0) FatalError("File not found", where);
+}
+
+}  // namespace
+
+void RunCommand(std::string_view text, std::source_location where) {
+  // A DOS command tail ends at its carriage return; a zero byte cannot pass to the program.
+  // Only an empty text starts the interpreter alone: one that ends before its first character
+  // (Enter or an extended key first) is an empty command, which returns at once.
+  const std::string_view command = text.substr(0, text.find_first_of(std::string_view("\r\0", 2)));
+  const std::vector<std::string> arguments = CommandArguments(command, text.empty());
+  std::vector<char*> argv = PointerList(arguments);
+
+  std::fflush(nullptr);  // what was written before appears before the program's own output
+  CommandRun run;
+  StartCommand(run, argv, where);
+  run.terminal = OpenTerminal();
+
+  machine::WaitRequest request;
+  request.finished = [&run] { return ServeCommand(run); };
+  machine::Wait(request);
+}
+
+}  // namespace host

@@ -1,0 +1,37 @@
+// The front end's event pump: the host's polling and waiting calls run it.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+namespace machine {
+
+struct WaitRequest {
+  uint64_t untilMicros = UINT64_MAX;  // machine time at which the wait ends
+  bool endOnKey = false;              // a key in the buffer ends it (and stays there)
+  std::function<bool()> finished;     // when set: the wait ends once this returns true
+};
+
+class FrontEnd {
+ public:
+  virtual ~FrontEnd() = default;
+  // One poll: deliver due input, keep time, present the display if it changed.
+  virtual void Pump() = 0;
+  // Wait as the request says, staying responsive.
+  virtual void Wait(const WaitRequest& request) = 0;
+};
+
+// The status of the Halt that switches the machine off once no input can come any more: the
+// headless input script ran out, or a wait that only a key could end has no front end.
+constexpr int kInputRanOutStatus = 124;
+
+// The front end in use, or nullptr (tests): then Pump advances virtual time by 1 ms, and Wait
+// polls finished() once a millisecond (virtual time moving on by as much) until it is true, or
+// jumps virtual time to untilMicros, or (a wait that only a key can end, none waiting) throws
+// Halt{kInputRanOutStatus} as a spent input script does. A key waiting ends an endOnKey wait at
+// once.
+void SetFrontEnd(FrontEnd* frontEnd);
+void Pump();
+void Wait(const WaitRequest& request);
+
+}  // namespace machine

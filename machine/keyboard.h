@@ -1,0 +1,74 @@
+// The keyboard: the BIOS buffer of 16 entries, each scan code << 8 | character, and the codes
+// the BIOS gives the keys of the US keyboard. An extended key has character 0.
+#pragma once
+
+#include <cstdint>
+#include <span>
+
+namespace machine {
+
+constexpr int kKeyBufferEntries = 16;
+bool PushKey(uint16_t code);  // false when the buffer is full (the key is lost, as on a PC)
+bool KeyWaiting();
+uint16_t ReadKey();  // removes and returns the oldest key; 0 when none is waiting
+
+// A key of the main block: its unshifted and shifted character and its scan code.
+struct MainKey {
+  char plain;
+  char shifted;
+  uint8_t scan;
+};
+std::span<const MainKey> MainKeys();
+
+// Alt with a key of the main block: letters and the other keys give their scan code alone,
+// except the digit row, which has codes of its own (Alt+1 7800h to Alt+= 8300h), and the space
+// bar.
+uint16_t AltKeyCode(const MainKey& key);
+
+// A key of the PC keyboard: a key of the main block or of the numeric keypad, named by its
+// character elsewhere, or one of the special keys from kEscape on.
+enum class Key : uint8_t {
+  kCharacter,
+  kKeypad,
+  kEscape,
+  kEnter,
+  kBackspace,
+  kTab,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kHome,
+  kUp,
+  kPageUp,
+  kLeft,
+  kRight,
+  kEnd,
+  kDown,
+  kPageDown,
+  kInsert,
+  kDelete,
+};
+constexpr int kSpecialKeyCount =
+    static_cast<int>(Key::kDelete) - static_cast<int>(Key::kEscape) + 1;
+
+// The special keys in order: index 0 is kEscape.
+constexpr Key SpecialKeyAt(int index) {
+  return static_cast<Key>(static_cast<int>(Key::kEscape) + index);
+}
+
+// A special key's codes alone and with Shift, Ctrl or Alt.
+struct KeyCodes {
+  uint16_t plain, shift, ctrl, alt;
+};
+const KeyCodes& SpecialKeyCodes(Key special);
+
+}  // namespace machine

@@ -1,0 +1,76 @@
+// The text screen of modes 01h and 03h: its cells, the DOS console that writes on it, the code
+// page its characters are drawn in and the 16 colours of its attributes.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string_view>
+
+namespace machine {
+
+struct TextScreen {
+  uint8_t columns = 80;
+  uint8_t rows = 25;
+  std::array<uint16_t, 80 * 25> cells{};  // character in the low byte, attribute in the high byte
+  uint8_t cursorColumn = 0;
+  uint8_t cursorRow = 0;
+};
+
+// The text console (DOS output on the text screen): writes at the cursor with attribute 07h,
+// wrapping at the line end and scrolling at the bottom. CR returns to the line start, LF starts
+// a new line (so both "\r\n" and "\n" end a line), backspace moves back without erasing. With
+// echo on (headless), every byte also goes to standard output.
+void ConsoleWrite(std::string_view bytes);
+void SetConsoleEcho(bool on);
+void ClearTextScreen();
+const TextScreen& Text();
+
+// Direct writes to the text screen, as a program drawing its own screen makes them: one cell
+// (character in the low byte, attribute in the high byte) and the cursor. Positions off the
+// screen are dropped.
+void PutTextCell(uint8_t column, uint8_t row, uint16_t cell);
+void SetTextCursor(uint8_t column, uint8_t row);
+
+// With echo on, the bytes go to standard output only: a program's own output, which reaches
+// the screen by other means.
+void EchoConsole(std::string_view bytes);
+
+// Code page 437, the character set of the text screen and the ROM fonts. The Unicode character
+// a code shows: the graphic symbols for 01h to 1Fh and 7Fh, a blank for 00h.
+char32_t Cp437ToUnicode(uint8_t code);
+// The code for a Unicode character, or -1 when it has none.
+int UnicodeToCp437(char32_t character);
+
+// The 16 colours an attribute's nibbles name (bit 0 blue, 1 green, 2 red, 3 bright): the CGA/EGA
+// colours, which are the standard VGA palette's first 16 entries, as 6-bit DAC levels.
+using Rgb = std::array<uint8_t, 3>;
+constexpr std::array<Rgb, 16> kTextColours = {{
+    {0, 0, 0},
+    {0, 0, 42},
+    {0, 42, 0},
+    {0, 42, 42},
+    {42, 0, 0},
+    {42, 0, 42},
+    {42, 21, 0},  // brown: yellow with its green halved
+    {42, 42, 42},
+    {21, 21, 21},
+    {21, 21, 63},
+    {21, 63, 21},
+    {21, 63, 63},
+    {63, 21, 21},
+    {63, 21, 63},
+    {63, 63, 21},
+    {63, 63, 63},
+}};
+
+// A text colour in 8-bit channels, each 6-bit level widened by bit replication (2Ah is AAh).
+constexpr Rgb TextColourRgb(int colour) {
+  Rgb rgb{};
+  for (int c = 0; c < 3; ++c) {
+    const uint8_t level = kTextColours[colour & 0x0F][c];
+    rgb[c] = static_cast<uint8_t>(level << 2 | level >> 4);
+  }
+  return rgb;
+}
+
+}  // namespace machine
