@@ -151,7 +151,7 @@ TEST_F(Console, HostileOutputReturnsToTheDesktop) {
              row.compare(row.size() - prompt.size(), prompt.size(), prompt) == 0;
     }));
     frontend::Picture desktop;
-    ASSERT_TRUE(ReadPngFile(Path("desktop.png"), desktop));
+    ASSERT_TRUE(ReadPng(Path("desktop.png"), desktop));
     EXPECT_EQ(desktop.width, 640);
   }
 }
