@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 
 #include "frontend/display.h"
 #include "frontend/sdl/keyboard.h"
@@ -238,11 +239,31 @@ int DefaultScale() {
   return LargestScale(kDesktopWidth, kDesktopHeight, bounds.w, bounds.h);
 }
 
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std::string& error) {
+  // Without a display SDL falls back to video drivers that show nothing, and the program would
+  // run unseen.
+  if (!HasDisplay()) {
+    error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
+    return nullptr;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "dummy" || driver == "offscreen") {
+    error = "SDL has only the " + driver + " video driver";
+    SDL_Quit();
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
