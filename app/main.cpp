@@ -20,6 +20,7 @@
 #include "frontend/sdl/window.h"
 #include "graphics/display.h"
 #include "machine/clock.h"
+#include "machine/end_signals.h"
 #include "machine/front_end.h"
 #include "machine/power.h"
 #include "machine/text_screen.h"
@@ -226,6 +227,7 @@ int main(int argc, char** argv) {
   }
   if (!EnterFolder(options, error)) return Fail(error);
 
+  machine::CatchEndSignals();
   machine::PowerOn(options.machine);
   machine::SetClock(options.hasClock ? options.clock : HostLocalTime());
   std::unique_ptr<machine::FrontEnd> frontEnd;

@@ -10,6 +10,7 @@
 #include "frontend/sdl/speaker.h"
 #include "frontend/viewport.h"
 #include "machine/clock.h"
+#include "machine/end_signals.h"
 #include "machine/keyboard.h"
 #include "machine/mouse_driver.h"
 #include "machine/power.h"
@@ -57,6 +58,7 @@ class SdlWindow final : public machine::FrontEnd {
   }
 
   void Pump() override {
+    machine::EndIfSignalled();
     if (!HandlePendingEvents()) SleepForEvent(kIdleSleepMs);
     RepeatHeldKey();
     speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
@@ -65,6 +67,7 @@ class SdlWindow final : public machine::FrontEnd {
 
   void Wait(const machine::WaitRequest& request) override {
     for (;;) {
+      machine::EndIfSignalled();
       if (request.finished && request.finished()) return;
       if (request.endOnKey && machine::KeyWaiting()) return;
       uint64_t now = machine::NowMicros();
@@ -256,6 +259,8 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
+  // The end signals are the machine's to catch, not SDL's to turn into a closed window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     return nullptr;
