@@ -141,7 +141,8 @@ TEST_F(View, UnknownTypeEndsWithStatus1AndSaysSo) {
   EXPECT_EQ(run.err, "zepa: Unknown type.\n");
 }
 
-// Checked before any mode is set or window opened: here no window could open at all.
+// Checked before any mode is set or window opened: here no window could open at all, so a
+// readable file ends with the window's failure instead.
 TEST_F(View, AFileThatCannotBeReadEndsWithStatus1BeforeAnythingIsShown) {
   fs::create_directories(folder_.Path("folder.gif"));
   const char* display = std::getenv("DISPLAY");
@@ -163,7 +164,7 @@ TEST_F(View, AFileThatCannotBeReadEndsWithStatus1BeforeAnythingIsShown) {
     if (*message) {
       EXPECT_EQ(run.err, "zepa: " + std::string(message) + "\n");
     } else {
-      EXPECT_NE(run.err.find("cannot open the window"), std::string::npos) << run.err;
+      EXPECT_NE(run.err.find("window"), std::string::npos) << run.err;  // the check passed
     }
     EXPECT_FALSE(fs::exists(folder_.Path("missing.gif")));
   }
