@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/desktop_command.h"
+#include "app/desktop_folder.h"
 #include "app/options.h"
 #include "app/view_command.h"
 #include "frontend/headless/headless.h"
@@ -20,6 +21,7 @@
 #include "frontend/sdl/window.h"
 #include "graphics/display.h"
 #include "machine/clock.h"
+#include "machine/end_signals.h"
 #include "machine/front_end.h"
 #include "machine/power.h"
 #include "machine/text_screen.h"
@@ -40,6 +42,9 @@ struct Command {
   size_t minArguments;
   size_t maxArguments;
   bool usesFrontEnd;  // false: a tool that shows nothing and takes no input
+  // Before the front end opens: the exit status to end with at once, or 0 to run. nullptr:
+  // nothing to check.
+  int (*check)(const Arguments& arguments);
   int (*run)(const app::Options& options, const Arguments& arguments);
 };
 
@@ -58,10 +63,11 @@ int RunModes(const app::Options&, const Arguments&) {
 }
 
 constexpr Command kCommands[] = {
-    {"", "", "the desktop shell", 0, 0, true, app::RunDesktop},
-    {"view", "FILE [X Y]", "draw an image file with the system's loaders, then wait for a key", 1,
-     3, true, app::RunView},
-    {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, RunModes},
+    {"", "", "the desktop shell", 0, 0, true, nullptr, app::RunDesktop},
+    {"view", "[--animate] FILE [X Y]",
+     "draw an image (.gif, .pcx, else BMP/ICO/CUR), wait for a key; --animate plays a GIF", 1, 4,
+     true, app::CheckView, app::RunView},
+    {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, nullptr, RunModes},
 };
 
 std::string Usage() {
@@ -105,16 +111,49 @@ const Command* FindCommand(const Arguments& words, std::string& error) {
   return nullptr;
 }
 
+// Far more than any script needs; a larger file, or one that never ends (/dev/zero), is
+// refused before it fills the memory.
+constexpr size_t kMaxInputScriptBytes = 16 << 20;
+
+// What a path is, when it is not a regular file.
+std::string KindOfFile(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::directory:
+      return "a directory";
+    case std::filesystem::file_type::fifo:
+      return "a FIFO";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block:
+      return "a device";
+    default:
+      return "not a regular file";
+  }
+}
+
 bool ReadInputScript(const std::string& path, std::vector<frontend::Action>& actions,
                      std::string& error) {
+  std::error_code ignored;
+  const std::filesystem::file_type type = std::filesystem::status(path, ignored).type();
+  if (type != std::filesystem::file_type::regular &&
+      type != std::filesystem::file_type::not_found) {
+    error = "the input script \"" + path + "\" is " + KindOfFile(type);
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  if (!file) {
+  std::string text;
+  char buffer[1 << 16];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(file.gcount()));
+    if (text.size() > kMaxInputScriptBytes) {
+      error = "the input script \"" + path + "\" is larger than 16 MiB";
+      return false;
+    }
+  }
+  if (!file.is_open() || file.bad()) {
     error = "cannot read the input script \"" + path + "\"";
     return false;
   }
-  if (!frontend::ParseInputScript(text.str(), actions, error)) {
+  if (!frontend::ParseInputScript(text, actions, error)) {
     error = path + ": " + error;
     return false;
   }
@@ -125,29 +164,23 @@ bool ReadInputScript(const std::string& path, std::vector<frontend::Action>& act
   return true;
 }
 
-// The bundled desktop folder: beside the executable in the build tree or where it is
-// installed, else where the sources or the installation were at build time.
-std::string FindDesktopFolder() {
-  std::error_code ignored;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ignored);
-  std::filesystem::path beside = exe.parent_path().parent_path();
-  const std::filesystem::path candidates[] = {
-      beside / "assets" / "desktop",
-      beside / "share" / "zepa" / "desktop",
-      ZEPA_SOURCE_DESKTOP,
-      ZEPA_INSTALLED_DESKTOP,
-  };
-  for (const std::filesystem::path& candidate : candidates) {
-    if (std::filesystem::is_directory(candidate, ignored)) return candidate.string();
-  }
-  return "";
-}
-
+// The folder --dir names, else the user's desktop folder, made at the first start; where that
+// cannot be made, the bundled folder itself.
 bool EnterFolder(const app::Options& options, std::string& error) {
-  std::string folder = options.dir.empty() ? FindDesktopFolder() : options.dir;
+  std::string folder = options.dir;
   if (folder.empty()) {
-    error = "cannot find the bundled desktop folder; name one with --dir";
-    return false;
+    std::string bundled = app::BundledDesktopFolder();
+    if (bundled.empty()) {
+      error = "cannot find the bundled desktop folder; name one with --dir";
+      return false;
+    }
+    folder = app::UserDesktopFolder();
+    std::string reason;
+    if (folder.empty() || !app::MakeDesktopFolder(bundled, folder, reason)) {
+      if (!reason.empty())
+        std::fprintf(stderr, "zepa: %s; using \"%s\"\n", reason.c_str(), bundled.c_str());
+      folder = bundled;
+    }
   }
   if (chdir(folder.c_str()) != 0) {
     error = "cannot use \"" + folder + "\" as the working folder";
@@ -180,6 +213,10 @@ int main(int argc, char** argv) {
     std::fputs(Usage().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("zepa %s\n", ZEPA_VERSION);
+    return 0;
+  }
   const Command* command = FindCommand(options.command, error);
   if (!command) return Fail(error);
   std::vector<frontend::Action> actions;
@@ -192,7 +229,13 @@ int main(int argc, char** argv) {
     return Fail("cannot write \"" + options.wavPath + "\"");
   }
   if (!EnterFolder(options, error)) return Fail(error);
+  const Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
+                            options.command.end());
+  if (command->check) {
+    if (const int status = command->check(arguments); status != 0) return status;
+  }
 
+  machine::CatchEndSignals();
   machine::PowerOn(options.machine);
   machine::SetClock(options.hasClock ? options.clock : HostLocalTime());
   std::unique_ptr<machine::FrontEnd> frontEnd;
@@ -203,7 +246,7 @@ int main(int argc, char** argv) {
   } else if (command->usesFrontEnd) {
     frontEnd = frontend::OpenWindow({options.scale, options.fullscreen}, error);
     if (!frontEnd) {
-      std::fprintf(stderr, "zepa: cannot open the window: %s (--headless runs without one)\n",
+      std::fprintf(stderr, "zepa: cannot open a window (%s): use --headless or set DISPLAY\n",
                    error.c_str());
       return kNoWindow;
     }
@@ -211,8 +254,6 @@ int main(int argc, char** argv) {
   }
   if (command->usesFrontEnd) machine::SetFrontEnd(frontEnd.get());
 
-  Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
-                      options.command.end());
   int status;
   try {
     status = command->run(options, arguments);

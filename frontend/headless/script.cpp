@@ -76,25 +76,6 @@ bool ParseButton(const Line& line, Action& action) {
   return true;
 }
 
-// A character on the US keyboard is typed with its key; any other character of code page
-// 437 arrives as the PC's Alt+keypad entry does, with scan code 0.
-bool KeyForCharacter(char32_t character, uint16_t& code) {
-  KeyStroke stroke;
-  if (character == '\t') {
-    stroke.key = Key::kTab;
-    code = BiosKeyCode(stroke);
-    return true;
-  }
-  if (character < 0x80 && StrokeForCharacter(static_cast<char>(character), stroke)) {
-    code = BiosKeyCode(stroke);
-    return true;
-  }
-  int cp437 = UnicodeToCp437(character);
-  if (cp437 < 0) return false;
-  code = static_cast<uint16_t>(cp437);
-  return true;
-}
-
 bool ParseTypedText(const Line& line, std::string_view text, Action& action) {
   size_t position = 0;
   while (position < text.size()) {
@@ -102,7 +83,7 @@ bool ParseTypedText(const Line& line, std::string_view text, Action& action) {
     char32_t character;
     if (!DecodeUtf8(text, position, character)) return Fail(line, "text is not UTF-8");
     uint16_t code;
-    if (!KeyForCharacter(character, code)) {
+    if (!KeyCodeForCharacter(character, code)) {
       std::string shown(text.substr(start, position - start));
       return Fail(line, "\"" + shown + "\" cannot be typed");
     }
@@ -116,14 +97,16 @@ bool ParseKey(const Line& line, Action& action) {
   std::string_view name = line.words[0];
   KeyStroke stroke;
   if (StrokeForName(name, stroke)) {
-    action.keys.push_back(BiosKeyCode(stroke));
+    uint16_t code = BiosKeyCode(stroke);
+    if (code == 0) return Fail(line, "the PC has no key \"" + std::string(name) + "\"");
+    action.keys.push_back(code);
     return true;
   }
   size_t position = 0;
   char32_t character;
   uint16_t code;
   if (DecodeUtf8(name, position, character) && position == name.size() &&
-      KeyForCharacter(character, code)) {
+      KeyCodeForCharacter(character, code)) {
     action.keys.push_back(code);
     return true;
   }
@@ -172,7 +155,7 @@ bool ParseLine(const Line& line, std::vector<Action>& actions) {
     actions.push_back(press);
     return true;
   } else if (name == "type") {
-    action.kind = ActionKind::kKeys;
+    action.kind = ActionKind::kType;
     if (line.rest.empty()) return Fail(line, "type needs text");
     parsed = ParseTypedText(line, line.rest, action);
   } else if (name == "key") {
@@ -198,12 +181,20 @@ bool ParseInputScript(std::string_view text, std::vector<Action>& actions, std::
   int number = 0;
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text.find('\n', start);
+    // A line ends with LF, CR LF or a CR alone.
+    size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view content = text.substr(start, end - start);
-    start = end + 1;
+    start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     ++number;
-    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+    Line line{number, content, "", {}, &error};
+    if (content.find('\0') != std::string_view::npos) {
+      return Fail(line, "a NUL byte: the script must be UTF-8 text");
+    }
+    if (number == 1 && (content.starts_with("\xEF\xBB\xBF") || content.starts_with("\xFF\xFE") ||
+                        content.starts_with("\xFE\xFF"))) {
+      return Fail(line, "a byte-order mark: the script must be UTF-8 text without one");
+    }
     size_t first = 0;
     while (first < content.size() && IsBlank(content[first])) ++first;
     if (first == content.size() || content[first] == '#') continue;
@@ -211,7 +202,7 @@ bool ParseInputScript(std::string_view text, std::vector<Action>& actions, std::
     size_t blank = 0;
     while (blank < content.size() && !IsBlank(content[blank])) ++blank;
     std::string_view rest = blank < content.size() ? content.substr(blank + 1) : "";
-    Line line{number, content.substr(0, blank), rest, SplitWords(rest), &error};
+    line = Line{number, content.substr(0, blank), rest, SplitWords(rest), &error};
     if (!ParseLine(line, actions)) return false;
   }
   return true;

@@ -1,8 +1,12 @@
 // The zepa command line, run as a program: options, bad command lines and input scripts,
 // the help text, and the modes command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <string>
 
 #include "app/run_zepa.h"
 
@@ -15,6 +19,7 @@ struct BadCase {
 };
 
 TEST(CommandLine, RefusesBadCommandLinesWithStatus2) {
+  const std::string script = WriteTempFile("fine_script.txt", "wait 1\n");
   const BadCase cases[] = {
       {{"--bogus", "modes"}, "unknown option \"--bogus\""},
       {{"-x", "modes"}, "unknown option \"-x\""},
@@ -35,10 +40,17 @@ TEST(CommandLine, RefusesBadCommandLinesWithStatus2) {
       {{"--dir", "/nonexistent-zepa-folder", "modes"}, "\"/nonexistent-zepa-folder\""},
       {{"--input", "script.txt", "modes"}, "--input and --wav need --headless"},
       {{"--wav", "out.wav", "modes"}, "--input and --wav need --headless"},
-      {{"--headless", "--wav", "/nonexistent-zepa-folder/a.wav", "modes"}, "cannot write"},
-      {{"--headless", "--scale", "2", "modes"}, "--scale and --fullscreen need the window"},
-      {{"--headless", "--fullscreen", "modes"}, "--scale and --fullscreen need the window"},
+      {{"--headless", "modes"}, "--headless needs --input FILE"},
+      {{"--headless"}, "--headless needs --input FILE"},
+      {{"--headless", "--input", script, "--wav", "/nonexistent-zepa-folder/a.wav", "modes"},
+       "cannot write"},
+      {{"--headless", "--input", script, "--scale", "2", "modes"},
+       "--scale and --fullscreen need the window"},
+      {{"--headless", "--input", script, "--fullscreen", "modes"},
+       "--scale and --fullscreen need the window"},
       {{"--headless", "--input", "/nonexistent-zepa-script", "modes"}, "cannot read"},
+      {{"--headless", "--input", "/", "modes"}, "input script \"/\" is a directory"},
+      {{"--headless", "--input", "/dev/zero", "modes"}, "input script \"/dev/zero\" is a device"},
       {{"nosuchcommand"}, "unknown command \"nosuchcommand\""},
       {{"modes", "extra"}, "wrong arguments for modes"},
   };
@@ -54,6 +66,67 @@ TEST(CommandLine, NamesTheBadLineOfAnInputScript) {
   ZepaRun run = RunZepa({"--headless", "--input", script, "modes"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find(script + ": line 3: move needs X and Y"), std::string::npos) << run.err;
+}
+
+// A script that is not a text file of lines, or too large to be one, is refused with what is
+// wrong with it; lines may end with LF, CR LF or a CR alone.
+TEST(CommandLine, RefusesInputScriptsThatAreNoTextFiles) {
+  const std::string fifo = ::testing::TempDir() + "zepa_script_fifo";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {fifo, "\" is a FIFO"},
+      {WriteTempFile("huge_script.txt", std::string((16 << 20) + 1, '#')), "is larger than 16 MiB"},
+      {WriteTempFile("nul_script.txt", std::string("wait 10\nwait\0 10\n", 16)),
+       "line 2: a NUL byte"},
+      {WriteTempFile("bom_script.txt", "\xEF\xBB\xBFwait 10\n"), "line 1: a byte-order mark"},
+      {WriteTempFile("utf16_script.txt", std::string("\xFF\xFEw\0", 4)), "line 1: a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    ZepaRun run = RunZepa({"--headless", "--input", c.path, "modes"});
+    EXPECT_EQ(run.status, 2) << c.path;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.path << ": " << run.err;
+  }
+  std::filesystem::remove(fifo);
+  for (const char* ends : {"\r", "\r\n", "\n"}) {
+    const std::string script = WriteTempFile(
+        "ends_script.txt", std::string("wait 10") + ends + "# comment" + ends + "wait 5");
+    EXPECT_EQ(RunZepa({"--headless", "--input", script, "modes"}).status, 0);
+  }
+}
+
+// Without a display SDL would pick a video driver that shows nothing: the window front end
+// refuses to start instead of running unseen.
+TEST(CommandLine, WithoutADisplayTheWindowIsRefused) {
+  const char* saved[] = {std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                         std::getenv("SDL_VIDEODRIVER")};
+  const std::string kept[] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "",
+                              saved[2] ? saved[2] : ""};
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  ZepaRun run = RunZepa({});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("zepa: cannot open a window (neither DISPLAY nor WAYLAND_DISPLAY is "
+                         "set): use --headless or set DISPLAY"),
+            std::string::npos)
+      << run.err;
+  setenv("DISPLAY", ":zepa-none", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  run = RunZepa({});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("zepa: cannot open a window (SDL has only the dummy video driver): "
+                         "use --headless or set DISPLAY"),
+            std::string::npos)
+      << run.err;
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i])
+      setenv(names[i], kept[i].c_str(), 1);
+    else
+      unsetenv(names[i]);
+  }
 }
 
 // Each option the help text lists is one the program takes: given with a sample value
@@ -84,7 +157,9 @@ TEST(CommandLine, HelpListsOptionsTheProgramTakes) {
     for (const auto& [placeholder, value] : samples) {
       if (line.find("  " + option + " " + placeholder) == 0) arguments.push_back(value);
     }
-    if (option == "--input" || option == "--wav") arguments.insert(arguments.begin(), "--headless");
+    if (option == "--headless" || option == "--input" || option == "--wav") {
+      arguments.insert(arguments.begin(), {"--headless", "--input", script});
+    }
     arguments.push_back("--help");
     ZepaRun run = RunZepa(arguments);
     EXPECT_EQ(run.status, 0) << line << ": " << run.err;
@@ -94,7 +169,7 @@ TEST(CommandLine, HelpListsOptionsTheProgramTakes) {
 }
 
 TEST(CommandLine, ModesListsTheConfiguredCard) {
-  ZepaRun run = RunZepa({"--headless", "--modes", "111:640x480x16:565,101:640x480x8,500:320x200x8",
+  ZepaRun run = RunZepa({"--modes", "111:640x480x16:565,101:640x480x8,500:320x200x8",
                          "--granularity", "4", "--dir", "/tmp", "modes"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "640x480 8 Bits (101h)\n640x480 16 Bits (111h)\n");
@@ -116,13 +191,15 @@ TEST(CommandLine, DesktopWithoutVesaReportsWaitsAndFails) {
   EXPECT_EQ(keyed.status, 1) << keyed.err;
   EXPECT_NE(keyed.out.find("VESA not supported"), std::string::npos) << keyed.out;
 
-  ZepaRun unkeyed = RunZepa({"--headless", "--no-vbe"});
+  ZepaRun unkeyed =
+      RunZepa({"--headless", "--no-vbe", "--input", WriteTempFile("nothing.txt", "")});
   EXPECT_EQ(unkeyed.status, 124);
   EXPECT_NE(unkeyed.out.find("VESA not supported"), std::string::npos) << unkeyed.out;
 }
 
 TEST(CommandLine, DesktopWithoutA640x480x16ModeFails) {
-  ZepaRun run = RunZepa({"--headless", "--modes", "101:640x480x8,110:640x480x15"});
+  ZepaRun run = RunZepa({"--headless", "--modes", "101:640x480x8,110:640x480x15", "--input",
+                         WriteTempFile("nothing.txt", "")});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.out.find("VESA: Mode not found"), std::string::npos) << run.out;
 }
