@@ -3,9 +3,9 @@
 #include <vterm.h>
 
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <utility>
-#include <vector>
 
 #include "host/terminal_filter.h"
 #include "machine/keyboard.h"
@@ -18,6 +18,19 @@ struct Terminal {
   VTermScreen* screen = nullptr;
   OutputFilter filter;  // what the library is given of the program's output
   std::string input;    // bytes for the program, not yet taken
+  // The text screen as the output being taken leaves it: the library's changes land here, one
+  // scroll a move of a few rows, and the cells that end up different go to the machine's text
+  // screen once the piece of output has been taken.
+  machine::TextScreen shown;
+  // The colours and style of the cell last converted, and its attribute: neighbouring cells
+  // mostly share them.
+  VTermColor lastForeground{};
+  VTermColor lastBackground{};
+  VTermScreenCellAttrs lastStyle{};
+  int lastAttribute = -1;
+  // The character outside ASCII last looked up in code page 437, and its code there.
+  uint32_t lastCharacter = 0;
+  uint8_t lastCode = ' ';
 };
 
 namespace {
@@ -62,52 +75,92 @@ uint8_t Attribute(const VTermScreen* screen, const VTermScreenCell& cell) {
                               foreground);
 }
 
-uint8_t CellCharacter(const VTermScreenCell& cell) {
+bool SameColour(const VTermColor& a, const VTermColor& b) {
+  return std::memcmp(&a, &b, sizeof(VTermColor)) == 0;
+}
+
+uint8_t CellAttribute(Terminal& terminal, const VTermScreenCell& cell) {
+  const VTermScreenCellAttrs& style = terminal.lastStyle;
+  if (terminal.lastAttribute < 0 || !SameColour(cell.fg, terminal.lastForeground) ||
+      !SameColour(cell.bg, terminal.lastBackground) || cell.attrs.bold != style.bold ||
+      cell.attrs.reverse != style.reverse || cell.attrs.blink != style.blink) {
+    terminal.lastForeground = cell.fg;
+    terminal.lastBackground = cell.bg;
+    terminal.lastStyle = cell.attrs;
+    terminal.lastAttribute = Attribute(terminal.screen, cell);
+  }
+  return static_cast<uint8_t>(terminal.lastAttribute);
+}
+
+uint8_t CellCharacter(Terminal& terminal, const VTermScreenCell& cell) {
   const uint32_t character = cell.chars[0];
   // The right half of a double-width character holds no character of its own.
   if (character == 0 || character == static_cast<uint32_t>(-1)) return ' ';
   if (character >= 0x20 && character < 0x7F) return static_cast<uint8_t>(character);
-  const int code = machine::UnicodeToCp437(character);
-  return code < 0 ? kUnknownCharacter : static_cast<uint8_t>(code);
+  if (character != terminal.lastCharacter) {
+    const int code = machine::UnicodeToCp437(character);
+    terminal.lastCharacter = character;
+    terminal.lastCode = code < 0 ? kUnknownCharacter : static_cast<uint8_t>(code);
+  }
+  return terminal.lastCode;
 }
 
 int CopyToTextScreen(VTermRect rect, void* user) {
-  const Terminal& terminal = *static_cast<const Terminal*>(user);
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  machine::TextScreen& shown = terminal.shown;
   for (int row = rect.start_row; row < rect.end_row; ++row) {
     for (int column = rect.start_col; column < rect.end_col; ++column) {
       VTermScreenCell cell;
       if (!vterm_screen_get_cell(terminal.screen, VTermPos{row, column}, &cell)) continue;
-      machine::PutTextCell(
-          static_cast<uint8_t>(column), static_cast<uint8_t>(row),
-          static_cast<uint16_t>(Attribute(terminal.screen, cell) << 8 | CellCharacter(cell)));
+      shown.cells[row * shown.columns + column] =
+          static_cast<uint16_t>(CellAttribute(terminal, cell) << 8 | CellCharacter(terminal, cell));
     }
   }
   return 1;
 }
 
 // A scroll moves the screen's own cells, so text from before the program moves with the rest.
-int MoveCells(VTermRect dest, VTermRect src, void*) {
-  const machine::TextScreen& text = machine::Text();
-  std::vector<uint16_t> cells;
-  for (int row = src.start_row; row < src.end_row; ++row) {
-    for (int column = src.start_col; column < src.end_col; ++column) {
-      cells.push_back(text.cells[row * text.columns + column]);
-    }
-  }
-  const int width = src.end_col - src.start_col;
-  for (int row = dest.start_row; row < dest.end_row; ++row) {
-    for (int column = dest.start_col; column < dest.end_col; ++column) {
-      const size_t from =
-          static_cast<size_t>((row - dest.start_row) * width + (column - dest.start_col));
-      machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row), cells[from]);
-    }
+// Rows are moved in the order that reads each before it is overwritten.
+int MoveCells(VTermRect dest, VTermRect src, void* user) {
+  machine::TextScreen& shown = static_cast<Terminal*>(user)->shown;
+  const int height = src.end_row - src.start_row;
+  const auto width = static_cast<size_t>(src.end_col - src.start_col);
+  const bool upward = dest.start_row <= src.start_row;
+  for (int k = 0; k < height; ++k) {
+    const int offset = upward ? k : height - 1 - k;
+    std::memmove(&shown.cells[(dest.start_row + offset) * shown.columns + dest.start_col],
+                 &shown.cells[(src.start_row + offset) * shown.columns + src.start_col],
+                 width * sizeof(uint16_t));
   }
   return 1;
 }
 
-int MoveCursor(VTermPos position, VTermPos, int, void*) {
-  machine::SetTextCursor(static_cast<uint8_t>(position.col), static_cast<uint8_t>(position.row));
+int MoveCursor(VTermPos position, VTermPos, int, void* user) {
+  machine::TextScreen& shown = static_cast<Terminal*>(user)->shown;
+  shown.cursorColumn = static_cast<uint8_t>(position.col);
+  shown.cursorRow = static_cast<uint8_t>(position.row);
   return 1;
+}
+
+// Bytes for the library, taken against the text screen as it is now; what they change on it
+// is written there afterwards.
+void TakeOutput(Terminal& terminal, std::string_view bytes) {
+  terminal.shown = machine::Text();
+  vterm_input_write(terminal.vterm, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(terminal.screen);
+  const machine::TextScreen& text = machine::Text();
+  const machine::TextScreen& shown = terminal.shown;
+  for (int row = 0; row < text.rows; ++row) {
+    for (int column = 0; column < text.columns; ++column) {
+      const uint16_t cell = shown.cells[row * text.columns + column];
+      if (cell != text.cells[row * text.columns + column]) {
+        machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row), cell);
+      }
+    }
+  }
+  if (shown.cursorColumn != text.cursorColumn || shown.cursorRow != text.cursorRow) {
+    machine::SetTextCursor(shown.cursorColumn, shown.cursorRow);
+  }
 }
 
 void CollectInput(const char* bytes, size_t length, void* user) {
@@ -203,14 +256,12 @@ TerminalHandle OpenTerminal() {
   vterm_screen_set_callbacks(terminal->screen, &callbacks, terminal.get());
   char home[16];
   std::snprintf(home, sizeof home, "\x1b[%d;%dH", text.cursorRow + 1, text.cursorColumn + 1);
-  vterm_input_write(terminal->vterm, home, std::char_traits<char>::length(home));
+  TakeOutput(*terminal, home);
   return terminal;
 }
 
 void WriteToTerminal(Terminal& terminal, std::string_view output) {
-  const std::string filtered = FilterOutput(terminal.filter, output);
-  vterm_input_write(terminal.vterm, filtered.data(), filtered.size());
-  vterm_screen_flush_damage(terminal.screen);
+  TakeOutput(terminal, FilterOutput(terminal.filter, output));
 }
 
 void TypeOnTerminal(Terminal& terminal, uint16_t key) {

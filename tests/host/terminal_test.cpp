@@ -87,6 +87,21 @@ TEST_F(TerminalTest, ScrollingCarriesTheEarlierText) {
   EXPECT_EQ(ScreenRow(23), "last");
 }
 
+// A scroll down (reverse index on the top row, and CSI T in a region) moves the earlier text
+// down, the program's and the text from before it alike.
+TEST_F(TerminalTest, ScrollingDownCarriesTheEarlierText) {
+  machine::ConsoleWrite("before\r\n");
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, "mine\x1b[H\x1bM");
+  EXPECT_EQ(ScreenRow(0), "");
+  EXPECT_EQ(ScreenRow(1), "before");
+  EXPECT_EQ(ScreenRow(2), "mine");
+  host::WriteToTerminal(*terminal, "\x1b[2;3r\x1b[T");  // rows 2 and 3 only, down by one
+  EXPECT_EQ(ScreenRow(1), "");
+  EXPECT_EQ(ScreenRow(2), "before");
+  EXPECT_EQ(ScreenRow(3), "");
+}
+
 TEST_F(TerminalTest, KeysAreSentAsAnXtermSendsThem) {
   host::TerminalHandle terminal = host::OpenTerminal();
   const struct {
