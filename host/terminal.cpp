@@ -2,6 +2,7 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <iterator>
 #include <utility>
@@ -16,6 +17,12 @@ struct Terminal {
   VTerm* vterm = nullptr;
   VTermScreen* screen = nullptr;
   std::string input;  // bytes for the program, not yet taken
+  int rowsKept = 0;   // top rows of the scroll in progress already kept in the scrollback
+  // The mouse as last told to the terminal: its cell and buttons.
+  int mouseRow = 0;
+  int mouseColumn = 0;
+  uint16_t mouseButtons = 0;
+  int mouseMode = VTERM_PROP_MOUSE_NONE;  // what the program asked to be told of the mouse
 };
 
 namespace {
@@ -77,19 +84,22 @@ int CopyToTextScreen(VTermRect rect, void* user) {
       if (!vterm_screen_get_cell(terminal.screen, VTermPos{row, column}, &cell)) continue;
       machine::PutTextCell(
           static_cast<uint8_t>(column), static_cast<uint8_t>(row),
-          static_cast<uint16_t>(Attribute(terminal.screen, cell) << 8 | CellCharacter(cell)));
+          static_cast<uint16_t>(Attribute(terminal.screen, cell) << 8 | CellCharacter(cell)),
+          cell.attrs.underline != VTERM_UNDERLINE_OFF);
     }
   }
   return 1;
 }
 
 // A scroll moves the screen's own cells, so text from before the program moves with the rest.
-int MoveCells(VTermRect dest, VTermRect src, void*) {
+int MoveCells(VTermRect dest, VTermRect src, void* user) {
+  static_cast<Terminal*>(user)->rowsKept = 0;  // the rows a scroll keeps come just before it
   const machine::TextScreen& text = machine::Text();
-  std::vector<uint16_t> cells;
+  std::vector<std::pair<uint16_t, bool>> cells;
   for (int row = src.start_row; row < src.end_row; ++row) {
     for (int column = src.start_col; column < src.end_col; ++column) {
-      cells.push_back(text.cells[row * text.columns + column]);
+      const size_t at = static_cast<size_t>(row * text.columns + column);
+      cells.emplace_back(text.cells[at], text.underlined[at]);
     }
   }
   const int width = src.end_col - src.start_col;
@@ -97,9 +107,49 @@ int MoveCells(VTermRect dest, VTermRect src, void*) {
     for (int column = dest.start_col; column < dest.end_col; ++column) {
       const size_t from =
           static_cast<size_t>((row - dest.start_row) * width + (column - dest.start_col));
-      machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row), cells[from]);
+      machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row),
+                           cells[from].first, cells[from].second);
     }
   }
+  return 1;
+}
+
+// A scroll of the whole screen hands over its top rows one by one, from the top, before it
+// moves the rest up. The screen's own row is kept rather than the terminal's copy of it, which
+// lacks the text from before the program.
+int KeepScrolledOffRow(int, const VTermScreenCell*, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  machine::KeepScrolledRow(static_cast<uint8_t>(terminal.rowsKept++));
+  return 1;
+}
+
+// The colours a program may ask for with OSC 10 and 11: the default light grey on black.
+struct ColourAnswer {
+  std::string_view query;
+  std::string_view answer;
+};
+constexpr ColourAnswer kColourAnswers[] = {
+    {"10;?", "\x1b]10;rgb:aaaa/aaaa/aaaa\x1b\\"},
+    {"11;?", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+};
+
+// Operating system commands the terminal does not know itself: it answers the queries of its
+// default colours, so that a program can tell that the background is dark.
+int AnswerColourQuery(const char* command, size_t length, void* user) {
+  const std::string_view text(command, length);
+  for (const auto& [query, answer] : kColourAnswers) {
+    if (text == query) {
+      static_cast<Terminal*>(user)->input += answer;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// The terminal tells of the buttons whether the program asked or not: only its moves are
+// held back by itself. So the mode the program set is kept to hold back the buttons too.
+int NoteProperty(VTermProp property, VTermValue* value, void* user) {
+  if (property == VTERM_PROP_MOUSE) static_cast<Terminal*>(user)->mouseMode = value->number;
   return 1;
 }
 
@@ -170,6 +220,26 @@ bool TypeExtendedKey(VTerm* vterm, uint16_t code) {
 
 uint16_t PlainCode(machine::Key key) { return machine::SpecialKeyCodes(key).plain; }
 
+// Shift+PgUp and Shift+PgDn look back a screen less one row, so one row stays in view. Shift
+// leaves the codes of PgUp and PgDn as they are: only the shift flags tell.
+bool LookThroughScrollback(uint16_t key) {
+  if ((machine::ShiftFlags() & (machine::kLeftShiftHeld | machine::kRightShiftHeld)) == 0) {
+    return false;
+  }
+  const int page = machine::Text().rows - 1;
+  if (key == machine::SpecialKeyCodes(machine::Key::kPageUp).shift) {
+    machine::LookBack(page);
+  } else if (key == machine::SpecialKeyCodes(machine::Key::kPageDown).shift) {
+    machine::LookBack(-page);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The terminal's buttons: 1 left, 2 middle, 3 right; the mouse's bits: 0 left, 1 right, 2 middle.
+constexpr std::pair<uint16_t, int> kMouseButtons[] = {{1, 1}, {4, 2}, {2, 3}};
+
 }  // namespace
 
 void TerminalCloser::operator()(Terminal* terminal) const {
@@ -192,13 +262,23 @@ TerminalHandle OpenTerminal() {
       .damage = CopyToTextScreen,
       .moverect = MoveCells,
       .movecursor = MoveCursor,
-      .settermprop = nullptr,
+      .settermprop = NoteProperty,
       .bell = nullptr,
       .resize = nullptr,
-      .sb_pushline = nullptr,
+      .sb_pushline = KeepScrolledOffRow,
       .sb_popline = nullptr,
   };
   vterm_screen_set_callbacks(terminal->screen, &callbacks, terminal.get());
+  static const VTermParserCallbacks fallbacks = {
+      .text = nullptr,
+      .control = nullptr,
+      .escape = nullptr,
+      .csi = nullptr,
+      .osc = AnswerColourQuery,
+      .dcs = nullptr,
+      .resize = nullptr,
+  };
+  vterm_screen_set_unrecognised_fallbacks(terminal->screen, &fallbacks, terminal.get());
   char home[16];
   std::snprintf(home, sizeof home, "\x1b[%d;%dH", text.cursorRow + 1, text.cursorColumn + 1);
   vterm_input_write(terminal->vterm, home, std::char_traits<char>::length(home));
@@ -211,6 +291,8 @@ void WriteToTerminal(Terminal& terminal, std::string_view output) {
 }
 
 void TypeOnTerminal(Terminal& terminal, uint16_t key) {
+  if (LookThroughScrollback(key)) return;
+  machine::ViewScreen();
   const uint8_t character = key & 0xFF;
   if (character == 0) {
     TypeExtendedKey(terminal.vterm, key);
@@ -225,6 +307,26 @@ void TypeOnTerminal(Terminal& terminal, uint16_t key) {
   } else {
     vterm_keyboard_unichar(terminal.vterm, machine::Cp437ToUnicode(character), VTERM_MOD_NONE);
   }
+}
+
+void PointOnTerminal(Terminal& terminal, int16_t x, int16_t y, uint16_t buttons) {
+  const machine::TextScreen& text = machine::Text();
+  const int cellWidth = machine::kTextScreenWidth / text.columns;
+  const int row = std::clamp(y / machine::kTextCellHeight, 0, text.rows - 1);
+  const int column = std::clamp(x / cellWidth, 0, text.columns - 1);
+  if (row != terminal.mouseRow || column != terminal.mouseColumn) {
+    terminal.mouseRow = row;
+    terminal.mouseColumn = column;
+    vterm_mouse_move(terminal.vterm, row, column, VTERM_MOD_NONE);
+  }
+  if (terminal.mouseMode == VTERM_PROP_MOUSE_NONE) buttons = 0;
+  for (auto [bit, button] : kMouseButtons) {
+    const bool down = (buttons & bit) != 0;
+    if (down != ((terminal.mouseButtons & bit) != 0)) {
+      vterm_mouse_button(terminal.vterm, button, down, VTERM_MOD_NONE);
+    }
+  }
+  terminal.mouseButtons = buttons;
 }
 
 std::string TakeTerminalInput(Terminal& terminal) { return std::exchange(terminal.input, {}); }

@@ -1,4 +1,4 @@
-// The BIOS keyboard buffer: a ring of 16 key codes, oldest first.
+// The BIOS keyboard buffer, a ring of 16 key codes, oldest first, and the shift flags.
 #include "machine/machine_state.h"
 
 namespace machine {
@@ -21,5 +21,9 @@ uint16_t ReadKey() {
   --keys.count;
   return code;
 }
+
+void SetShiftFlags(uint8_t flags) { theMachine.keys.shiftFlags = flags; }
+
+uint8_t ShiftFlags() { return theMachine.keys.shiftFlags; }
 
 }  // namespace machine

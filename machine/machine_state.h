@@ -73,6 +73,7 @@ struct KeyBuffer {
   std::array<uint16_t, kKeyBufferEntries> codes{};
   int head = 0;  // the oldest entry
   int count = 0;
+  uint8_t shiftFlags = 0;  // ShiftFlag bits
 };
 
 struct Clock {

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <utility>
 
 #include "frontend/display.h"
 #include "frontend/sdl/keyboard.h"
@@ -99,9 +100,11 @@ class SdlWindow final : public machine::FrontEnd {
       case SDL_QUIT:
         throw machine::Halt{0};
       case SDL_KEYDOWN:
+        machine::SetShiftFlags(ShiftFlagsFor(SDL_GetModState()));
         if (!event.key.repeat) KeyDown(event.key.keysym);
         break;
       case SDL_KEYUP:
+        machine::SetShiftFlags(ShiftFlagsFor(SDL_GetModState()));
         if (held_.held && event.key.keysym.scancode == held_.scancode) held_.held = false;
         break;
       case SDL_MOUSEMOTION:
@@ -118,7 +121,10 @@ class SdlWindow final : public machine::FrontEnd {
           needsPresent_ = true;
         }
         // A key let go in another window sends no release here: stop its repeat now.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.held = false;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          held_.held = false;
+          machine::SetShiftFlags(0);
+        }
         break;
       default:
         break;
@@ -135,6 +141,18 @@ class SdlWindow final : public machine::FrontEnd {
     held_.held = PushKeyFor(keysym.scancode, keysym.mod);
     held_.scancode = keysym.scancode;
     held_.nextRepeatMicros = machine::NowMicros() + kRepeatDelayMicros;
+  }
+
+  static uint8_t ShiftFlagsFor(SDL_Keymod modifiers) {
+    const std::pair<int, uint8_t> flags[] = {{KMOD_RSHIFT, machine::kRightShiftHeld},
+                                             {KMOD_LSHIFT, machine::kLeftShiftHeld},
+                                             {KMOD_CTRL, machine::kCtrlHeld},
+                                             {KMOD_ALT, machine::kAltHeld}};
+    uint8_t held = 0;
+    for (auto [sdl, flag] : flags) {
+      if (modifiers & sdl) held |= flag;
+    }
+    return held;
   }
 
   static bool PushKeyFor(SDL_Scancode scancode, uint16_t modifiers) {
