@@ -319,14 +319,15 @@ void PointOnTerminal(Terminal& terminal, int16_t x, int16_t y, uint16_t buttons)
     terminal.mouseColumn = column;
     vterm_mouse_move(terminal.vterm, row, column, VTERM_MOD_NONE);
   }
-  if (terminal.mouseMode == VTERM_PROP_MOUSE_NONE) buttons = 0;
-  for (auto [bit, button] : kMouseButtons) {
-    const bool down = (buttons & bit) != 0;
-    if (down != ((terminal.mouseButtons & bit) != 0)) {
-      vterm_mouse_button(terminal.vterm, button, down, VTERM_MOD_NONE);
-    }
-  }
+  // A button already down when the program asked (the click that started it) is never told
+  // of: neither its release nor a drag with it.
+  const uint16_t changed = buttons ^ terminal.mouseButtons;
   terminal.mouseButtons = buttons;
+  if (terminal.mouseMode == VTERM_PROP_MOUSE_NONE) return;
+  for (auto [bit, button] : kMouseButtons) {
+    if (changed & bit)
+      vterm_mouse_button(terminal.vterm, button, (buttons & bit) != 0, VTERM_MOD_NONE);
+  }
 }
 
 std::string TakeTerminalInput(Terminal& terminal) { return std::exchange(terminal.input, {}); }

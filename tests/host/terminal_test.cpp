@@ -246,7 +246,11 @@ TEST_F(TerminalTest, TheMouseIsReportedToProgramsThatAsk) {
   };
   EXPECT_EQ(report(10, 5, 1), "");
   EXPECT_EQ(report(10, 5, 0), "");
-  host::WriteToTerminal(*terminal, "\x1b[?1000h");
+  EXPECT_EQ(report(10, 5, 1), "");
+  host::WriteToTerminal(*terminal, "\x1b[?1002h");  // asked while the button is down
+  EXPECT_EQ(report(12, 5, 1), "");
+  EXPECT_EQ(report(12, 5, 0), "");
+  host::WriteToTerminal(*terminal, "\x1b[?1002l\x1b[?1000h");
   EXPECT_EQ(report(10, 5, 1), "\x1b[M +&");  // left press at column 11, row 6
   EXPECT_EQ(report(11, 5, 1), "");           // a move: not asked for
   EXPECT_EQ(report(11, 5, 0), "\x1b[M#,&");  // release
