@@ -6,6 +6,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <array>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,6 +17,8 @@
 #include "app/run_zepa.h"
 #include "frontend/display.h"
 #include "frontend/viewport.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
 #include "support/bytes.h"
 #include "support/files.h"
 #include "support/picture.h"
@@ -234,6 +238,73 @@ TEST(Window, ShowsWhatTheHeadlessMachineShows) {
     if (session.needsView && !hasView) continue;
     CheckSession(session);
   }
+}
+
+// The text screen of a program started from the run dialog that has written "zepa" underlined
+// and the numbers 2 to 60, one a row, and waits for a line: 36 rows have scrolled off. Two
+// presses of Shift+PgUp look back 24 rows and then as far as the 36 kept: the rows "zepa" and
+// 2 to 25 are shown, without the cursor, which is on the screen's last row. The picture
+// expected is that of such a text screen drawn from its cells.
+frontend::Picture LookedBackPicture() {
+  machine::TextScreen text;
+  text.cells.fill(0x0720);
+  auto putRow = [](std::array<uint16_t, 80>::iterator row, const std::string& line) {
+    for (char c : line) *row++ = static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(c));
+  };
+  for (int line = 1; line <= 36; ++line) {
+    machine::TextRow kept;
+    kept.cells.fill(0x0720);
+    putRow(kept.cells.begin(), line == 1 ? "zepa" : std::to_string(line));
+    if (line == 1) std::fill_n(kept.underlined.begin(), 4, true);
+    text.scrollback.push_back(kept);
+  }
+  text.cursorRow = 24;
+  text.viewBack = 36;
+  machine::Display display;
+  display.text = &text;
+  frontend::Picture picture;
+  frontend::RenderDisplay(display, picture);
+  return picture;
+}
+
+TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
+  if (!HasTool("xvfb-run") || !HasTool("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
+  const test_support::TempFolder folder("window");  // a failure keeps its files
+  const std::string& work = folder.path();
+  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
+                        std::filesystem::copy_options::recursive);
+  // The key "a" returns the view to the screen and goes to the program; Enter ends its read,
+  // "a" answers "Press any key" and Escape ends the shell.
+  const Session session{
+      "scrollback",
+      {"--clock", "2024-05-06 12:00:00"},
+      "a",
+      "",
+      false,
+      "",
+      "Click() { xdotool mousemove --window \"$window\" $1 $2 mousedown 1; sleep 0.2;"
+      " xdotool mouseup 1; sleep 0.3; }\n"
+      "Click 155 145\n"
+      "xdotool type --delay 20 \"printf '\\\\033[4mzepa\\\\033[0m\\\\n'; seq 2 60; read x\"\n"
+      "sleep 0.3\nClick 145 275\nsleep 1\nxdotool key shift+Prior\nsleep 0.3\n"
+      "xdotool key shift+Prior\n",
+      "",
+      "sleep 0.5\nxdotool key Return\nsleep 1\nxdotool key a\nsleep 1\nxdotool key Escape\n"};
+  std::ofstream(work + "/before.sh") << session.windowBefore;
+  std::ofstream(work + "/after.sh") << session.windowAfter;
+  const frontend::Picture expected = LookedBackPicture();
+  pid_t child = StartWindowSession(work, session);
+  ASSERT_GT(child, 0);
+  frontend::Picture shown;
+  WaitForPicture(work, expected, shown);
+  std::ofstream(work + "/seen");
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(test_support::SameFrame(test_support::Frame888(shown),
+                                      test_support::Frame888(expected), "window"))
+      << "the window against the rows kept";
+  EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n")
+      << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
 }
 
 }  // namespace
