@@ -242,9 +242,11 @@ constexpr std::pair<uint16_t, int> kMouseButtons[] = {{1, 1}, {4, 2}, {2, 3}};
 
 }  // namespace
 
+// Once the program has ended, what follows it on the screen is to be seen.
 void TerminalCloser::operator()(Terminal* terminal) const {
   vterm_free(terminal->vterm);
   delete terminal;
+  machine::ViewScreen();
 }
 
 TerminalHandle OpenTerminal() {
@@ -325,8 +327,9 @@ void PointOnTerminal(Terminal& terminal, int16_t x, int16_t y, uint16_t buttons)
   terminal.mouseButtons = buttons;
   if (terminal.mouseMode == VTERM_PROP_MOUSE_NONE) return;
   for (auto [bit, button] : kMouseButtons) {
-    if (changed & bit)
+    if (changed & bit) {
       vterm_mouse_button(terminal.vterm, button, (buttons & bit) != 0, VTERM_MOD_NONE);
+    }
   }
 }
 

@@ -25,7 +25,7 @@ constexpr const char* kTerminalType = "xterm";
 constexpr const char* kTerminalColours = "7;0";
 
 // A terminal the size of the text screen, with its cursor where the console's is. Text the
-// program does not overwrite stays on the screen.
+// program does not overwrite stays on the screen. Closed, it returns the view to the screen.
 TerminalHandle OpenTerminal();
 
 // Output of the program (UTF-8 text and control sequences) onto the text screen: characters

@@ -215,6 +215,11 @@ TEST_F(TerminalTest, ShiftPageKeysLookBack) {
   host::TypeOnTerminal(*terminal, pageUp);
   EXPECT_EQ(host::TakeTerminalInput(*terminal), "\x1b[5~");
   EXPECT_EQ(machine::Text().viewBack, 0);
+
+  machine::SetShiftFlags(machine::kLeftShiftHeld);
+  host::TypeOnTerminal(*terminal, pageUp);
+  terminal.reset();  // the program has ended: what comes next is on the screen
+  EXPECT_EQ(machine::Text().viewBack, 0);
 }
 
 // Underlining marks the cells; a scroll carries the marks with the cells, into the scrollback
