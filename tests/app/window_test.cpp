@@ -284,9 +284,9 @@ TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
       "",
       "Click() { xdotool mousemove --window \"$window\" $1 $2 mousedown 1; sleep 0.2;"
       " xdotool mouseup 1; sleep 0.3; }\n"
-      "Click 155 145\n"
+      "sleep 2\nClick 155 145\n"  // once the desktop is drawn and polls, under load too
       "xdotool type --delay 20 \"printf '\\\\033[4mzepa\\\\033[0m\\\\n'; seq 2 60; read x\"\n"
-      "sleep 0.3\nClick 145 275\nsleep 1\nxdotool key shift+Prior\nsleep 0.3\n"
+      "sleep 0.3\nClick 145 275\nsleep 2\nxdotool key shift+Prior\nsleep 0.3\n"
       "xdotool key shift+Prior\n",
       "",
       "sleep 0.5\nxdotool key Return\nsleep 1\nxdotool key a\nsleep 1\nxdotool key Escape\n"};
