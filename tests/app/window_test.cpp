@@ -122,11 +122,16 @@ struct Session {
   // Input between the pointer move and the picture, and after the key: script lines for the
   // headless run, and the same as shell lines of xdotool calls for the window ($window).
   std::string scriptBefore = "", windowBefore = "", scriptAfter = "", windowAfter = "";
+  // The first X server number xvfb-run tries: tests run side by side start apart, so that
+  // they never both take the same free number.
+  int firstServer = 99;
 };
 
 pid_t StartWindowSession(const std::string& work, const Session& session) {
   std::vector<std::string> words = {"xvfb-run",
                                     "-a",
+                                    "-n",
+                                    std::to_string(session.firstServer),
                                     "-s",
                                     "-screen 0 800x600x24 -fbdir " + work,
                                     "sh",
@@ -289,7 +294,8 @@ TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
       "sleep 0.3\nClick 145 275\nsleep 2\nxdotool key shift+Prior\nsleep 0.3\n"
       "xdotool key shift+Prior\n",
       "",
-      "sleep 0.5\nxdotool key Return\nsleep 1\nxdotool key a\nsleep 1\nxdotool key Escape\n"};
+      "sleep 0.5\nxdotool key Return\nsleep 1\nxdotool key a\nsleep 1\nxdotool key Escape\n",
+      150};
   std::ofstream(work + "/before.sh") << session.windowBefore;
   std::ofstream(work + "/after.sh") << session.windowAfter;
   const frontend::Picture expected = LookedBackPicture();
