@@ -18,7 +18,7 @@ struct Terminal {
   VTermScreen* screen = nullptr;
   std::string input;  // bytes for the program, not yet taken
   int rowsKept = 0;   // top rows of the scroll in progress already kept in the scrollback
-  // The mouse as last told to the terminal: its cell and buttons.
+  // The mouse as last seen: its cell and buttons.
   int mouseRow = 0;
   int mouseColumn = 0;
   uint16_t mouseButtons = 0;
@@ -146,8 +146,9 @@ int AnswerColourQuery(const char* command, size_t length, void* user) {
   return 0;
 }
 
-// The terminal tells of the buttons whether the program asked or not: only its moves are
-// held back by itself. So the mode the program set is kept to hold back the buttons too.
+// The terminal library reports the buttons even to a program that never asked for the mouse;
+// only the moves it holds back itself. So the mode the program set is noted, to hold back the
+// buttons as well.
 int NoteProperty(VTermProp property, VTermValue* value, void* user) {
   if (property == VTERM_PROP_MOUSE) static_cast<Terminal*>(user)->mouseMode = value->number;
   return 1;
