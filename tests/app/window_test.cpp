@@ -272,26 +272,42 @@ frontend::Picture LookedBackPicture() {
   return picture;
 }
 
+// The clicks wait until the window shows the desktop as the headless machine draws it (the
+// file "desktop-seen"): a click made while the desktop is still being drawn is never seen. The
+// program is a script in the folder, so that its command line is short: typed keys beyond the
+// keyboard buffer's 16 are lost while a loaded machine draws the field after each key.
 TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
   if (!HasTool("xvfb-run") || !HasTool("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
   const test_support::TempFolder folder("window");  // a failure keeps its files
   const std::string& work = folder.path();
   std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
                         std::filesystem::copy_options::recursive);
+  const std::vector<std::string> clock = {"--clock", "2024-05-06 12:00:00"};
+  const std::string desktopShot = work + "/desktop.png";
+  std::ofstream(work + "/input.txt") << "move " << kPointerX << " " << kPointerY
+                                     << "\nwait 500\nshot " << desktopShot << "\nkey esc\n";
+  std::vector<std::string> headless = {"--headless", "--input", work + "/input.txt", "--dir", work};
+  headless.insert(headless.end(), clock.begin(), clock.end());
+  ASSERT_EQ(RunZepa(headless).status, 0);
+  frontend::Picture desktop;
+  ASSERT_TRUE(ReadPng(desktopShot, desktop));
+
+  std::ofstream(work + "/s.sh") << "printf '\\033[4mzepa\\033[0m\\n'; seq 2 60; read x\n";
   // The key "a" returns the view to the screen and goes to the program; Enter ends its read,
   // "a" answers "Press any key" and Escape ends the shell.
   const Session session{
       "scrollback",
-      {"--clock", "2024-05-06 12:00:00"},
+      clock,
       "a",
       "",
       false,
       "",
       "Click() { xdotool mousemove --window \"$window\" $1 $2 mousedown 1; sleep 0.2;"
       " xdotool mouseup 1; sleep 0.3; }\n"
-      "sleep 2\nClick 155 145\n"  // once the desktop is drawn and polls, under load too
-      "xdotool type --delay 20 \"printf '\\\\033[4mzepa\\\\033[0m\\\\n'; seq 2 60; read x\"\n"
-      "sleep 0.3\nClick 145 275\nsleep 2\nxdotool key shift+Prior\nsleep 0.3\n"
+      "touch \"$work/moved\"\n"
+      "while [ ! -e \"$work/desktop-seen\" ]; do sleep 0.1; done\n"
+      "Click 155 145\nxdotool type --delay 50 'sh s.sh'\nsleep 0.3\nClick 145 275\nsleep 2\n"
+      "xdotool key shift+Prior\nsleep 0.3\n"
       "xdotool key shift+Prior\n",
       "",
       "sleep 0.5\nxdotool key Return\nsleep 1\nxdotool key a\nsleep 1\nxdotool key Escape\n",
@@ -302,6 +318,8 @@ TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
   pid_t child = StartWindowSession(work, session);
   ASSERT_GT(child, 0);
   frontend::Picture shown;
+  WaitForPicture(work, desktop, shown);
+  std::ofstream(work + "/desktop-seen");
   WaitForPicture(work, expected, shown);
   std::ofstream(work + "/seen");
   int status = 0;
