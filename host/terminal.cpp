@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/terminal_filter.h"
 #include "machine/keyboard.h"
 #include "machine/text_screen.h"
 
@@ -16,8 +17,9 @@ namespace host {
 struct Terminal {
   VTerm* vterm = nullptr;
   VTermScreen* screen = nullptr;
-  std::string input;  // bytes for the program, not yet taken
-  int rowsKept = 0;   // top rows of the scroll in progress already kept in the scrollback
+  OutputFilter filter;  // what the library is given of the program's output
+  std::string input;    // bytes for the program, not yet taken
+  int rowsKept = 0;     // top rows of the scroll in progress already kept in the scrollback
   // The mouse as last seen: its cell and buttons.
   int mouseRow = 0;
   int mouseColumn = 0;
@@ -289,7 +291,8 @@ TerminalHandle OpenTerminal() {
 }
 
 void WriteToTerminal(Terminal& terminal, std::string_view output) {
-  vterm_input_write(terminal.vterm, output.data(), output.size());
+  const std::string filtered = FilterOutput(terminal.filter, output);
+  vterm_input_write(terminal.vterm, filtered.data(), filtered.size());
   vterm_screen_flush_damage(terminal.screen);
 }
 

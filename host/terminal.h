@@ -30,7 +30,8 @@ TerminalHandle OpenTerminal();
 
 // Output of the program (UTF-8 text and control sequences) onto the text screen: characters
 // in code page 437 ("?" for one it lacks), colours as attributes, underlining, the cursor.
-// Rows that scroll off the top of the whole screen go into the text screen's scrollback.
+// Any bytes are taken: they pass the output filter (terminal_filter.h) first. Rows that
+// scroll off the top of the whole screen go into the text screen's scrollback.
 void WriteToTerminal(Terminal& terminal, std::string_view output);
 
 // A BIOS key (scan code << 8 | character) as the terminal sends it: characters in UTF-8,
