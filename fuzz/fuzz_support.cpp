@@ -9,6 +9,7 @@
 
 #include "machine/keyboard.h"
 #include "machine/power.h"
+#include "tests/support/key_answer.h"
 
 namespace fuzz {
 namespace {
@@ -58,6 +59,7 @@ std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_
 }
 
 void ArmKey() {
+  static test_support::KeyAnswer person;
   while (machine::KeyWaiting()) machine::ReadKey();
   machine::PushKey(0x1C0D);  // Enter
 }

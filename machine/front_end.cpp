@@ -30,9 +30,10 @@ void Wait(const WaitRequest& request) {
     TheFrontEnd()->Wait(request);
     return;
   }
+  const uint32_t presses = KeyPresses();
   while (true) {
     if (request.finished && request.finished()) return;
-    if (request.endOnKey && KeyWaiting()) return;
+    if (request.endOnKey && KeyPresses() != presses) return;
     if (NowMicros() >= request.untilMicros) return;
     if (!request.finished && request.untilMicros == UINT64_MAX) throw Halt{kInputRanOutStatus};
     if (!request.finished && !theMachine.clock.host) {

@@ -73,6 +73,7 @@ struct KeyBuffer {
   std::array<uint16_t, kKeyBufferEntries> codes{};
   int head = 0;  // the oldest entry
   int count = 0;
+  uint32_t presses = 0;  // every PushKey, lost or not
 };
 
 struct Clock {

@@ -67,8 +67,9 @@ void HeadlessFrontEnd::Wait(const machine::WaitRequest& request) {
     FollowRunningProgram(request);
     return;
   }
+  const uint32_t presses = machine::KeyPresses();
   for (;;) {
-    if (request.endOnKey && machine::KeyWaiting()) return;
+    if (request.endOnKey && machine::KeyPresses() != presses) return;
     uint64_t now = machine::NowMicros();
     if (now >= request.untilMicros) return;
     bool actionNext = next_ < actions_.size() && pendingKeys_.empty();

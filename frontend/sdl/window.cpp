@@ -63,9 +63,10 @@ class SdlWindow final : public machine::FrontEnd {
   }
 
   void Wait(const machine::WaitRequest& request) override {
+    const uint32_t presses = machine::KeyPresses();
     for (;;) {
       if (request.finished && request.finished()) return;
-      if (request.endOnKey && machine::KeyWaiting()) return;
+      if (request.endOnKey && machine::KeyPresses() != presses) return;
       uint64_t now = machine::NowMicros();
       if (now >= request.untilMicros) return;
       if (!HandlePendingEvents()) {
