@@ -18,6 +18,7 @@ void SetFrontEnd(FrontEnd* frontEnd) { theMachine.wiring.frontEnd = frontEnd; }
 void Pump() {
   if (TheFrontEnd() != nullptr) {
     TheFrontEnd()->Pump();
+    RunTimerInterrupts();
     return;
   }
   AdvanceMicros(kPumpMicros);
@@ -28,6 +29,7 @@ void Pump() {
 void Wait(const WaitRequest& request) {
   if (TheFrontEnd() != nullptr) {
     TheFrontEnd()->Wait(request);
+    RunTimerInterrupts();
     return;
   }
   const uint32_t presses = KeyPresses();
@@ -42,6 +44,7 @@ void Wait(const WaitRequest& request) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(kPumpMicros));
     AdvanceMicros(kPumpMicros);
+    RunTimerInterrupts();
   }
 }
 

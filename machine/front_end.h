@@ -15,7 +15,8 @@ struct WaitRequest {
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
-  // One poll: deliver due input, keep time, present the display if it changed.
+  // One poll: deliver due input, keep time, present the display if it changed. In real time,
+  // Pump and Wait deliver the timer's interrupts as they fall due (RunTimerInterrupts).
   virtual void Pump() = 0;
   // Wait as the request says, staying responsive.
   virtual void Wait(const WaitRequest& request) = 0;

@@ -1,4 +1,5 @@
-// The I/O port bus: DAC, input status 3DAh, timer channel 2 (42h, 43h) and the speaker (61h).
+// The I/O port bus: DAC, input status 3DAh, the timer (40h, 42h, 43h) and the speaker (61h).
+// A port nothing answers swallows a write, as an empty bus does.
 #include "machine/machine_state.h"
 
 namespace machine {
@@ -26,9 +27,10 @@ uint16_t Timer2Count() {
   return static_cast<uint16_t>(timer.reload - elapsed);  // a full 65536 reads as 0
 }
 
-// 43h: a latch command for channel 2 freezes its count; any other command for it starts a new
-// low/high byte sequence. Commands for the other channels have no effect here.
+// 43h: a latch command for channel 2 freezes its count; any other command for channel 0 or 2
+// starts a new low/high byte sequence. Commands for channel 1 have no effect here.
 void TimerCommand(uint8_t value) {
+  if ((value >> 6) == 0 && (value & 0x30) != 0) Timer0Command();
   Timer2& timer = Channel2();
   if ((value >> 6) != 2) return;
   timer.highByteNext = false;
@@ -71,14 +73,19 @@ void OutPort(uint16_t port, uint8_t value) {
     case 0x3C9:
       DacOut(port, value);
       break;
+    case 0x40:
+      WriteTimer0(value);
+      break;
     case 0x42:
       WriteTimer2(value);
+      LogSpeaker();
       break;
     case 0x43:
       TimerCommand(value);
       break;
     case 0x61:
       Channel2().port61 = value;
+      LogSpeaker();
       break;
   }
 }

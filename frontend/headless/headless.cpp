@@ -52,8 +52,11 @@ HeadlessFrontEnd::HeadlessFrontEnd(std::vector<Action> actions, SpeakerRecording
 void HeadlessFrontEnd::AdvanceTo(uint64_t micros) {
   uint64_t now = machine::NowMicros();
   if (micros <= now) return;
-  if (recording_) recording_->Record(machine::SpeakerHertz(), now, micros);
   machine::AdvanceMicros(micros - now);
+  if (!recording_) return;
+  speakerChanges_.clear();
+  machine::TakeSpeakerChanges(speakerChanges_);
+  recording_->Record(speakerChanges_, micros);
 }
 
 void HeadlessFrontEnd::Pump() {

@@ -40,6 +40,7 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   std::deque<uint16_t> pendingKeys_;  // typed, not yet in the BIOS buffer
   uint16_t buttons_ = 0;
   SpeakerRecording* recording_;
+  std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine, for recording_
 };
 
 }  // namespace frontend

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "frontend/display.h"
 #include "frontend/sdl/keyboard.h"
@@ -58,7 +59,7 @@ class SdlWindow final : public machine::FrontEnd {
   void Pump() override {
     if (!HandlePendingEvents()) SleepForEvent(kIdleSleepMs);
     RepeatHeldKey();
-    speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
+    FollowSound();
     PresentIfChanged();
   }
 
@@ -74,12 +75,20 @@ class SdlWindow final : public machine::FrontEnd {
         SleepForEvent(static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs)));
       }
       RepeatHeldKey();
-      speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
+      FollowSound();
       PresentIfChanged();
     }
   }
 
  private:
+  // The timer's interrupts due by now (background music), then what the speaker played.
+  void FollowSound() {
+    machine::RunTimerInterrupts();
+    speakerChanges_.clear();
+    machine::TakeSpeakerChanges(speakerChanges_);
+    speaker_->Follow(speakerChanges_, machine::NowMicros());
+  }
+
   bool HandlePendingEvents() {
     SDL_Event event;
     bool any = false;
@@ -231,6 +240,7 @@ class SdlWindow final : public machine::FrontEnd {
   HeldKey held_;
   uint16_t buttons_ = 0;
   std::unique_ptr<SpeakerSound> speaker_ = std::make_unique<SpeakerSound>();
+  std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine, for speaker_
 };
 
 int DefaultScale() {
