@@ -3,6 +3,7 @@
 #include <fstream>
 
 #include "host/files.h"
+#include "host/sound.h"
 #include "machine/keyboard.h"
 #include "machine/power.h"
 #include "machine/text_screen.h"
@@ -13,6 +14,7 @@ namespace host_test {
 
 void HostTest::SetUp() {
   machine::PowerOn(machine::MachineConfig());
+  host::StopSound();
   host::CloseAllFiles();
   previous_ = std::filesystem::current_path();
   std::filesystem::current_path(folder_.path());
