@@ -13,6 +13,7 @@
 
 #include "app/desktop_command.h"
 #include "app/options.h"
+#include "app/script_command.h"
 #include "app/view_command.h"
 #include "frontend/headless/headless.h"
 #include "frontend/headless/script.h"
@@ -61,6 +62,8 @@ constexpr Command kCommands[] = {
     {"", "", "the desktop shell", 0, 0, true, app::RunDesktop},
     {"view", "FILE [X Y]", "draw an image file with the system's loaders, then wait for a key", 1,
      3, true, app::RunView},
+    {"script", "FILE", "paint the desktop, run the script window on FILE, then wait for a key", 1,
+     1, true, app::RunScriptCommand},
     {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, RunModes},
 };
 

@@ -114,6 +114,7 @@ struct Machine {
   Timer0 timer0;
   Timer2 timer2;
   SpeakerLog speaker;
+  uint8_t printerData = 0;  // the printer port's data register, 378h
   MouseDriver mouse;
   KeyBuffer keys;
   Clock clock;

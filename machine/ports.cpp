@@ -87,6 +87,9 @@ void OutPort(uint16_t port, uint8_t value) {
       Channel2().port61 = value;
       LogSpeaker();
       break;
+    case 0x378:
+      theMachine.printerData = value;
+      break;
   }
 }
 
@@ -101,6 +104,8 @@ uint8_t InPort(uint16_t port) {
       return ReadTimer2();
     case 0x61:
       return Channel2().port61;
+    case 0x378:
+      return theMachine.printerData;
     default:
       return 0xFF;  // nothing answers: the bus floats high
   }

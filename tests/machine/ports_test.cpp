@@ -175,10 +175,17 @@ TEST(Timer0, InterruptsAtTheEndOfEachPeriod) {
   }
 }
 
+// A port the machine does not have swallows a write and reads as FFh; the printer port's data
+// register keeps what was written.
 TEST(Ports, NothingAnswersElsewhere) {
   PowerOn(MachineConfig());
+  EXPECT_EQ(InPort(0x378), 0x00);
   OutPort(0x378, 0x12);
-  EXPECT_EQ(InPort(0x378), 0xFF);
+  EXPECT_EQ(InPort(0x378), 0x12);
+  for (uint16_t port : {0x0000, 0x0080, 0x0379, 0x03F8, 0xFFFF}) {
+    OutPort(port, 0x12);
+    EXPECT_EQ(InPort(port), 0xFF) << port;
+  }
 }
 
 }  // namespace
