@@ -332,6 +332,14 @@ void PlayTone(int32_t hertz, int32_t ticks, std::source_location where) {
   FinishInForeground();
 }
 
+void Beep() {
+  if (TheSound().queue.size() >= kQueueNotes) return;
+  Note note;
+  note.divisor = DivisorOf(800);
+  note.soundTicks = TicksOf(0.125);
+  Enqueue(note);
+}
+
 void StopSound() {
   StopMusic();
   TheSound() = Sound{};

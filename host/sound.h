@@ -35,6 +35,10 @@ void PlayMusic(std::string_view text, std::source_location where = std::source_l
 void PlayTone(int32_t hertz, int32_t ticks,
               std::source_location where = std::source_location::current());
 
+// A short beep, 800 Hz for 1/8 s, in the background whatever PLAY's mode (the terminal's bell);
+// none when the queue is full.
+void Beep();
+
 // Silences the speaker, empties the queue, gives channel 0 back its 18.2 Hz and removes the
 // interrupt routine: the state of a program that played nothing, PLAY's settings included.
 void StopSound();

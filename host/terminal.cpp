@@ -7,6 +7,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/sound.h"
 #include "machine/keyboard.h"
 #include "machine/text_screen.h"
 
@@ -170,6 +171,12 @@ bool TypeExtendedKey(VTerm* vterm, uint16_t code) {
 
 uint16_t PlainCode(machine::Key key) { return machine::SpecialKeyCodes(key).plain; }
 
+// BEL from the program: a short beep on the speaker, while the program goes on.
+int RingBell(void*) {
+  Beep();
+  return 1;
+}
+
 }  // namespace
 
 void TerminalCloser::operator()(Terminal* terminal) const {
@@ -193,7 +200,7 @@ TerminalHandle OpenTerminal() {
       .moverect = MoveCells,
       .movecursor = MoveCursor,
       .settermprop = nullptr,
-      .bell = nullptr,
+      .bell = RingBell,
       .resize = nullptr,
       .sb_pushline = nullptr,
       .sb_popline = nullptr,

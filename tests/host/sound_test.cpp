@@ -13,6 +13,7 @@
 #include "frontend/headless/headless.h"
 #include "frontend/headless/wav.h"
 #include "host/host_fixture.h"
+#include "host/terminal.h"
 #include "machine/clock.h"
 #include "machine/front_end.h"
 #include "support/files.h"
@@ -165,6 +166,19 @@ TEST_F(SoundTest, ToneSoundsForItsTicksAndZeroStopsIt) {
       },
       1.0);
   ExpectTones(heard, {{0, 0.2, 1000}}, "SOUND 1000,18 stopped by SOUND 440,0");
+}
+
+// BEL written by a program on the terminal beeps 800 Hz for 1/8 s, and the program goes on.
+TEST_F(SoundTest, TheTerminalsBellBeeps) {
+  uint64_t micros = 0;
+  const auto heard = Heard(
+      [] {
+        host::TerminalHandle terminal = host::OpenTerminal();
+        host::WriteToTerminal(*terminal, "ring\a");
+      },
+      0.5, &micros);
+  EXPECT_EQ(micros, 0u);
+  ExpectTones(heard, {{0, 0.125, 800}}, "BEL");
 }
 
 TEST_F(SoundTest, BadMusicAndTonesAreIllegalFunctionCalls) {
