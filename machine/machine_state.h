@@ -134,8 +134,11 @@ uint64_t TimerTick();  // ticks of the 1,193,182 Hz timer clock since power-on, 
 uint64_t DeviceMicros();
 void DeliverTimerInterrupts(uint64_t untilMicros);  // every interrupt due by then
 void WriteTimer0(uint8_t value);                    // port 40h
-void Timer0Command();                               // 43h with channel 0 selected
-void LogSpeaker();  // after a write that may have changed the speaker's tone
+// A byte written to a channel's count port, low byte first: true once the high byte has made
+// the count whole, reload then holding it (a count of 0 is 65536).
+bool TakeCountByte(uint8_t value, uint16_t& pendingLowByte, bool& highByteNext, uint32_t& reload);
+void Timer0Command();  // 43h with channel 0 selected
+void LogSpeaker();     // after a write that may have changed the speaker's tone
 uint32_t LineBytes(uint16_t width, uint8_t bitsPerPixel);  // one plane's line in planar modes
 
 }  // namespace machine

@@ -40,15 +40,9 @@ void TimerCommand(uint8_t value) {
 
 void WriteTimer2(uint8_t value) {
   Timer2& timer = Channel2();
-  if (!timer.highByteNext) {
-    timer.pendingLowByte = value;
-    timer.highByteNext = true;
-    return;
+  if (TakeCountByte(value, timer.pendingLowByte, timer.highByteNext, timer.reload)) {
+    timer.loadTick = TimerTick();
   }
-  uint32_t count = uint32_t{value} << 8 | timer.pendingLowByte;
-  timer.reload = count == 0 ? 0x10000 : count;
-  timer.loadTick = TimerTick();
-  timer.highByteNext = false;
 }
 
 // A read of the low byte takes the whole count, so that the high byte read next belongs to it.

@@ -30,17 +30,23 @@ uint64_t DeviceMicros() {
 
 void Timer0Command() { Channel0().highByteNext = false; }
 
+bool TakeCountByte(uint8_t value, uint16_t& pendingLowByte, bool& highByteNext, uint32_t& reload) {
+  if (!highByteNext) {
+    pendingLowByte = value;
+    highByteNext = true;
+    return false;
+  }
+  const uint32_t count = uint32_t{value} << 8 | pendingLowByte;
+  reload = count == 0 ? 0x10000 : count;
+  highByteNext = false;
+  return true;
+}
+
 void WriteTimer0(uint8_t value) {
   Timer0& timer = Channel0();
-  if (!timer.highByteNext) {
-    timer.pendingLowByte = value;
-    timer.highByteNext = true;
-    return;
+  if (TakeCountByte(value, timer.pendingLowByte, timer.highByteNext, timer.reload)) {
+    ScheduleNextInterrupt(TimerTick());
   }
-  const uint32_t count = uint32_t{value} << 8 | timer.pendingLowByte;
-  timer.reload = count == 0 ? 0x10000 : count;
-  timer.highByteNext = false;
-  ScheduleNextInterrupt(TimerTick());
 }
 
 void SetTimerRoutine(TimerRoutine routine) {

@@ -19,12 +19,14 @@ constexpr uint64_t kCloseAfterMicros = 2000000;  // silence after which the devi
 SpeakerSound::~SpeakerSound() { Close(); }
 
 void SpeakerSound::Follow(const std::vector<machine::SpeakerChange>& changes, uint64_t nowMicros) {
+  bool toneBegan = false;  // even one that has ended again since the last call
   for (const machine::SpeakerChange& change : changes) {
     hertz_ = change.hertz;
+    toneBegan = toneBegan || hertz_ > 0;
     if (hertz_ == 0) silentSinceMicros_ = change.micros;
   }
   if (device_ == 0) {
-    if (hertz_ == 0 || !Open(nowMicros)) return;
+    if (!toneBegan || !Open(nowMicros)) return;
     SDL_PauseAudioDevice(device_, 0);
   }
   SDL_LockAudioDevice(device_);
