@@ -21,6 +21,7 @@
 #include "frontend/sdl/window.h"
 #include "graphics/display.h"
 #include "machine/clock.h"
+#include "machine/end_signals.h"
 #include "machine/front_end.h"
 #include "machine/power.h"
 #include "machine/text_screen.h"
@@ -108,16 +109,49 @@ const Command* FindCommand(const Arguments& words, std::string& error) {
   return nullptr;
 }
 
+// Far more than any script needs; a larger file, or one that never ends (/dev/zero), is
+// refused before it fills the memory.
+constexpr size_t kMaxInputScriptBytes = 16 << 20;
+
+// What a path is, when it is not a regular file.
+std::string KindOfFile(std::filesystem::file_type type) {
+  switch (type) {
+    case std::filesystem::file_type::directory:
+      return "a directory";
+    case std::filesystem::file_type::fifo:
+      return "a FIFO";
+    case std::filesystem::file_type::character:
+    case std::filesystem::file_type::block:
+      return "a device";
+    default:
+      return "not a regular file";
+  }
+}
+
 bool ReadInputScript(const std::string& path, std::vector<frontend::Action>& actions,
                      std::string& error) {
+  std::error_code ignored;
+  const std::filesystem::file_type type = std::filesystem::status(path, ignored).type();
+  if (type != std::filesystem::file_type::regular &&
+      type != std::filesystem::file_type::not_found) {
+    error = "the input script \"" + path + "\" is " + KindOfFile(type);
+    return false;
+  }
   std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  if (!file) {
+  std::string text;
+  char buffer[1 << 16];
+  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
+    text.append(buffer, static_cast<size_t>(file.gcount()));
+    if (text.size() > kMaxInputScriptBytes) {
+      error = "the input script \"" + path + "\" is larger than 16 MiB";
+      return false;
+    }
+  }
+  if (!file.is_open() || file.bad()) {
     error = "cannot read the input script \"" + path + "\"";
     return false;
   }
-  if (!frontend::ParseInputScript(text.str(), actions, error)) {
+  if (!frontend::ParseInputScript(text, actions, error)) {
     error = path + ": " + error;
     return false;
   }
@@ -196,6 +230,7 @@ int main(int argc, char** argv) {
   }
   if (!EnterFolder(options, error)) return Fail(error);
 
+  machine::CatchEndSignals();
   machine::PowerOn(options.machine);
   machine::SetClock(options.hasClock ? options.clock : HostLocalTime());
   std::unique_ptr<machine::FrontEnd> frontEnd;
@@ -206,7 +241,7 @@ int main(int argc, char** argv) {
   } else if (command->usesFrontEnd) {
     frontEnd = frontend::OpenWindow({options.scale, options.fullscreen}, error);
     if (!frontEnd) {
-      std::fprintf(stderr, "zepa: cannot open the window: %s (--headless runs without one)\n",
+      std::fprintf(stderr, "zepa: cannot open a window (%s): use --headless or set DISPLAY\n",
                    error.c_str());
       return kNoWindow;
     }

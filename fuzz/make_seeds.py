@@ -155,6 +155,45 @@ MODE_LIST = {
     "trailing-text": b"111:640x480x16:565x",
 }
 
+# ----- The terminal: records of a length byte (bit 7: a key follows, character then scan
+# code) and that much output. Real programs' output is recorded by record_terminal_seeds.py.
+REGRESSIONS = pathlib.Path(__file__).resolve().parent.parent / "tests" / "data" / "terminal"
+
+
+def pieces(*parts):
+    """Each part a piece of output, or a (piece, key) pair."""
+    out = b""
+    for part in parts:
+        piece, key = part if isinstance(part, tuple) else (part, None)
+        out += bytes([len(piece) | (0x80 if key is not None else 0)]) + piece
+        if key is not None:
+            out += struct.pack("<H", key)
+    return out
+
+
+TERMINAL = {
+    "regression-" + path.stem: pieces(*(path.read_bytes()[i:i + 127]
+                                        for i in range(0, len(path.read_bytes()), 127)))
+    for path in sorted(REGRESSIONS.glob("*.bin"))
+}
+TERMINAL.update({
+    "sgr-twenty": pieces(b"\x1b[" + b";".join(b"%d" % i for i in range(1, 21)) + b"mx"),
+    "sgr-true-colour-colons": pieces(b"\x1b[0;1;3;4:3;5;7;9;38:2::255:128:0;48:2::0:0:128;"
+                                     b"58:2::1:2:3;53mx\x1b[m"),
+    "sgr-true-colour-semicolons": pieces(b"\x1b[1;38;2;255;0;0;48;5;17;4;38;2;0;255;0;7;9mx"),
+    "modes-many": pieces(b"\x1b[?" + b";".join(b"%d" % m for m in
+                                               (1, 6, 7, 25, 47, 1000, 1002, 1004, 1006, 1049,
+                                                2004, 12, 5, 66, 69, 1047, 1048, 3)) + b"h"),
+    "c1-in-utf8-insert": pieces(b"\x1b[4ha\xc2\x99\xc2\x99bcd\r\n"),
+    "utf8-cut": pieces(b"\xe4\xb8", b"\xad\xf0\x9f", (b"\x98\x80", 0x1E61), b"\xc3(\xed\xa0\x80"),
+    "strings": pieces(b"\x1b]0;title\x07\x1b]2;\xc3\xa9\x1b\\\x1bP$qm\x1b\\\x1b_apc\x1b\\x"),
+    "huge-numbers": pieces(b"\x1b[99999999999999999999;4294967296H\x1b[2147483647@\x1b[4h"
+                           b"\x1b[4294967295Cx"),
+    "keys": pieces((b"\x1b[?1h", 0x4800), (b"", 0x3B00), (b"\x1b[6n", 0x1C0D), (b"", 0x011B)),
+    "scroll-regions": pieces(b"\x1b[5;10r\x1b[?6h\x1b[20B\n\n\x1b[3L\x1b[2M\x1b[?69h"
+                             b"\x1b[10;20s\x1b[5@\x1b[3P\x1b[?6l\x1b[r"),
+})
+
 
 def write(folder, seeds):
     target = CORPUS / folder
@@ -170,3 +209,4 @@ if __name__ == "__main__":
     write("script", SCRIPT)
     write("items", ITEMS)
     write("mode_list", MODE_LIST)
+    write("terminal", TERMINAL)

@@ -132,9 +132,14 @@ bool ServeCommand(CommandRun& run) {
   return true;
 }
 
+// Said on the text screen when the system refuses the command line as longer than one
+// argument may be (128 KiB on Linux).
+constexpr const char* kCommandTooLong = "Command line too long\r\n";
+
 // The pseudo-terminal, sized as the text screen, with the program on its other side as the
-// leader of a session of its own, so that the terminal's Ctrl+C and hang-up reach it.
-void StartCommand(CommandRun& run, std::vector<char*>& argv, std::source_location where) {
+// leader of a session of its own, so that the terminal's Ctrl+C and hang-up reach it. False
+// when the command line is too long to start.
+bool StartCommand(CommandRun& run, std::vector<char*>& argv, std::source_location where) {
   const machine::TextScreen& text = machine::Text();
   winsize size{};
   size.ws_row = text.rows;
@@ -167,8 +172,13 @@ void StartCommand(CommandRun& run, std::vector<char*>& argv, std::source_locatio
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
   close(slave);
+  if (error == E2BIG) {
+    machine::ConsoleWrite(kCommandTooLong);
+    return false;
+  }
   if (error == ENOMEM || error == EAGAIN) FatalError("Out of memory", where);
   if (error != 0) FatalError("File not found", where);
+  return true;
 }
 
 }  // namespace
@@ -183,7 +193,7 @@ void RunCommand(std::string_view text, std::source_location where) {
 
   std::fflush(nullptr);  // what was written before appears before the program's own output
   CommandRun run;
-  StartCommand(run, argv, where);
+  if (!StartCommand(run, argv, where)) return;
   run.terminal = OpenTerminal();
 
   machine::WaitRequest request;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/sound.h"
+#include "host/terminal_filter.h"
 #include "machine/keyboard.h"
 #include "machine/text_screen.h"
 
@@ -16,7 +17,8 @@ namespace host {
 struct Terminal {
   VTerm* vterm = nullptr;
   VTermScreen* screen = nullptr;
-  std::string input;  // bytes for the program, not yet taken
+  OutputFilter filter;  // what the library is given of the program's output
+  std::string input;    // bytes for the program, not yet taken
 };
 
 namespace {
@@ -213,7 +215,8 @@ TerminalHandle OpenTerminal() {
 }
 
 void WriteToTerminal(Terminal& terminal, std::string_view output) {
-  vterm_input_write(terminal.vterm, output.data(), output.size());
+  const std::string filtered = FilterOutput(terminal.filter, output);
+  vterm_input_write(terminal.vterm, filtered.data(), filtered.size());
   vterm_screen_flush_damage(terminal.screen);
 }
 

@@ -26,7 +26,8 @@ constexpr const char* kTerminalType = "xterm";
 TerminalHandle OpenTerminal();
 
 // Output of the program (UTF-8 text and control sequences) onto the text screen: characters
-// in code page 437 ("?" for one it lacks), colours as attributes, the cursor.
+// in code page 437 ("?" for one it lacks), colours as attributes, the cursor. Any bytes are
+// taken: they pass the output filter (terminal_filter.h) first.
 void WriteToTerminal(Terminal& terminal, std::string_view output);
 
 // A BIOS key (scan code << 8 | character) as the terminal sends it: characters in UTF-8,

@@ -1,6 +1,7 @@
 // The event pump: the front end's when one is set, otherwise virtual time standing in for it.
 #include <thread>
 
+#include "machine/end_signals.h"
 #include "machine/machine_state.h"
 
 namespace machine {
@@ -16,6 +17,7 @@ FrontEnd* TheFrontEnd() { return theMachine.wiring.frontEnd; }
 void SetFrontEnd(FrontEnd* frontEnd) { theMachine.wiring.frontEnd = frontEnd; }
 
 void Pump() {
+  EndIfSignalled();
   if (TheFrontEnd() != nullptr) {
     TheFrontEnd()->Pump();
     RunTimerInterrupts();
@@ -34,6 +36,7 @@ void Wait(const WaitRequest& request) {
   }
   const uint32_t presses = KeyPresses();
   while (true) {
+    EndIfSignalled();
     if (request.finished && request.finished()) return;
     if (request.endOnKey && KeyPresses() != presses) return;
     if (NowMicros() >= request.untilMicros) return;

@@ -9,6 +9,7 @@
 #include "frontend/display.h"
 #include "frontend/headless/png.h"
 #include "machine/clock.h"
+#include "machine/end_signals.h"
 #include "machine/keyboard.h"
 #include "machine/mouse_driver.h"
 #include "machine/power.h"
@@ -50,6 +51,7 @@ HeadlessFrontEnd::HeadlessFrontEnd(std::vector<Action> actions, SpeakerRecording
     : actions_(std::move(actions)), dueMicros_(machine::NowMicros()), recording_(recording) {}
 
 void HeadlessFrontEnd::AdvanceTo(uint64_t micros) {
+  machine::EndIfSignalled();
   uint64_t now = machine::NowMicros();
   if (micros <= now) return;
   machine::AdvanceMicros(micros - now);

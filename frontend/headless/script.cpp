@@ -198,12 +198,20 @@ bool ParseInputScript(std::string_view text, std::vector<Action>& actions, std::
   int number = 0;
   size_t start = 0;
   while (start < text.size()) {
-    size_t end = text.find('\n', start);
+    // A line ends with LF, CR LF or a CR alone.
+    size_t end = text.find_first_of("\r\n", start);
     if (end == std::string_view::npos) end = text.size();
     std::string_view content = text.substr(start, end - start);
-    start = end + 1;
+    start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     ++number;
-    if (!content.empty() && content.back() == '\r') content.remove_suffix(1);
+    Line line{number, content, "", {}, &error};
+    if (content.find('\0') != std::string_view::npos) {
+      return Fail(line, "a NUL byte: the script must be UTF-8 text");
+    }
+    if (number == 1 && (content.starts_with("\xEF\xBB\xBF") || content.starts_with("\xFF\xFE") ||
+                        content.starts_with("\xFE\xFF"))) {
+      return Fail(line, "a byte-order mark: the script must be UTF-8 text without one");
+    }
     size_t first = 0;
     while (first < content.size() && IsBlank(content[first])) ++first;
     if (first == content.size() || content[first] == '#') continue;
@@ -211,7 +219,7 @@ bool ParseInputScript(std::string_view text, std::vector<Action>& actions, std::
     size_t blank = 0;
     while (blank < content.size() && !IsBlank(content[blank])) ++blank;
     std::string_view rest = blank < content.size() ? content.substr(blank + 1) : "";
-    Line line{number, content.substr(0, blank), rest, SplitWords(rest), &error};
+    line = Line{number, content.substr(0, blank), rest, SplitWords(rest), &error};
     if (!ParseLine(line, actions)) return false;
   }
   return true;

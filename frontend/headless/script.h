@@ -31,8 +31,9 @@ struct Action {
   std::string path;            // kShot, kText
 };
 
-// Parses a whole script. On a bad line returns false with error naming the line, as
-// "line 3: ...".
+// Parses a whole script, whose lines end with LF, CR LF or a CR alone. On a bad line returns
+// false with error naming the line, as "line 3: ..."; a NUL byte or a byte-order mark is
+// named as such.
 bool ParseInputScript(std::string_view text, std::vector<Action>& actions, std::string& error);
 
 }  // namespace frontend

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <vector>
 
 #include "frontend/display.h"
@@ -10,6 +11,7 @@
 #include "frontend/sdl/speaker.h"
 #include "frontend/viewport.h"
 #include "machine/clock.h"
+#include "machine/end_signals.h"
 #include "machine/keyboard.h"
 #include "machine/mouse_driver.h"
 #include "machine/power.h"
@@ -57,6 +59,7 @@ class SdlWindow final : public machine::FrontEnd {
   }
 
   void Pump() override {
+    machine::EndIfSignalled();
     if (!HandlePendingEvents()) SleepForEvent(kIdleSleepMs);
     RepeatHeldKey();
     FollowSound();
@@ -66,6 +69,7 @@ class SdlWindow final : public machine::FrontEnd {
   void Wait(const machine::WaitRequest& request) override {
     const uint32_t presses = machine::KeyPresses();
     for (;;) {
+      machine::EndIfSignalled();
       if (request.finished && request.finished()) return;
       if (request.endOnKey && machine::KeyPresses() != presses) return;
       uint64_t now = machine::NowMicros();
@@ -249,11 +253,33 @@ int DefaultScale() {
   return LargestScale(kDesktopWidth, kDesktopHeight, bounds.w, bounds.h);
 }
 
+bool HasDisplay() {
+  for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && *value != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std::string& error) {
+  // Without a display SDL falls back to video drivers that show nothing, and the program would
+  // run unseen.
+  if (!HasDisplay()) {
+    error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return nullptr;
+  }
+  // The end signals are the machine's to catch, not SDL's to turn into a closed window.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
+    return nullptr;
+  }
+  const std::string driver = SDL_GetCurrentVideoDriver();
+  if (driver == "dummy" || driver == "offscreen") {
+    error = "SDL has only the " + driver + " video driver";
+    SDL_Quit();
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");

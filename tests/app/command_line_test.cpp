@@ -1,8 +1,12 @@
 // The zepa command line, run as a program: options, bad command lines and input scripts,
 // the help text, and the modes command.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
+#include <cstdlib>
+#include <filesystem>
 #include <sstream>
+#include <string>
 
 #include "app/run_zepa.h"
 
@@ -39,6 +43,8 @@ TEST(CommandLine, RefusesBadCommandLinesWithStatus2) {
       {{"--headless", "--scale", "2", "modes"}, "--scale and --fullscreen need the window"},
       {{"--headless", "--fullscreen", "modes"}, "--scale and --fullscreen need the window"},
       {{"--headless", "--input", "/nonexistent-zepa-script", "modes"}, "cannot read"},
+      {{"--headless", "--input", "/", "modes"}, "input script \"/\" is a directory"},
+      {{"--headless", "--input", "/dev/zero", "modes"}, "input script \"/dev/zero\" is a device"},
       {{"nosuchcommand"}, "unknown command \"nosuchcommand\""},
       {{"modes", "extra"}, "wrong arguments for modes"},
   };
@@ -54,6 +60,67 @@ TEST(CommandLine, NamesTheBadLineOfAnInputScript) {
   ZepaRun run = RunZepa({"--headless", "--input", script, "modes"});
   EXPECT_EQ(run.status, 2);
   EXPECT_NE(run.err.find(script + ": line 3: move needs X and Y"), std::string::npos) << run.err;
+}
+
+// A script that is not a text file of lines, or too large to be one, is refused with what is
+// wrong with it; lines may end with LF, CR LF or a CR alone.
+TEST(CommandLine, RefusesInputScriptsThatAreNoTextFiles) {
+  const std::string fifo = ::testing::TempDir() + "zepa_script_fifo";
+  std::filesystem::remove(fifo);
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const struct {
+    std::string path, message;
+  } cases[] = {
+      {fifo, "\" is a FIFO"},
+      {WriteTempFile("huge_script.txt", std::string((16 << 20) + 1, '#')), "is larger than 16 MiB"},
+      {WriteTempFile("nul_script.txt", std::string("wait 10\nwait\0 10\n", 16)),
+       "line 2: a NUL byte"},
+      {WriteTempFile("bom_script.txt", "\xEF\xBB\xBFwait 10\n"), "line 1: a byte-order mark"},
+      {WriteTempFile("utf16_script.txt", std::string("\xFF\xFEw\0", 4)), "line 1: a NUL byte"},
+  };
+  for (const auto& c : cases) {
+    ZepaRun run = RunZepa({"--headless", "--input", c.path, "modes"});
+    EXPECT_EQ(run.status, 2) << c.path;
+    EXPECT_NE(run.err.find(c.message), std::string::npos) << c.path << ": " << run.err;
+  }
+  std::filesystem::remove(fifo);
+  for (const char* ends : {"\r", "\r\n", "\n"}) {
+    const std::string script = WriteTempFile(
+        "ends_script.txt", std::string("wait 10") + ends + "# comment" + ends + "wait 5");
+    EXPECT_EQ(RunZepa({"--headless", "--input", script, "modes"}).status, 0);
+  }
+}
+
+// Without a display SDL would pick a video driver that shows nothing: the window front end
+// refuses to start instead of running unseen.
+TEST(CommandLine, WithoutADisplayTheWindowIsRefused) {
+  const char* saved[] = {std::getenv("DISPLAY"), std::getenv("WAYLAND_DISPLAY"),
+                         std::getenv("SDL_VIDEODRIVER")};
+  const std::string kept[] = {saved[0] ? saved[0] : "", saved[1] ? saved[1] : "",
+                              saved[2] ? saved[2] : ""};
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  ZepaRun run = RunZepa({});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("zepa: cannot open a window (neither DISPLAY nor WAYLAND_DISPLAY is "
+                         "set): use --headless or set DISPLAY"),
+            std::string::npos)
+      << run.err;
+  setenv("DISPLAY", ":zepa-none", 1);
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  run = RunZepa({});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("zepa: cannot open a window (SDL has only the dummy video driver): "
+                         "use --headless or set DISPLAY"),
+            std::string::npos)
+      << run.err;
+  const char* names[] = {"DISPLAY", "WAYLAND_DISPLAY", "SDL_VIDEODRIVER"};
+  for (int i = 0; i < 3; ++i) {
+    if (saved[i])
+      setenv(names[i], kept[i].c_str(), 1);
+    else
+      unsetenv(names[i]);
+  }
 }
 
 // Each option the help text lists is one the program takes: given with a sample value

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstdlib>
@@ -128,6 +129,30 @@ TEST_F(Console, RunDialogCommandsShowOnTheTextScreen) {
     ASSERT_TRUE(ReadPng(Path("desktop.png"), desktop));
     EXPECT_EQ(desktop.width, 640);
     EXPECT_EQ(desktop.height, 480);
+  }
+}
+
+// Output that crashed the terminal library once (a control sequence with 17 parameters; C1
+// controls in UTF-8 with insert mode on) is shown like any other: the prompt follows it and the
+// key brings the desktop back.
+TEST_F(Console, HostileOutputReturnsToTheDesktop) {
+  for (const char* name : {"terminal-csi-17-params.bin", "terminal-insert-mode-graphics-set.bin"}) {
+    SCOPED_TRACE(name);
+    const fs::path file = fs::path(ZEPA_SOURCE_DIR) / "tests/data/terminal" / name;
+    ZepaRun run = RunDesktop({kOpenDialog, "wait 100", "type cat " + file.string(), "wait 100", kOk,
+                              "wait 500", "text " + Path("screen.txt"), "key a", "wait 300",
+                              "shot " + Path("desktop.png"), "key esc"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    const std::vector<std::string> rows = ScreenRows();
+    // The second file ends without a line break, so the prompt follows its last character.
+    const std::string prompt = "Press any key to return to ZEPA...";
+    EXPECT_TRUE(std::any_of(rows.begin(), rows.end(), [&](const std::string& row) {
+      return row.size() >= prompt.size() &&
+             row.compare(row.size() - prompt.size(), prompt.size(), prompt) == 0;
+    }));
+    frontend::Picture desktop;
+    ASSERT_TRUE(ReadPng(Path("desktop.png"), desktop));
+    EXPECT_EQ(desktop.width, 640);
   }
 }
 

@@ -90,6 +90,13 @@ TEST_F(CommandTest, AMissingInterpreterIsFileNotFound) {
   EXPECT_EQ(FatalMessage([] { host::RunCommand("paint.exe"); }), "File not found");
 }
 
+// A line longer than the system takes for one argument (128 KiB) is not a missing interpreter:
+// the screen says why nothing ran, and the call returns as after any command.
+TEST_F(CommandTest, ACommandLineTooLongToStartSaysSo) {
+  EXPECT_EQ(EndStatus([] { host::RunCommand("echo " + std::string(200 * 1024, 'x')); }), -1);
+  EXPECT_EQ(ScreenRow(0), "Command line too long");
+}
+
 // A front end whose wait ends the program (the window closed) once the command has started.
 class ClosingFrontEnd : public machine::FrontEnd {
  public:

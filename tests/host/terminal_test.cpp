@@ -142,4 +142,23 @@ TEST_F(TerminalTest, TheProgramsModesAndQueriesAreAnswered) {
   EXPECT_EQ(host::TakeTerminalInput(*terminal), "\x1b[4;7R");
 }
 
+// Output each of which once crashed or hung the terminal library: afterwards the terminal
+// goes on showing text.
+TEST_F(TerminalTest, OutputTheLibraryCannotHoldLeavesTheTerminalWorking) {
+  const std::string seventeen = "1;2;3;4;5;6;7;8;9;10;11;12;13;14;15;16;17";
+  const std::string cases[] = {
+      "\x1b[" + seventeen + "m",  // a 17th parameter over the parser's callbacks
+      "\x1b[4ha\xc2\x99\xc2\x99"
+      "bcd\x1b[4l",                // C1 controls of width -1 in insert mode
+      "\x1bP$qx\x1b\\",            // a status request the library misformats
+      "\x1b[5b\xcc\x81\x1b[5b",    // REP after no character and a lone mark
+      "\x1b([" + seventeen + "m",  // intermediates before '[' start a CSI anyway
+  };
+  for (const std::string& output : cases) {
+    host::TerminalHandle terminal = host::OpenTerminal();
+    host::WriteToTerminal(*terminal, "\x1b[H\x1b[2J" + output + "\x1b[m\x1b[2J\x1b[Hok");
+    EXPECT_EQ(ScreenRow(0), "ok") << testing::PrintToString(output);
+  }
+}
+
 }  // namespace

@@ -1,0 +1,83 @@
+// The terminal of running programs on hostile output: the bytes pass the output filter, the
+// terminal library and our screen callbacks onto the text screen, with keys typed between the
+// pieces. The input is a list of records: a byte whose bits 0-6 are the length of a piece of
+// output that follows, and whose bit 7 says that a key (character, then scan code) follows the
+// piece.
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "fuzz/fuzz_support.h"
+#include "host/terminal.h"
+#include "host/terminal_filter.h"
+#include "machine/power.h"
+#include "machine/text_screen.h"
+
+namespace {
+
+struct Setup {
+  bool done = false;
+};
+
+Setup setup;
+
+// Coverage of what the library did, seen in its effects: libFuzzer counts these beside the
+// edges of our own code, since the library itself is not instrumented.
+constexpr size_t kCursorCounters = 80 * 25, kAttributeCounters = 256;
+__attribute__((used, section("__libfuzzer_extra_counters")))
+uint8_t effectCounters[kCursorCounters + kAttributeCounters];
+
+void CountEffects() {
+  const machine::TextScreen& text = machine::Text();
+  ++effectCounters[(text.cursorRow * text.columns + text.cursorColumn) % kCursorCounters];
+  for (const uint16_t cell : text.cells) ++effectCounters[kCursorCounters + (cell >> 8)];
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  if (!setup.done) {
+    machine::PowerOn(machine::MachineConfig());
+    setup.done = true;
+  }
+  // Each input starts on a blank screen, so that a finding replays alone.
+  const machine::TextScreen& text = machine::Text();
+  for (uint8_t row = 0; row < text.rows; ++row) {
+    for (uint8_t column = 0; column < text.columns; ++column) {
+      machine::PutTextCell(column, row, 0x0720);
+    }
+  }
+  machine::SetTextCursor(0, 0);
+
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::OutputFilter pieces;
+  std::string whole, filteredPieces;
+  size_t at = 0;
+  while (at < size) {
+    const uint8_t record = data[at++];
+    const size_t length = std::min<size_t>(record & 0x7F, size - at);
+    const std::string_view piece(reinterpret_cast<const char*>(data + at), length);
+    at += length;
+    host::WriteToTerminal(*terminal, piece);
+    whole += piece;
+    filteredPieces += host::FilterOutput(pieces, piece);
+    if (record & 0x80 && at + 2 <= size) {
+      host::TypeOnTerminal(*terminal, static_cast<uint16_t>(data[at] | data[at + 1] << 8));
+      at += 2;
+    }
+    host::TakeTerminalInput(*terminal);
+    CountEffects();
+  }
+
+  // The filter reads byte by byte: where the output was cut does not change what it passes.
+  host::OutputFilter all;
+  const std::string filtered = host::FilterOutput(all, whole);
+  fuzz::Require(filtered == filteredPieces, "the filter passes the same however output is cut");
+  // What it passes is already fit for the library, so a second pass changes nothing.
+  host::OutputFilter again;
+  fuzz::Require(host::FilterOutput(again, filtered) == filtered,
+                "the filter passes its own output unchanged");
+  return 0;
+}

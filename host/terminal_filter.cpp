@@ -1,0 +1,363 @@
+#include "host/terminal_filter.h"
+
+#include <algorithm>
+#include <iterator>
+#include <vector>
+
+namespace host {
+namespace {
+
+using State = OutputFilter::State;
+
+constexpr char kBell = 0x07, kCancel = 0x18, kSubstitute = 0x1A, kEscape = 0x1B;
+constexpr char kDelete = 0x7F;
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+constexpr std::string_view kStringTerminator = "\x1B\\";
+
+// The library keeps 16 parameters of a control sequence and overwrites what follows its list
+// with a 17th. Values are kept to 16 bits, as the xterm keeps them.
+constexpr size_t kMaxParameters = 16;
+constexpr std::string_view kMaxParameterText = "65535";
+// Far more than any real sequence holds; what is longer is dropped when it ends.
+constexpr size_t kMaxSequenceLength = 256;
+constexpr size_t kMaxIntermediates = 2;
+
+// The status requests (DECRQSS) the library answers: SGR, the scrolling region, the margins,
+// the cursor style and character protection. It answers any other one with a format that
+// takes the request's length for the address of its text.
+constexpr std::string_view kStatusRequests[] = {"$qm", "$qr", "$qs", "$q q", "$q\"q"};
+constexpr size_t kLongestStatusRequest = 4;
+
+bool IsIntermediate(uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+bool IsParameter(uint8_t byte) { return byte >= 0x30 && byte <= 0x3B; }
+bool IsPrivateMarker(uint8_t byte) { return byte >= 0x3C && byte <= 0x3F; }
+bool IsFinal(uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+// An unfinished UTF-8 character stands for itself as U+FFFD.
+void EndCharacter(OutputFilter& filter, std::string& out, bool keep) {
+  if (filter.character.empty()) return;
+  if (keep) out += kReplacementCharacter;
+  filter.character.clear();
+}
+
+// The length of the UTF-8 character a lead byte starts and the range of its second byte, which
+// excludes over-long forms, surrogates and code points past U+10FFFF; 0 for no lead byte.
+int StartCharacter(OutputFilter& filter, uint8_t lead) {
+  filter.nextLow = 0x80;
+  filter.nextHigh = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) return 2;
+  if (lead == 0xE0) filter.nextLow = 0xA0;
+  if (lead == 0xED) filter.nextHigh = 0x9F;
+  if (lead >= 0xE0 && lead <= 0xEF) return 3;
+  if (lead == 0xF0) filter.nextLow = 0x90;
+  if (lead == 0xF4) filter.nextHigh = 0x8F;
+  if (lead >= 0xF0 && lead <= 0xF4) return 4;
+  return 0;
+}
+
+bool IsC1Control(std::string_view character) {
+  return character.size() == 2 && static_cast<uint8_t>(character[0]) == 0xC2 &&
+         static_cast<uint8_t>(character[1]) < 0xA0;
+}
+
+// A printable byte of text or of a string: ASCII, or part of a UTF-8 character.
+void ReadCharacterByte(OutputFilter& filter, uint8_t byte, std::string& out, bool keep) {
+  if (!filter.character.empty()) {
+    if (byte >= filter.nextLow && byte <= filter.nextHigh) {
+      filter.character += static_cast<char>(byte);
+      filter.nextLow = 0x80;
+      filter.nextHigh = 0xBF;
+      if (static_cast<int>(filter.character.size()) < filter.characterLength) return;
+      if (keep && !IsC1Control(filter.character)) out += filter.character;
+      filter.character.clear();
+      return;
+    }
+    EndCharacter(filter, out, keep);
+  }
+  if (byte < 0x80) {
+    if (keep) out += static_cast<char>(byte);
+    return;
+  }
+  filter.characterLength = StartCharacter(filter, byte);
+  if (filter.characterLength == 0) {
+    if (keep) out += kReplacementCharacter;
+    return;
+  }
+  filter.character = static_cast<char>(byte);
+}
+
+// One parameter of a control sequence and the separator after it (';', ':' or none).
+struct Parameter {
+  std::string_view digits;
+  char separator;
+};
+
+std::vector<Parameter> SplitParameters(std::string_view text) {
+  std::vector<Parameter> parameters;
+  size_t start = 0;
+  for (;;) {
+    const size_t end = text.find_first_of(";:", start);
+    if (end == std::string_view::npos) {
+      parameters.push_back({text.substr(start), '\0'});
+      return parameters;
+    }
+    parameters.push_back({text.substr(start, end - start), text[end]});
+    start = end + 1;
+  }
+}
+
+bool ExceedsMaxValue(std::string_view digits) {
+  digits.remove_prefix(std::min(digits.find_first_not_of('0'), digits.size()));
+  return digits.size() > kMaxParameterText.size() ||
+         (digits.size() == kMaxParameterText.size() && digits > kMaxParameterText);
+}
+
+bool HasValue(const Parameter& parameter, std::string_view value) {
+  return parameter.digits == value;
+}
+
+// How many parameters from `first` on the library reads as one: a parameter with the
+// sub-parameters joined to it by colons, and for SGR an extended colour (38, 48 or 58) with
+// its palette number and one index or three channels.
+size_t UnitLength(const std::vector<Parameter>& parameters, size_t first, bool attributes) {
+  const size_t count = parameters.size();
+  size_t length = 1;
+  const Parameter& head = parameters[first];
+  if (attributes && head.separator == ';' &&
+      (HasValue(head, "38") || HasValue(head, "48") || HasValue(head, "58")) && first + 1 < count) {
+    const Parameter& palette = parameters[first + 1];
+    length = HasValue(palette, "5") ? 3 : HasValue(palette, "2") ? 5 : 2;
+    length = std::min(length, count - first);
+  }
+  while (first + length < count && parameters[first + length - 1].separator == ':') ++length;
+  return length;
+}
+
+// The control sequence ESC [ prefix parameters suffix, with the parameters from `first` to
+// `last` (their values clamped).
+void AppendSequence(std::string& out, std::string_view prefix,
+                    const std::vector<Parameter>& parameters, size_t first, size_t last,
+                    std::string_view suffix) {
+  out += prefix;
+  for (size_t i = first; i < last; ++i) {
+    const Parameter& parameter = parameters[i];
+    out += ExceedsMaxValue(parameter.digits) ? kMaxParameterText : parameter.digits;
+    if (i + 1 < last) out += parameter.separator;
+  }
+  out += suffix;
+}
+
+// SGR attributes and set and reset modes apply one after another, so a long list is the same
+// as several short ones; another sequence keeps its first 16 parameters.
+void AppendControlSequence(std::string_view sequence, std::string& out) {
+  const size_t markerEnd = sequence.find_first_not_of("<=>?", 2);
+  const size_t parametersEnd = sequence.find_first_not_of("0123456789:;", markerEnd);
+  const std::string_view prefix = sequence.substr(0, markerEnd);
+  const std::string_view suffix = sequence.substr(parametersEnd);
+  const std::vector<Parameter> parameters =
+      SplitParameters(sequence.substr(markerEnd, parametersEnd - markerEnd));
+  const bool clamped = std::any_of(parameters.begin(), parameters.end(),
+                                   [](const Parameter& p) { return ExceedsMaxValue(p.digits); });
+  if (parameters.size() <= kMaxParameters && !clamped) {
+    out += sequence;
+    return;
+  }
+  const bool plain = prefix.size() == 2 && suffix.size() == 1;
+  const bool attributes = plain && suffix == "m";
+  const bool modes = suffix == "h" || suffix == "l";
+  if (!attributes && !modes) {
+    AppendSequence(out, prefix, parameters, 0, std::min(parameters.size(), kMaxParameters), suffix);
+    return;
+  }
+  size_t first = 0;
+  while (first < parameters.size()) {
+    size_t last = first;
+    while (last < parameters.size()) {
+      const size_t unit = UnitLength(parameters, last, attributes);
+      if (last > first && last + unit - first > kMaxParameters) break;
+      last = std::min(last + unit, first + kMaxParameters);
+    }
+    AppendSequence(out, prefix, parameters, first, last, suffix);
+    first = last;
+    while (first < parameters.size() && first > 0 && parameters[first - 1].separator == ':') {
+      ++first;  // the rest of a unit longer than the library can hold
+    }
+  }
+}
+
+void Restart(OutputFilter& filter, State state) {
+  filter.state = state;
+  filter.sequence.clear();
+  filter.overlong = false;
+}
+
+void AppendToSequence(OutputFilter& filter, uint8_t byte, size_t limit) {
+  if (filter.sequence.size() < limit) {
+    filter.sequence += static_cast<char>(byte);
+  } else {
+    filter.overlong = true;
+  }
+}
+
+bool IsStatusRequest(std::string_view text) {
+  return std::find(std::begin(kStatusRequests), std::end(kStatusRequests), text) !=
+         std::end(kStatusRequests);
+}
+
+// ESC, CAN and SUB end whatever sequence was being read; other controls act at once.
+void ReadControlInSequence(OutputFilter& filter, uint8_t byte, std::string& out) {
+  if (byte == kEscape) {
+    Restart(filter, State::kEscape);
+    filter.sequence = kEscape;
+  } else if (byte == kCancel || byte == kSubstitute) {
+    Restart(filter, State::kText);
+    out += static_cast<char>(byte);
+  } else if (byte != 0) {
+    out += static_cast<char>(byte);
+  }
+}
+
+// An OSC passes as it is read; a DCS is held until it ends, since only whole status requests
+// pass.
+void StartString(OutputFilter& filter, uint8_t introducer, std::string& out) {
+  filter.introducer = static_cast<char>(introducer);
+  if (introducer == ']') out += filter.sequence;
+  Restart(filter, State::kString);
+}
+
+void ReadEscapeByte(OutputFilter& filter, uint8_t byte, std::string& out) {
+  const size_t intermediates = filter.sequence.size() - 1;
+  if (byte < 0x20) {
+    ReadControlInSequence(filter, byte, out);
+  } else if (IsIntermediate(byte)) {
+    AppendToSequence(filter, byte, 1 + kMaxIntermediates);
+  } else if (intermediates == 0 && byte == '[') {
+    filter.sequence += static_cast<char>(byte);
+    filter.state = State::kControlSequence;
+  } else if (intermediates == 0 &&
+             (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X')) {
+    filter.sequence += static_cast<char>(byte);
+    StartString(filter, byte, out);
+  } else if (intermediates > 0 &&
+             std::string_view("[]PX^_\\").find(static_cast<char>(byte)) != std::string_view::npos) {
+    // The library starts the sequence this byte starts without intermediates anyway.
+    Restart(filter, State::kText);
+  } else if (byte >= 0x30 && byte <= 0x7E) {
+    if (!filter.overlong) out += filter.sequence + static_cast<char>(byte);
+    Restart(filter, State::kText);
+  } else if (byte != kDelete) {
+    Restart(filter, State::kText);  // no escape sequence has such a byte
+  }
+}
+
+void ReadControlSequenceByte(OutputFilter& filter, uint8_t byte, std::string& out) {
+  const std::string& sequence = filter.sequence;
+  const uint8_t last = static_cast<uint8_t>(sequence.back());
+  const size_t intermediates = sequence.size() - 1 - sequence.find_last_not_of(" !\"#$%&'()*+,-./");
+  if (byte < 0x20) {
+    ReadControlInSequence(filter, byte, out);
+  } else if (byte == kDelete) {
+  } else if (IsFinal(byte)) {
+    AppendToSequence(filter, byte, kMaxSequenceLength);
+    // REP repeats the library's last character, and never ends when that had no width: it
+    // passes only right after a printable ASCII character, as curses sends it.
+    const bool repeat = sequence.back() == 'b' &&
+                        sequence.find_first_not_of("0123456789;:", 2) == sequence.size() - 1;
+    if (!filter.overlong && (!repeat || filter.afterCharacter)) {
+      AppendControlSequence(sequence, out);
+    }
+    Restart(filter, State::kText);
+  } else if ((IsPrivateMarker(byte) && (sequence.size() == 2 || IsPrivateMarker(last))) ||
+             (IsParameter(byte) && intermediates == 0)) {
+    AppendToSequence(filter, byte, kMaxSequenceLength);
+  } else if (IsIntermediate(byte)) {
+    AppendToSequence(filter, byte, intermediates < kMaxIntermediates ? kMaxSequenceLength : 0);
+  } else {
+    Restart(filter, State::kText);  // malformed: the library would drop it too
+  }
+}
+
+void EndString(OutputFilter& filter, std::string_view terminator, std::string& out) {
+  if (filter.introducer == ']') {
+    EndCharacter(filter, out, true);
+    out += terminator;
+  } else if (filter.introducer == 'P' && !filter.overlong && IsStatusRequest(filter.sequence)) {
+    out += "\x1BP" + filter.sequence + std::string(kStringTerminator);
+  }
+  filter.character.clear();
+  Restart(filter, State::kText);
+}
+
+void ReadStringByte(OutputFilter& filter, uint8_t byte, std::string& out) {
+  if (byte == kBell) {
+    EndString(filter, filter.introducer == ']' ? std::string_view(&kBell, 1) : kStringTerminator,
+              out);
+  } else if (byte == kEscape) {
+    filter.state = State::kStringEscape;
+  } else if (byte == kCancel || byte == kSubstitute) {
+    EndString(filter, kStringTerminator, out);
+  } else if (filter.introducer == 'P') {
+    AppendToSequence(filter, byte, byte >= 0x20 && byte < kDelete ? kLongestStatusRequest : 0);
+  } else if (byte >= 0x20 && byte != kDelete) {
+    ReadCharacterByte(filter, byte, out, filter.introducer == ']');
+  }
+}
+
+// ST ends the string; ESC with anything else ends it too and starts an escape sequence.
+void ReadStringEscapeByte(OutputFilter& filter, uint8_t byte, std::string& out) {
+  EndString(filter, kStringTerminator, out);
+  if (byte == '\\') return;
+  Restart(filter, State::kEscape);
+  filter.sequence = kEscape;
+  ReadEscapeByte(filter, byte, out);
+}
+
+void ReadTextByte(OutputFilter& filter, uint8_t byte, std::string& out) {
+  if (byte >= 0x20 && byte != kDelete) {
+    ReadCharacterByte(filter, byte, out, true);
+    return;
+  }
+  EndCharacter(filter, out, true);
+  if (byte == kEscape) {
+    Restart(filter, State::kEscape);
+    filter.sequence = kEscape;
+  } else {
+    out += static_cast<char>(byte);
+  }
+}
+
+void ReadByte(OutputFilter& filter, uint8_t byte, std::string& out) {
+  const State state = filter.state;
+  const size_t before = out.size();
+  switch (state) {
+    case State::kText:
+      ReadTextByte(filter, byte, out);
+      break;
+    case State::kEscape:
+      ReadEscapeByte(filter, byte, out);
+      break;
+    case State::kControlSequence:
+      ReadControlSequenceByte(filter, byte, out);
+      break;
+    case State::kString:
+      ReadStringByte(filter, byte, out);
+      break;
+    case State::kStringEscape:
+      ReadStringEscapeByte(filter, byte, out);
+      break;
+  }
+  if (out.size() > before) {
+    filter.afterCharacter = state == State::kText && byte >= 0x20 && byte < kDelete;
+  }
+}
+
+}  // namespace
+
+std::string FilterOutput(OutputFilter& filter, std::string_view output) {
+  std::string out;
+  out.reserve(output.size());
+  for (const char byte : output) ReadByte(filter, static_cast<uint8_t>(byte), out);
+  return out;
+}
+
+}  // namespace host
