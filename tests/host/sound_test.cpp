@@ -98,6 +98,12 @@ TEST_F(SoundTest, NotesSoundAtTheirPitchForTheirLength) {
       {"MS O2 A", {{0, 0.375, 440}}},
       {"O2 A > A < < A", {{0, quarter, 440}, {0.5, quarter, 880}, {1.0, quarter, 220}}},
       {"O6 > A O0 < C", {{0, quarter, Pitch(6, 9)}, {0.5, quarter, Pitch(0, 0)}}},
+      // The ends of the ranges: T32 with L1, a whole note of 7.5 s; L64 with P1 and P64.
+      {"T32 L1 O2 A", {{0, 7.5 * 7 / 8, 440}}},
+      {"L64 O2 A P1 A P64 A",
+       {{0, 0.03125 * 7 / 8, 440},
+        {0.03125 + 2, 0.03125 * 7 / 8, 440},
+        {0.03125 + 2 + 0.03125 + 0.03125, 0.03125 * 7 / 8, 440}}},
   };
   for (const auto& c : cases) {
     host::StopSound();
