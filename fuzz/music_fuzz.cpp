@@ -2,6 +2,7 @@
 // that waits jump through virtual time. The call returns or ends the program with the fatal
 // "Illegal function call" (status 1), which silences the speaker. Music left playing in the
 // background ends, and then the speaker is silent.
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
@@ -26,6 +27,9 @@ Setup setup;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (size > kMaxInput) return 0;
+  // Each dot makes a note 1.5 times as long, up to an hour: past a few, dots only add playing
+  // time. The refusal of too many is a test of the host's.
+  if (std::count(data, data + size, '.') > 6) return 0;
   if (!setup.done) {
     machine::PowerOn(machine::MachineConfig());
     setup.done = true;

@@ -17,6 +17,7 @@ namespace {
 constexpr uint32_t kMusicCount = 1193;
 constexpr double kMusicHertz = static_cast<double>(machine::kTimerHertz) / kMusicCount;
 constexpr size_t kQueueNotes = 32;
+constexpr int32_t kLongestToneTicks = 65535;  // of 1/18.2 s: about an hour
 constexpr int kLowestOctave = 0, kHighestOctave = 6;
 // How much of its length a note sounds, in eighths: MN, ML, MS.
 constexpr int kNormalEighths = 7, kLegatoEighths = 8, kStaccatoEighths = 6;
@@ -208,12 +209,14 @@ int RequireNumber(MusicReader& reader, int lowest, int highest) {
   return *value;
 }
 
-// A note's length as 1/n, then its dots: seconds.
+// A note's length as 1/n, then its dots: seconds. Dots without end would make a note longer
+// than any count holds; one longer than SOUND's longest tone is illegal.
 double NoteSeconds(MusicReader& reader, int length) {
   double seconds = 4.0 / length * 60.0 / TheSound().tempo;
   while (Peek(reader) == '.') {
     ++reader.at;
     seconds *= 1.5;
+    if (seconds > kLongestToneTicks / machine::kTicksPerSecond) IllegalMusic(reader);
   }
   return seconds;
 }
@@ -317,7 +320,7 @@ void PlayMusic(std::string_view text, std::source_location where) {
 }
 
 void PlayTone(int32_t hertz, int32_t ticks, std::source_location where) {
-  if (hertz < 37 || hertz > 32767 || ticks < 0 || ticks > 65535) {
+  if (hertz < 37 || hertz > 32767 || ticks < 0 || ticks > kLongestToneTicks) {
     StopSound();
     FatalError("Illegal function call", where);
   }

@@ -25,8 +25,8 @@ namespace host {
 // A note of octave o and semitone s (C is 0) sounds 440 × 2^((12o + s - 33) / 12) Hz: O2 A is
 // 440 Hz. A note of length 1/n lasts (4 / n) × (60 / tempo) seconds. The settings last from one
 // call to the next. Any other character, a missing number where one is required, a number out of
-// its range or a note outside N1 to N84 is the fatal "Illegal function call", reported at the
-// caller; the music stops then.
+// its range, a note outside N1 to N84 or one longer than SOUND's longest tone (dots) is the
+// fatal "Illegal function call", reported at the caller; the music stops then.
 void PlayMusic(std::string_view text, std::source_location where = std::source_location::current());
 
 // A tone of hertz (37 to 32767) for ticks of 1/18.2 s (0 to 65535), in the foreground or the

@@ -188,8 +188,10 @@ TEST_F(SoundTest, TheTerminalsBellBeeps) {
 }
 
 TEST_F(SoundTest, BadMusicAndTonesAreIllegalFunctionCalls) {
-  for (const char* music : {"H",  "X",   "A;", "O7",  "O", "L0",  "L65", "L", "T31",   "T256",
-                            "P0", "P65", "P",  "N85", "N", "A65", "MX",  "M", "O0 C-", "O6 B#"}) {
+  for (const char* music : {"H", "X", "A;", "O7", "O", "L0", "L65", "L", "T31", "T256", "P0", "P65",
+                            "P", "N85", "N", "A65", "MX", "M", "O0 C-", "O6 B#",
+                            // 0.5 s × 1.5^22 is beyond 65535 ticks of 1/18.2 s.
+                            "A......................"}) {
     host::StopSound();
     EXPECT_EQ(FatalMessage([&] { host::PlayMusic(music); }), "Illegal function call") << music;
   }
