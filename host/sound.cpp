@@ -1,6 +1,8 @@
 #include "host/sound.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <optional>
 

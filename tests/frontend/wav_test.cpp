@@ -52,6 +52,13 @@ TEST(SpeakerRecording, WritesPcmWavOfTheSquareWave) {
   // The ramps: within a millisecond of the start and of the end, and silence after.
   for (size_t i = 44 + 45; i < 485; ++i) EXPECT_GE(std::abs(read.samples[i]), 7000) << i;
   for (size_t i = 485 + 45; i < 882; ++i) EXPECT_EQ(read.samples[i], 0) << i;
+  // No click: the loudness (8000 at full) climbs from silence and falls back to it in a straight
+  // line over a millisecond, 44.1 samples, one step a sample.
+  const double step = 8000 / 44.1;
+  for (size_t i = 0; i < 44; ++i) {
+    EXPECT_NEAR(std::abs(read.samples[45 + i]), (i + 1) * step, step) << i;
+    EXPECT_NEAR(std::abs(read.samples[486 + i]), 8000 - (i + 1) * step, step) << i;
+  }
   const auto tones = test_support::HeardTones(read);
   ASSERT_EQ(tones.size(), 1u);
   EXPECT_NEAR(tones[0].startSeconds, 0.0015, 0.0002);  // half loudness half a ramp in
