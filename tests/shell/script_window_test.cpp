@@ -13,11 +13,13 @@
 #include "host/files.h"
 #include "host/sound.h"
 #include "machine/clock.h"
+#include "machine/front_end.h"
 #include "machine/keyboard.h"
 #include "machine/ports.h"
 #include "machine/power.h"
 #include "machine/text_screen.h"
 #include "machine/timer.h"
+#include "mouse/pointer.h"
 #include "shell_run.h"
 #include "support/end_status.h"
 #include "support/files.h"
@@ -159,6 +161,28 @@ TEST_F(ScriptWindow, SleepWaitsOrEndsOnAKey) {
   EXPECT_EQ(machine::NowMicros(), 0u);
   EXPECT_EQ(Line(0), "woke");
   EXPECT_EQ(machine::ReadKey(), 0x1C0D);  // the keys stay for whoever reads keys next
+}
+
+// The pointer is hidden from the start to the return, a SLEEP included, and shown after it.
+TEST_F(ScriptWindow, ThePointerIsHiddenWhileTheScriptRuns) {
+  struct PointerWatch final : machine::FrontEnd {
+    int waits = 0;
+    bool shownInAWait = false;
+    void Pump() override { machine::AdvanceMicros(1000); }
+    void Wait(const machine::WaitRequest&) override {
+      ++waits;
+      shownInAWait = shownInAWait || mouse::Pointer().onScreen != 0;
+      machine::PushKey(0x1C0D);
+    }
+  } watch;
+  mouse::ShowPointer();
+  machine::SetFrontEnd(&watch);
+  const int status = Run("PRINT,a\nSLEEP,0\nPRINT,b");
+  machine::SetFrontEnd(nullptr);
+  ASSERT_EQ(status, -1);
+  EXPECT_EQ(watch.waits, 1);
+  EXPECT_FALSE(watch.shownInAWait);
+  EXPECT_NE(mouse::Pointer().onScreen, 0);
 }
 
 TEST_F(ScriptWindow, FailuresAreTheHostsFatalErrors) {
