@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/desktop_command.h"
+#include "app/desktop_folder.h"
 #include "app/options.h"
 #include "app/script_command.h"
 #include "app/view_command.h"
@@ -42,6 +43,9 @@ struct Command {
   size_t minArguments;
   size_t maxArguments;
   bool usesFrontEnd;  // false: a tool that shows nothing and takes no input
+  // Before the front end opens: the exit status to end with at once, or 0 to run. nullptr:
+  // nothing to check.
+  int (*check)(const Arguments& arguments);
   int (*run)(const app::Options& options, const Arguments& arguments);
 };
 
@@ -60,12 +64,13 @@ int RunModes(const app::Options&, const Arguments&) {
 }
 
 constexpr Command kCommands[] = {
-    {"", "", "the desktop shell", 0, 0, true, app::RunDesktop},
-    {"view", "FILE [X Y]", "draw an image file with the system's loaders, then wait for a key", 1,
-     3, true, app::RunView},
+    {"", "", "the desktop shell", 0, 0, true, nullptr, app::RunDesktop},
+    {"view", "[--animate] FILE [X Y]",
+     "draw an image (.gif, .pcx, else BMP/ICO/CUR), wait for a key; --animate plays a GIF", 1, 4,
+     true, app::CheckView, app::RunView},
     {"script", "FILE", "paint the desktop, run the script window on FILE, then wait for a key", 1,
-     1, true, app::RunScriptCommand},
-    {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, RunModes},
+     1, true, nullptr, app::RunScriptCommand},
+    {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, nullptr, RunModes},
 };
 
 std::string Usage() {
@@ -162,29 +167,23 @@ bool ReadInputScript(const std::string& path, std::vector<frontend::Action>& act
   return true;
 }
 
-// The bundled desktop folder: beside the executable in the build tree or where it is
-// installed, else where the sources or the installation were at build time.
-std::string FindDesktopFolder() {
-  std::error_code ignored;
-  std::filesystem::path exe = std::filesystem::read_symlink("/proc/self/exe", ignored);
-  std::filesystem::path beside = exe.parent_path().parent_path();
-  const std::filesystem::path candidates[] = {
-      beside / "assets" / "desktop",
-      beside / "share" / "zepa" / "desktop",
-      ZEPA_SOURCE_DESKTOP,
-      ZEPA_INSTALLED_DESKTOP,
-  };
-  for (const std::filesystem::path& candidate : candidates) {
-    if (std::filesystem::is_directory(candidate, ignored)) return candidate.string();
-  }
-  return "";
-}
-
+// The folder --dir names, else the user's desktop folder, made at the first start; where that
+// cannot be made, the bundled folder itself.
 bool EnterFolder(const app::Options& options, std::string& error) {
-  std::string folder = options.dir.empty() ? FindDesktopFolder() : options.dir;
+  std::string folder = options.dir;
   if (folder.empty()) {
-    error = "cannot find the bundled desktop folder; name one with --dir";
-    return false;
+    std::string bundled = app::BundledDesktopFolder();
+    if (bundled.empty()) {
+      error = "cannot find the bundled desktop folder; name one with --dir";
+      return false;
+    }
+    folder = app::UserDesktopFolder();
+    std::string reason;
+    if (folder.empty() || !app::MakeDesktopFolder(bundled, folder, reason)) {
+      if (!reason.empty())
+        std::fprintf(stderr, "zepa: %s; using \"%s\"\n", reason.c_str(), bundled.c_str());
+      folder = bundled;
+    }
   }
   if (chdir(folder.c_str()) != 0) {
     error = "cannot use \"" + folder + "\" as the working folder";
@@ -217,6 +216,10 @@ int main(int argc, char** argv) {
     std::fputs(Usage().c_str(), stdout);
     return 0;
   }
+  if (options.version) {
+    std::printf("zepa %s\n", ZEPA_VERSION);
+    return 0;
+  }
   const Command* command = FindCommand(options.command, error);
   if (!command) return Fail(error);
   std::vector<frontend::Action> actions;
@@ -229,6 +232,11 @@ int main(int argc, char** argv) {
     return Fail("cannot write \"" + options.wavPath + "\"");
   }
   if (!EnterFolder(options, error)) return Fail(error);
+  const Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
+                            options.command.end());
+  if (command->check) {
+    if (const int status = command->check(arguments); status != 0) return status;
+  }
 
   machine::CatchEndSignals();
   machine::PowerOn(options.machine);
@@ -249,8 +257,6 @@ int main(int argc, char** argv) {
   }
   if (command->usesFrontEnd) machine::SetFrontEnd(frontEnd.get());
 
-  Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
-                      options.command.end());
   int status;
   try {
     status = command->run(options, arguments);

@@ -115,12 +115,17 @@ bool SetHelp(std::string_view, Options& options, std::string&) {
   return true;
 }
 
+bool SetVersion(std::string_view, Options& options, std::string&) {
+  options.version = true;
+  return true;
+}
+
 constexpr OptionSpec kOptions[] = {
-    {"--dir", "DIR", "working folder (default: the bundled desktop folder)", SetDir},
+    {"--dir", "DIR",
+     "working folder (default: ~/.local/share/zepa/desktop, made from the bundled one)", SetDir},
     {"--headless", nullptr, "no window: a virtual display and clock, input from --input",
      SetHeadless},
-    {"--input", "FILE", "headless: the input script; without it the machine gets no input",
-     SetInput},
+    {"--input", "FILE", "headless: the input script (needed with --headless)", SetInput},
     {"--wav", "FILE", "headless: record the speaker to a WAV file", SetWav},
     {"--clock", "\"YYYY-MM-DD HH:MM:SS\"", "the machine's date and time at start (default: now)",
      SetClock},
@@ -135,6 +140,7 @@ constexpr OptionSpec kOptions[] = {
     {"--granularity", "KB", "window granularity: 1, 2, 4, 8, 16, 32 or 64 (default 64)",
      SetGranularity},
     {"--help", nullptr, "this text (also -h)", SetHelp},
+    {"--version", nullptr, "the version", SetVersion},
 };
 
 const OptionSpec* FindOption(std::string_view name) {
@@ -149,6 +155,10 @@ const OptionSpec* FindOption(std::string_view name) {
 bool CheckFrontEnd(const Options& options, std::string& error) {
   if (!options.headless && (!options.inputPath.empty() || !options.wavPath.empty())) {
     error = "--input and --wav need --headless";
+    return false;
+  }
+  if (options.headless && options.inputPath.empty()) {
+    error = "--headless needs --input FILE, the input script";
     return false;
   }
   if (options.headless && (options.scale != 0 || options.fullscreen)) {

@@ -12,7 +12,7 @@
 namespace app {
 
 struct Options {
-  std::string dir;  // the working folder; empty: the bundled desktop folder
+  std::string dir;  // the working folder; empty: the user's desktop folder
   bool headless = false;
   std::string inputPath;  // headless input script; empty: no input
   std::string wavPath;    // headless: where the speaker is recorded; empty: nowhere
@@ -23,6 +23,7 @@ struct Options {
   int16_t bitsPerPixel = 16;  // view and script: depth of the 640 × 480 mode
   machine::MachineConfig machine;
   bool help = false;
+  bool version = false;
   std::vector<std::string> command;  // the command word and its arguments; empty: none given
 };
 

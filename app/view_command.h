@@ -1,4 +1,5 @@
-// The view command: one image file drawn with the system's loaders on a 640 × 480 screen.
+// The view command: one image file drawn with the system's loaders on a 640 × 480 screen, or
+// the images of a GIF file played one after another.
 #pragma once
 
 #include <string>
@@ -8,9 +9,18 @@
 
 namespace app {
 
-// Arguments FILE [X Y]. Sets 640 × 480, clears it to black, draws FILE with its top left at
-// (X, Y) (default 0, 0), waits for a key and returns to text mode: 0. A bad position is a bad
-// command line: 2, with the reason on standard error.
+// Arguments [--animate] FILE [X Y], checked before anything is shown: a bad position is a bad
+// command line (2), a file that cannot be read ends with 1 ("zepa: FILE: reason"), both with
+// the reason on standard error; 0 lets the command run. A FILE without any "." is checked as
+// FILE.bmp, the name the BMP loader opens.
+int CheckView(const std::vector<std::string>& arguments);
+
+// Sets 640 × 480, clears it to black and draws FILE with its top left at (X, Y) (default 0, 0)
+// with the loader its extension names, in any letter case: ".gif" the first image of a GIF,
+// ".pcx" a PCX image, anything else a BMP, ICO or CUR file. With --animate FILE is a GIF whose
+// images are drawn one after another, each shown as long as its delay (hundredths of a second;
+// 0 and 1 count as 10), starting again after the last, until a key is pressed. Then waits for
+// a key and returns to text mode: 0.
 int RunView(const Options& options, const std::vector<std::string>& arguments);
 
 }  // namespace app

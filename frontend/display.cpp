@@ -125,4 +125,16 @@ void RenderDisplay(const machine::Display& display, Picture& picture) {
   }
 }
 
+void StretchRows(const Picture& picture, uint16_t height, Picture& out) {
+  out.width = picture.width;
+  out.height = height;
+  size_t rowBytes = static_cast<size_t>(picture.width) * 3;
+  out.rgb.resize(rowBytes * height);
+  for (int y = 0; y < height; ++y) {
+    size_t from = static_cast<size_t>(y) * picture.height / height;
+    std::copy_n(picture.rgb.begin() + static_cast<std::ptrdiff_t>(from * rowBytes), rowBytes,
+                out.rgb.begin() + static_cast<std::ptrdiff_t>(y * rowBytes));
+  }
+}
+
 }  // namespace frontend

@@ -26,4 +26,8 @@ uint8_t WidenChannel(uint32_t value, int bits);
 // Renders the display into picture, resizing it as needed.
 void RenderDisplay(const machine::Display& display, Picture& picture);
 
+// The picture at another height, each row y of out the row y * picture.height / height of
+// picture (a 400-line picture at 480 lines shows every fifth row twice).
+void StretchRows(const Picture& picture, uint16_t height, Picture& out);
+
 }  // namespace frontend

@@ -1,5 +1,6 @@
 #include "frontend/keys.h"
 
+#include "frontend/cp437.h"
 #include "machine/keyboard.h"
 
 namespace frontend {
@@ -83,6 +84,40 @@ uint16_t KeypadCode(const KeyStroke& stroke) {
   return 0;
 }
 
+// The key alone, without the modifiers in front.
+bool StrokeForKeyName(std::string_view name, KeyStroke& stroke) {
+  if (name == "space") return StrokeForCharacter(' ', stroke);
+  for (const NamedKey& named : kNamedKeys) {
+    if (name == named.name) {
+      stroke = KeyStroke{};
+      stroke.key = named.key;
+      return true;
+    }
+  }
+  return name.size() == 1 && StrokeForCharacter(name[0], stroke);
+}
+
+// Takes "ctrl+", "alt+" and "shift+" off the front of name, in any order, setting those flags
+// of held.
+void TakeModifiers(std::string_view& name, KeyStroke& held) {
+  struct Prefix {
+    std::string_view text;
+    bool KeyStroke::*flag;
+  };
+  static constexpr Prefix kPrefixes[] = {
+      {"ctrl+", &KeyStroke::ctrl}, {"alt+", &KeyStroke::alt}, {"shift+", &KeyStroke::shift}};
+  for (bool taken = true; taken;) {
+    taken = false;
+    for (const Prefix& prefix : kPrefixes) {
+      if (name.size() > prefix.text.size() && name.starts_with(prefix.text)) {
+        name.remove_prefix(prefix.text.size());
+        held.*prefix.flag = true;
+        taken = true;
+      }
+    }
+  }
+}
+
 }  // namespace
 
 uint16_t BiosKeyCode(const KeyStroke& stroke) {
@@ -108,15 +143,30 @@ bool StrokeForCharacter(char c, KeyStroke& stroke) {
 }
 
 bool StrokeForName(std::string_view name, KeyStroke& stroke) {
-  if (name == "space") return StrokeForCharacter(' ', stroke);
-  for (const NamedKey& named : kNamedKeys) {
-    if (name == named.name) {
-      stroke = KeyStroke{};
-      stroke.key = named.key;
-      return true;
-    }
+  KeyStroke held;
+  TakeModifiers(name, held);
+  if (!StrokeForKeyName(name, stroke)) return false;
+  stroke.shift = stroke.shift || held.shift;
+  stroke.ctrl = held.ctrl;
+  stroke.alt = held.alt;
+  return true;
+}
+
+bool KeyCodeForCharacter(char32_t character, uint16_t& code) {
+  KeyStroke stroke;
+  if (character == '\t') {
+    stroke.key = Key::kTab;
+    code = BiosKeyCode(stroke);
+    return true;
   }
-  return name.size() == 1 && StrokeForCharacter(name[0], stroke);
+  if (character < 0x80 && StrokeForCharacter(static_cast<char>(character), stroke)) {
+    code = BiosKeyCode(stroke);
+    return true;
+  }
+  int cp437 = UnicodeToCp437(character);
+  if (cp437 < 0) return false;
+  code = static_cast<uint16_t>(cp437);
+  return true;
 }
 
 }  // namespace frontend

@@ -30,7 +30,13 @@ uint16_t BiosKeyCode(const KeyStroke& stroke);
 bool StrokeForCharacter(char c, KeyStroke& stroke);
 
 // A key by name: "esc", "enter", "backspace", "tab", "space", "f1" to "f12", "up", "down",
-// "left", "right", "home", "end", "pgup", "pgdn", "ins", "del", or one typable character.
+// "left", "right", "home", "end", "pgup", "pgdn", "ins", "del", or one typable character;
+// "ctrl+", "alt+" and "shift+" in front (in any order) hold those keys with it.
 bool StrokeForName(std::string_view name, KeyStroke& stroke);
+
+// The buffer entry for typing character: a character of the US keyboard (and tab) comes with
+// its key's scan code, any other character of code page 437 as the PC's Alt+keypad entry
+// gives it, with scan code 0. False for a character code page 437 lacks.
+bool KeyCodeForCharacter(char32_t character, uint16_t& code);
 
 }  // namespace frontend

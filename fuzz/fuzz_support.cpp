@@ -3,12 +3,15 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 
+#include "host/files.h"
 #include "machine/keyboard.h"
 #include "machine/power.h"
+#include "svga/svga.h"
 #include "tests/support/key_answer.h"
 
 namespace fuzz {
@@ -21,6 +24,18 @@ struct ScratchFolder {
 };
 
 ScratchFolder scratch;
+
+// Inside the screen, cut at the top left, running past the bottom right, and at the ends of
+// the coordinate range.
+constexpr std::array<Position, 4> kPositions = {{{0, 0}, {-10, -10}, {600, 460}, {-32768, 32700}}};
+constexpr std::array<int16_t, 5> kDepths = {8, 15, 16, 24, 32};
+
+struct Screen {
+  bool poweredOn = false;
+  int16_t bits = 0;  // 0: no graphics mode set (also after the program ended)
+};
+
+Screen screen;
 
 void RemoveScratchFolder() {
   std::error_code ignored;
@@ -56,6 +71,39 @@ std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_
   }
   close(descriptor);
   return path;
+}
+
+void UseScreenOf(uint8_t control) {
+  const int16_t bits = kDepths[(control & 7) % kDepths.size()];
+  if (!screen.poweredOn) {
+    // Every mode set clears the video memory: one 640 x 480 x 32 page is all a run needs.
+    machine::MachineConfig config;
+    config.vramBytes = 2u << 20;
+    machine::PowerOn(config);
+    screen.poweredOn = true;
+  }
+  if (screen.bits == bits) return;
+  int16_t requested = bits;
+  svga::FindAndSetMode(640, 480, requested);
+  screen.bits = bits;
+}
+
+Position PositionOf(uint8_t control) { return kPositions[(control >> 4) & 3]; }
+
+void ScreenLost() { screen.bits = 0; }
+
+bool EndedFatally(int status) {
+  Require(status == -1 || status == 1, "the loader returns or ends with a fatal status");
+  if (status == -1) return false;
+  ScreenLost();
+  host::CloseAllFiles();
+  return true;
+}
+
+void RequireClosed(const std::string& path) {
+  const int16_t file = host::OpenBinaryFile(path, true);
+  Require(file == 1, "the loader closes its file");
+  host::CloseFile(file);
 }
 
 void ArmKey() {

@@ -106,6 +106,197 @@ BMP = {
     "icon-no-images": control(16, icon=True) + struct.pack("<HHH", 0, 1, 0),
 }
 
+# ----- GIF: one control byte (depth, bit 3 the repeat flag, position), then the file.
+
+
+def gif_control(bits, repeat=False, position=0):
+    return bytes([DEPTHS[bits] | (8 if repeat else 0) | position << 4])
+
+
+def lzw(indices, k, clear_when_full=True):
+    """GIF's LZW: a clear code first, codes least significant bit first, the code size
+    following the decoder's table (one entry behind the encoder's), an end code last."""
+    clear, end = 1 << k, (1 << k) + 1
+    out, state = [], {"bits": 0, "count": 0, "size": k + 1, "next": clear + 2, "codes": 0}
+
+    def put(code):
+        state["bits"] |= code << state["count"]
+        state["count"] += state["size"]
+        while state["count"] >= 8:
+            out.append(state["bits"] & 255)
+            state["bits"] >>= 8
+            state["count"] -= 8
+
+    def emit(code):
+        put(code)
+        if state["codes"] > 0 and state["next"] < 4096:
+            state["next"] += 1
+            if state["next"] > (1 << state["size"]) - 1 and state["size"] < 12:
+                state["size"] += 1
+        state["codes"] += 1
+
+    def reset():
+        put(clear)
+        state.update(size=k + 1, next=clear + 2, codes=0)
+        return {(i,): i for i in range(clear)}, clear + 2
+
+    table, free = reset()
+    word = (indices[0],)
+    for index in indices[1:]:
+        if word + (index,) in table:
+            word += (index,)
+            continue
+        emit(table[word])
+        if free < 4096:
+            table[word + (index,)] = free
+            free += 1
+        elif clear_when_full:
+            table, free = reset()
+        word = (index,)
+    emit(table[word])
+    put(end)
+    if state["count"]:
+        out.append(state["bits"] & 255)
+    return bytes(out)
+
+
+def sub_blocks(data, size=255):
+    chunks = [data[i : i + size] for i in range(0, len(data), size)]
+    return b"".join(bytes([len(chunk)]) + chunk for chunk in chunks) + b"\x00"
+
+
+def colour_table(entries):
+    return b"".join(bytes([c >> 16 & 255, c >> 8 & 255, c & 255]) for c in entries)
+
+
+def gif_image(width, height, indices, k=8, left=0, top=0, interlaced=False, local=None,
+              clear_when_full=True):
+    packed = (0x40 if interlaced else 0) | (0x80 | (len(local).bit_length() - 2) if local else 0)
+    descriptor = b"," + struct.pack("<HHHHB", left, top, width, height, packed)
+    table_bytes = colour_table(local) if local else b""
+    return descriptor + table_bytes + bytes([k]) + sub_blocks(lzw(indices, k, clear_when_full))
+
+
+def graphic_control(delay=0, transparent=None):
+    flag = 1 if transparent is not None else 0
+    return b"\x21\xf9\x04" + struct.pack("<BHB", flag, delay, transparent or 0) + b"\x00"
+
+
+def gif(width, height, blocks, global_table=None, background=0, trailer=True):
+    packed = 0x80 | (len(global_table).bit_length() - 2) if global_table else 0
+    screen = b"GIF89a" + struct.pack("<HHBBB", width, height, packed, background, 0)
+    body = screen + (colour_table(global_table) if global_table else b"") + b"".join(blocks)
+    return body + (b";" if trailer else b"")
+
+
+RAMP = [i * 0x010101 for i in range(256)]
+FOUR = [0xFF0000, 0x00FF00, 0x0000FF, 0xFFFFFF]
+
+
+def noise(count, seed=1):
+    """Indices from a linear congruential generator: few strings repeat, codes reach 12 bits."""
+    values = []
+    for _ in range(count):
+        seed = (seed * 1103515245 + 12345) % 2**31
+        values.append(seed >> 16 & 255)
+    return values
+
+
+NOISE = noise(96 * 96)
+small = gif(4, 3, [gif_image(4, 3, [0, 1, 2, 3] * 3, k=2)], FOUR)
+
+GIF = {
+    "four-colours": gif_control(16) + small,
+    "four-colours-8bpp": gif_control(8) + small,
+    "noise-12-bit-codes": gif_control(24) + gif(96, 96, [gif_image(96, 96, NOISE)], RAMP),
+    "table-full-no-clear": gif_control(32)
+    + gif(96, 96, [gif_image(96, 96, NOISE, clear_when_full=False)], RAMP),
+    "interlaced": gif_control(15) + gif(5, 11, [gif_image(5, 11, list(range(55)), k=6,
+                                                          interlaced=True)], RAMP),
+    "local-table-transparent": gif_control(16, position=1)
+    + gif(6, 4, [graphic_control(5, 2), gif_image(3, 2, [0, 1, 2, 3, 2, 1], k=2, left=2, top=1,
+                                                  local=FOUR)], FOUR, background=1),
+    "three-frames-repeat": gif_control(16, repeat=True)
+    + gif(4, 4, [graphic_control(0), gif_image(4, 4, [1] * 16, k=2),
+                 graphic_control(1, 0), gif_image(2, 2, [2] * 4, k=2, left=1, top=1),
+                 b"\x21\xfe" + sub_blocks(b"comment"),
+                 gif_image(1, 1, [3], k=2, left=3, top=3)], FOUR),
+    "no-global-table": gif_control(16, position=2)
+    + gif(3, 2, [gif_image(3, 2, [0, 1, 0, 1, 0, 1], k=2, local=FOUR)]),
+    "unknown-block-bad-terminator": gif_control(16) + gif(2, 2, [b"\x5a\x02ab\x07"], FOUR),
+    "unknown-block-then-label": gif_control(16)
+    + gif(2, 2, [b"\x5a\x01a\x00\xfe\x01x\x00", gif_image(2, 2, [1, 2, 3, 0], k=2)], FOUR),
+    "minimum-code-size-12": gif_control(16) + gif(2, 2, [b",\0\0\0\0\2\0\2\0\0\x0c\x02ab\0"], FOUR),
+    "zero-sub-block-early": gif_control(16) + gif(2, 2, [b",\0\0\0\0\2\0\2\0\0\x02\x00"], FOUR),
+    "cut-in-data": gif_control(16) + small[:-6],
+    "no-trailer": gif_control(16, repeat=True) + small[:-1],
+    "wide-at-corner": gif_control(16, position=3)
+    + gif(0xFFFF, 2, [gif_image(0xFFFF, 1, [1] * 300, k=2, left=0xFF00)], FOUR),
+    "header-only": gif_control(16) + small[:13],
+    "empty": gif_control(16),
+}
+
+# ----- PCX: one control byte (depth, bit 3 a name without extension, position), then the file.
+
+
+def pcx_rle(data):
+    out, i = bytearray(), 0
+    while i < len(data):
+        run = 1
+        while i + run < len(data) and run < 63 and data[i + run] == data[i]:
+            run += 1
+        if run > 1 or data[i] >= 0xC0:
+            out += bytes([0xC0 + run, data[i]])
+        else:
+            out.append(data[i])
+        i += run
+    return bytes(out)
+
+
+def pcx(width, height, planes, rows, palette=None, bits=8, manufacturer=10, bytes_per_line=None):
+    """rows: for each row the planes' bytes, each bytes_per_line long."""
+    line = bytes_per_line if bytes_per_line is not None else width + width % 2
+    header = struct.pack("<BBBBhhhh", manufacturer, 5, 1, bits, 0, 0, width - 1, height - 1)
+    header += bytes(53) + bytes([planes]) + struct.pack("<hh", line, 1) + bytes(60)
+    data = b"".join(pcx_rle(plane) for row in rows for plane in row)
+    tail = b"\x0c" + colour_table(palette) if palette is not None else b""
+    return header + data + tail
+
+
+def indexed_rows(width, height, value):
+    line = width + width % 2
+    return [[bytes(value(x, y) & 255 for x in range(line))] for y in range(height)]
+
+
+def plane_rows(width, height):
+    line = width + width % 2
+    return [[bytes((x * 40 + y * (p + 1) * 30) & 255 for x in range(line)) for p in range(3)]
+            for y in range(height)]
+
+
+PALETTE = [(i * 0x030507) & 0xFFFFFF for i in range(255)] + [0xFFFFFF]
+indexed = pcx(6, 4, 1, indexed_rows(6, 4, lambda x, y: x * 50 + y), PALETTE)
+runs = pcx(70, 2, 1, indexed_rows(70, 2, lambda x, y: 7 if x < 65 else 0xC5), PALETTE)
+planes = pcx(5, 3, 3, plane_rows(5, 3), PALETTE)
+
+PCX = {
+    "indexed": bytes([DEPTHS[16]]) + indexed,
+    "indexed-8bpp": bytes([DEPTHS[8]]) + indexed,
+    "indexed-runs-bare-name": bytes([DEPTHS[24] | 8]) + runs,
+    "three-planes": bytes([DEPTHS[32]]) + planes,
+    "three-planes-8bpp-corner": bytes([DEPTHS[8] | 3 << 4]) + planes,
+    "three-planes-short": bytes([DEPTHS[16]]) + pcx(2, 2, 3, plane_rows(2, 2)),
+    "run-past-line": bytes([DEPTHS[16]]) + pcx(2, 2, 3, [], PALETTE)[:128] + b"\xff\x10" * 20
+    + bytes(769),
+    "bad-manufacturer": bytes([DEPTHS[16]]) + pcx(2, 2, 1, [], PALETTE, manufacturer=5),
+    "four-bits": bytes([DEPTHS[16]]) + pcx(2, 2, 1, [], PALETTE, bits=4),
+    "zero-bytes-per-line": bytes([DEPTHS[15]]) + pcx(2, 2, 3, plane_rows(2, 2), PALETTE,
+                                                     bytes_per_line=0),
+    "two-planes": bytes([DEPTHS[16]]) + pcx(2, 2, 2, [], PALETTE),
+    "cut-in-data": bytes([DEPTHS[16], ]) + indexed[:140],
+    "empty": bytes([DEPTHS[16]]),
+}
+
 # ----- The input script.
 SCRIPT = {
     "every-action": b"# a comment\n\nmove 10 20\ndown\ndown right\nup middle\nclick 45 345\n"
@@ -206,6 +397,8 @@ def write(folder, seeds):
 
 if __name__ == "__main__":
     write("bmp", BMP)
+    write("gif", GIF)
+    write("pcx", PCX)
     write("script", SCRIPT)
     write("items", ITEMS)
     write("mode_list", MODE_LIST)

@@ -30,6 +30,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       "a button action names one button");
         break;
       case frontend::ActionKind::kKeys:
+      case frontend::ActionKind::kType:
         fuzz::Require(!action.keys.empty(), "a key action holds keys");
         break;
       case frontend::ActionKind::kShot:

@@ -2,6 +2,8 @@
 // shares, the read-only open and the fatal message.
 #include "import/import.h"
 
+#include <cstdio>
+
 #include "host/files.h"
 #include "host/keyboard.h"
 #include "host/program.h"
@@ -37,6 +39,7 @@ ImageKind KindOfName(const std::string& fileName, bool iconName) {
 int16_t OpenImageFile(std::string_view fileName) { return host::OpenBinaryFile(fileName, true); }
 
 void ShowFatalMessage(int16_t file, const std::string& text) {
+  std::fprintf(stderr, "zepa: %s\n", text.c_str());
   svga::PrintText(0, 0, text, 15, 0);
   host::CloseFile(file);
   while (host::PollKey().empty()) {

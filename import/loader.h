@@ -13,7 +13,8 @@ namespace import {
 int16_t OpenImageFile(std::string_view fileName);
 
 // The loaders' fatal message: the text at the top left of the draw page in raw colour 15 on
-// 0, the file closed, a key awaited (and consumed), text mode, exit status 1.
+// 0 and as one line on standard error, the file closed, a key awaited (and consumed), text mode,
+// exit status 1.
 [[noreturn]] void ShowFatalMessage(int16_t file, const std::string& text);
 
 // BMP/ICO/CUR decoding (bmp.cpp): the picture of the open file drawn with its top-left pixel

@@ -22,6 +22,10 @@ namespace frontend {
 namespace {
 
 constexpr uint64_t kMicrosPerPoll = 1000;
+// Typed text: one key every 10 ms, and the actions after it wait at most 1 s for the program
+// to read the last key.
+constexpr uint64_t kTypingIntervalMicros = 10000;
+constexpr uint64_t kReadTimeoutMicros = 1000000;
 // A shot or text file that cannot be written is a fault of the input, like a bad script line.
 constexpr int kUnwritableFileStatus = 2;
 constexpr std::chrono::milliseconds kCommandPollInterval{1};
@@ -77,17 +81,25 @@ void HeadlessFrontEnd::Wait(const machine::WaitRequest& request) {
     if (request.endOnKey && machine::KeyPresses() != presses) return;
     uint64_t now = machine::NowMicros();
     if (now >= request.untilMicros) return;
-    bool actionNext = next_ < actions_.size() && pendingKeys_.empty();
+    uint64_t next = NextScriptedMicros();
     // Nothing scripted can end a wait without end, and once the script is spent the machine
     // is switched off when the wait would outlast it.
-    bool spent = next_ == actions_.size() && pendingKeys_.empty();
-    if ((!actionNext && request.untilMicros == UINT64_MAX) ||
+    bool spent = next_ == actions_.size() && pendingKeys_.empty() && !awaitingRead_;
+    if ((next == UINT64_MAX && request.untilMicros == UINT64_MAX) ||
         (spent && request.untilMicros > dueMicros_)) {
       throw machine::Halt{machine::kInputRanOutStatus};
     }
-    AdvanceTo(actionNext ? std::min(request.untilMicros, dueMicros_) : request.untilMicros);
+    AdvanceTo(std::min(request.untilMicros, next));
     RunDueActions();
   }
+}
+
+// The machine time at which the script does something next, as far as a wait can tell (the
+// program reads no key while it waits); UINT64_MAX for never.
+uint64_t HeadlessFrontEnd::NextScriptedMicros() const {
+  if (!pendingKeys_.empty()) return typing_ && !bufferFull_ ? nextKeyMicros_ : UINT64_MAX;
+  if (awaitingRead_) return machine::KeyWaiting() ? readByMicros_ : machine::NowMicros();
+  return next_ < actions_.size() ? dueMicros_ : UINT64_MAX;
 }
 
 // A program started by a command runs in real time, so machine time follows the real clock
@@ -107,7 +119,8 @@ void HeadlessFrontEnd::FollowRunningProgram(const machine::WaitRequest& request)
 
 void HeadlessFrontEnd::RunDueActions() {
   FeedKeys();
-  while (pendingKeys_.empty() && next_ < actions_.size() && dueMicros_ <= machine::NowMicros()) {
+  while (pendingKeys_.empty() && !awaitingRead_ && next_ < actions_.size() &&
+         dueMicros_ <= machine::NowMicros()) {
     RunAction(actions_[next_++]);
   }
 }
@@ -128,7 +141,10 @@ void HeadlessFrontEnd::RunAction(const Action& action) {
       break;
     }
     case ActionKind::kKeys:
-      pendingKeys_.insert(pendingKeys_.end(), action.keys.begin(), action.keys.end());
+    case ActionKind::kType:
+      pendingKeys_.assign(action.keys.begin(), action.keys.end());
+      typing_ = action.kind == ActionKind::kType;
+      nextKeyMicros_ = machine::NowMicros();
       FeedKeys();
       break;
     case ActionKind::kWait:
@@ -143,19 +159,39 @@ void HeadlessFrontEnd::RunAction(const Action& action) {
   }
 }
 
-// Keys that do not fit wait for the program to read some; the actions after them wait too,
-// from the time the last key went in.
+// Keys that do not fit wait for the program to read some; typed keys go in one at a time. The
+// actions after them wait too, from the time the last key went in (typed: until it was read).
 void HeadlessFrontEnd::FeedKeys() {
+  if (awaitingRead_) EndTyping();
   if (pendingKeys_.empty()) return;
-  while (!pendingKeys_.empty() && machine::PushKey(pendingKeys_.front())) pendingKeys_.pop_front();
-  if (pendingKeys_.empty()) dueMicros_ = std::max(dueMicros_, machine::NowMicros());
+  uint64_t now = machine::NowMicros();
+  while (!pendingKeys_.empty() && now >= nextKeyMicros_) {
+    bufferFull_ = !machine::PushKey(pendingKeys_.front());
+    if (bufferFull_) return;
+    pendingKeys_.pop_front();
+    if (typing_) nextKeyMicros_ = now + kTypingIntervalMicros;
+  }
+  if (!pendingKeys_.empty()) return;
+  if (typing_) {
+    awaitingRead_ = true;
+    readByMicros_ = now + kReadTimeoutMicros;
+  }
+  dueMicros_ = std::max(dueMicros_, now);
+}
+
+// Typing is over once the program has read the last key, or has not read it for 1 s.
+void HeadlessFrontEnd::EndTyping() {
+  uint64_t now = machine::NowMicros();
+  if (machine::KeyWaiting() && now < readByMicros_) return;
+  awaitingRead_ = false;
+  dueMicros_ = std::max(dueMicros_, now);
 }
 
 // Keys the script typed that still wait in the buffer are input the program has yet to read: the
 // machine stays on for them, so a script may end with the key that ends the program.
 bool HeadlessFrontEnd::ScriptSpent() const {
-  return next_ == actions_.size() && pendingKeys_.empty() && !machine::KeyWaiting() &&
-         machine::NowMicros() > dueMicros_;
+  return next_ == actions_.size() && pendingKeys_.empty() && !awaitingRead_ &&
+         !machine::KeyWaiting() && machine::NowMicros() > dueMicros_;
 }
 
 }  // namespace frontend

@@ -4,9 +4,11 @@
 // Machine time advances 1 ms per poll; a wait jumps to its end or to the next scripted
 // action, except the wait for a running command, during which machine time follows the real
 // clock and the actions keep running as it reaches them. Actions run in order as machine time
-// reaches them; typed keys enter the BIOS buffer as it has room, and later actions wait until
-// they have. Once the last action has run and machine time has passed it, the next poll or wait
-// switches the machine off (Halt{machine::kInputRanOutStatus}).
+// reaches them. A key enters the BIOS buffer as it has room, and later actions wait until it
+// has; typed text enters it one key every 10 ms, and later actions wait until the program has
+// read the last key or 1 s has passed since it went in. Once the last action has run and
+// machine time has passed it, the next poll or wait switches the machine off
+// (Halt{machine::kInputRanOutStatus}).
 #pragma once
 
 #include <cstdint>
@@ -31,13 +33,20 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   void RunDueActions();
   void RunAction(const Action& action);
   void FeedKeys();
+  void EndTyping();
+  uint64_t NextScriptedMicros() const;
   bool ScriptSpent() const;
   void AdvanceTo(uint64_t micros);
 
   std::vector<Action> actions_;
   size_t next_ = 0;                   // the next action to run
   uint64_t dueMicros_ = 0;            // machine time at which it runs
-  std::deque<uint16_t> pendingKeys_;  // typed, not yet in the BIOS buffer
+  std::deque<uint16_t> pendingKeys_;  // not yet in the BIOS buffer
+  bool bufferFull_ = false;           // the last key offered did not fit
+  bool typing_ = false;               // pendingKeys_ are typed text, one key at a time
+  uint64_t nextKeyMicros_ = 0;        // typing: when the next key goes in
+  bool awaitingRead_ = false;  // typing: the last key went in, the program has yet to read it
+  uint64_t readByMicros_ = 0;  // awaitingRead_: later actions run from then in any case
   uint16_t buttons_ = 0;
   SpeakerRecording* recording_;
   std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine, for recording_

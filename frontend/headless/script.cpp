@@ -76,25 +76,6 @@ bool ParseButton(const Line& line, Action& action) {
   return true;
 }
 
-// A character on the US keyboard is typed with its key; any other character of code page
-// 437 arrives as the PC's Alt+keypad entry does, with scan code 0.
-bool KeyForCharacter(char32_t character, uint16_t& code) {
-  KeyStroke stroke;
-  if (character == '\t') {
-    stroke.key = Key::kTab;
-    code = BiosKeyCode(stroke);
-    return true;
-  }
-  if (character < 0x80 && StrokeForCharacter(static_cast<char>(character), stroke)) {
-    code = BiosKeyCode(stroke);
-    return true;
-  }
-  int cp437 = UnicodeToCp437(character);
-  if (cp437 < 0) return false;
-  code = static_cast<uint16_t>(cp437);
-  return true;
-}
-
 bool ParseTypedText(const Line& line, std::string_view text, Action& action) {
   size_t position = 0;
   while (position < text.size()) {
@@ -102,7 +83,7 @@ bool ParseTypedText(const Line& line, std::string_view text, Action& action) {
     char32_t character;
     if (!DecodeUtf8(text, position, character)) return Fail(line, "text is not UTF-8");
     uint16_t code;
-    if (!KeyForCharacter(character, code)) {
+    if (!KeyCodeForCharacter(character, code)) {
       std::string shown(text.substr(start, position - start));
       return Fail(line, "\"" + shown + "\" cannot be typed");
     }
@@ -116,14 +97,16 @@ bool ParseKey(const Line& line, Action& action) {
   std::string_view name = line.words[0];
   KeyStroke stroke;
   if (StrokeForName(name, stroke)) {
-    action.keys.push_back(BiosKeyCode(stroke));
+    uint16_t code = BiosKeyCode(stroke);
+    if (code == 0) return Fail(line, "the PC has no key \"" + std::string(name) + "\"");
+    action.keys.push_back(code);
     return true;
   }
   size_t position = 0;
   char32_t character;
   uint16_t code;
   if (DecodeUtf8(name, position, character) && position == name.size() &&
-      KeyForCharacter(character, code)) {
+      KeyCodeForCharacter(character, code)) {
     action.keys.push_back(code);
     return true;
   }
@@ -172,7 +155,7 @@ bool ParseLine(const Line& line, std::vector<Action>& actions) {
     actions.push_back(press);
     return true;
   } else if (name == "type") {
-    action.kind = ActionKind::kKeys;
+    action.kind = ActionKind::kType;
     if (line.rest.empty()) return Fail(line, "type needs text");
     parsed = ParseTypedText(line, line.rest, action);
   } else if (name == "key") {

@@ -4,9 +4,12 @@
 //   move X Y            the pointer moves to (X, Y), buttons unchanged
 //   down [BUTTON]       left (the default), right or middle goes down; up [BUTTON] likewise
 //   click X Y           move X Y, down, wait 50, up
-//   type TEXT           each character of the rest of the line after one blank as a key press
+//   type TEXT           each character of the rest of the line after one blank as a key press,
+//                       one every 10 ms; the next action waits until the last key was read
+//                       or 1 s has passed
 //   key NAME            one key: esc, enter, backspace, tab, space, f1..f12, up, down, left,
-//                       right, home, end, pgup, pgdn, ins, del, or one character
+//                       right, home, end, pgup, pgdn, ins, del, or one character; ctrl+,
+//                       alt+ and shift+ in front hold those keys with it
 //   wait MS             the program runs MS milliseconds of machine time
 //   shot FILE.png       what the display shows, as PNG
 //   text FILE           the text screen's 25 rows as UTF-8 lines
@@ -19,14 +22,14 @@
 
 namespace frontend {
 
-enum class ActionKind : uint8_t { kMove, kDown, kUp, kKeys, kWait, kShot, kText };
+enum class ActionKind : uint8_t { kMove, kDown, kUp, kKeys, kType, kWait, kShot, kText };
 
 struct Action {
   ActionKind kind = ActionKind::kWait;
   int line = 0;                // line of the script it came from
   int16_t x = 0, y = 0;        // kMove
   uint16_t button = 0;         // kDown, kUp: bit 0 left, bit 1 right, bit 2 middle
-  std::vector<uint16_t> keys;  // kKeys: BIOS keyboard buffer entries, in order
+  std::vector<uint16_t> keys;  // kKeys, kType: BIOS keyboard buffer entries, in order
   uint32_t milliseconds = 0;   // kWait
   std::string path;            // kShot, kText
 };

@@ -34,7 +34,9 @@ std::string Header(uint32_t samples) {
 
 }  // namespace
 
-bool SpeakerRecording::Open(const std::string& path) {
+bool SpeakerRecording::Open(const std::string& path, uint64_t startMicros) {
+  wave_ = SpeakerWave(kSampleRate, startMicros);
+  samples_ = 0;
   file_.open(path, std::ios::binary | std::ios::trunc);
   file_ << Header(0);
   return bool(file_);

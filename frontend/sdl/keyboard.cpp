@@ -1,8 +1,18 @@
 #include "frontend/sdl/keyboard.h"
 
+#include <algorithm>
+#include <string_view>
+
+#include "frontend/cp437.h"
+#include "machine/keyboard.h"
+
 namespace frontend {
 
 namespace {
+
+// The PC keyboard's power-on typematic setting: 500 ms delay, 10.9 repeats a second.
+constexpr uint64_t kRepeatDelayMicros = 500000;
+constexpr uint64_t kRepeatPeriodMicros = 91743;
 
 struct CharacterKey {
   SDL_Scancode scancode;
@@ -113,7 +123,133 @@ bool FindKey(SDL_Scancode scancode, bool numLock, bool shift, KeyStroke& stroke)
   return false;
 }
 
+bool IsModifierKey(SDL_Scancode scancode) {
+  return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) ||
+         scancode == SDL_SCANCODE_CAPSLOCK || scancode == SDL_SCANCODE_NUMLOCKCLEAR ||
+         scancode == SDL_SCANCODE_SCROLLLOCK;
+}
+
+// Whether text is the character the key gives without AltGr (in either case): then right Alt
+// was Alt, as on a layout without AltGr.
+bool IsKeysOwnCharacter(const SDL_Keysym& keysym, const char* text) {
+  if (keysym.sym <= 0 || keysym.sym >= 0x80 || text[0] == 0 || text[1] != 0) return false;
+  char own = static_cast<char>(keysym.sym);
+  char typed = text[0];
+  auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+  return lower(typed) == lower(own);
+}
+
+void PushAll(const std::vector<uint16_t>& codes) {
+  for (uint16_t code : codes) machine::PushKey(code);
+}
+
 }  // namespace
+
+std::vector<uint16_t> KeyCodesForText(const char* utf8) {
+  std::string_view text(utf8);
+  std::vector<uint16_t> codes;
+  size_t position = 0;
+  while (position < text.size()) {
+    char32_t character;
+    if (!DecodeUtf8(text, position, character)) {
+      ++position;
+      continue;
+    }
+    uint16_t code;
+    if (KeyCodeForCharacter(character, code)) codes.push_back(code);
+  }
+  return codes;
+}
+
+void KeyboardInput::KeyDown(const SDL_Keysym& keysym, bool repeat, uint64_t nowMicros) {
+  ResolveAltGr(nowMicros);
+  awaiting_ = Awaiting::kNothing;
+  dropText_ = true;
+  if (repeat) return;
+  KeyStroke stroke;
+  bool special =
+      StrokeForSdlKey(keysym.scancode, keysym.mod, stroke) && stroke.key != Key::kCharacter;
+  if (special || (keysym.mod & (KMOD_CTRL | KMOD_LALT))) {
+    PushByPosition(keysym, nowMicros);
+    return;
+  }
+  held_ = false;
+  dropText_ = false;
+  if (IsModifierKey(keysym.scancode)) return;
+  awaiting_ = keysym.mod & KMOD_RALT ? Awaiting::kAltGrText : Awaiting::kText;
+  pressed_ = keysym;
+}
+
+void KeyboardInput::KeyUp(SDL_Scancode scancode, uint64_t nowMicros) {
+  ResolveAltGr(nowMicros);
+  if (held_ && scancode == heldScancode_) held_ = false;
+}
+
+void KeyboardInput::TextInput(const char* utf8, uint64_t nowMicros) {
+  Awaiting awaiting = awaiting_;
+  awaiting_ = Awaiting::kNothing;
+  if (awaiting == Awaiting::kAltGrText && IsKeysOwnCharacter(pressed_, utf8)) {
+    PushByPosition(pressed_, nowMicros);
+    return;
+  }
+  std::vector<uint16_t> codes = KeyCodesForText(utf8);
+  if (awaiting == Awaiting::kNothing) {
+    // Text of no key press of its own, such as an input method's: typed once.
+    if (!dropText_) PushAll(codes);
+    return;
+  }
+  dropText_ = true;
+  PushAll(codes);
+  Hold(pressed_.scancode, std::move(codes), nowMicros);
+}
+
+void KeyboardInput::FocusLost() {
+  held_ = false;
+  awaiting_ = Awaiting::kNothing;
+}
+
+void KeyboardInput::RepeatHeldKey(uint16_t modifiers, uint64_t nowMicros) {
+  if (!held_ || nowMicros < nextRepeatMicros_) return;
+  if (heldByPosition_) {
+    KeyStroke stroke;
+    if (StrokeForSdlKey(heldScancode_, modifiers, stroke)) {
+      uint16_t code = BiosKeyCode(stroke);
+      if (code != 0) machine::PushKey(code);
+    }
+  } else {
+    PushAll(heldCodes_);
+  }
+  // A program that stopped polling for a while gets one repeat, not a burst.
+  nextRepeatMicros_ = std::max(nextRepeatMicros_ + kRepeatPeriodMicros, nowMicros);
+}
+
+void KeyboardInput::PushByPosition(const SDL_Keysym& keysym, uint64_t nowMicros) {
+  held_ = false;
+  KeyStroke stroke;
+  if (!StrokeForSdlKey(keysym.scancode, keysym.mod, stroke)) return;
+  uint16_t code = BiosKeyCode(stroke);
+  if (code == 0) return;
+  machine::PushKey(code);
+  held_ = true;
+  heldByPosition_ = true;
+  heldScancode_ = keysym.scancode;
+  nextRepeatMicros_ = nowMicros + kRepeatDelayMicros;
+}
+
+void KeyboardInput::Hold(SDL_Scancode scancode, std::vector<uint16_t> codes, uint64_t nowMicros) {
+  held_ = !codes.empty();
+  heldByPosition_ = false;
+  heldScancode_ = scancode;
+  heldCodes_ = std::move(codes);
+  nextRepeatMicros_ = nowMicros + kRepeatDelayMicros;
+}
+
+// A key pressed with right Alt that made no text of its own is Alt with that key.
+void KeyboardInput::ResolveAltGr(uint64_t nowMicros) {
+  if (awaiting_ != Awaiting::kAltGrText) return;
+  awaiting_ = Awaiting::kNothing;
+  PushByPosition(pressed_, nowMicros);
+}
 
 bool StrokeForSdlKey(SDL_Scancode scancode, uint16_t modifiers, KeyStroke& stroke) {
   stroke = KeyStroke{};

@@ -4,9 +4,16 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <string>
 #include <vector>
 
 #include "frontend/display.h"
+#include "frontend/headless/png.h"
+#include "frontend/headless/wav.h"
+#include "frontend/sdl/captures.h"
+#include "frontend/sdl/icon.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/speaker.h"
 #include "frontend/viewport.h"
@@ -30,15 +37,10 @@ constexpr int kDefaultRefreshHz = 60;
 constexpr uint32_t kIdleSleepMs = 5;
 // The longest a wait sleeps between checks of its end (a running command's output).
 constexpr uint32_t kWaitSliceMs = 5;
-// The PC keyboard's power-on typematic setting: 500 ms delay, 10.9 repeats a second.
-constexpr uint64_t kRepeatDelayMicros = 500000;
-constexpr uint64_t kRepeatPeriodMicros = 91743;
-
-struct HeldKey {
-  bool held = false;
-  SDL_Scancode scancode = SDL_SCANCODE_UNKNOWN;
-  uint64_t nextRepeatMicros = 0;
-};
+constexpr const char* kTitle = "ZEPA";
+constexpr const char* kRecordingTitle = "ZEPA - recording";
+// How long the title says where a screenshot or recording went.
+constexpr uint64_t kTitleMessageMs = 4000;
 
 class SdlWindow final : public machine::FrontEnd {
  public:
@@ -51,6 +53,7 @@ class SdlWindow final : public machine::FrontEnd {
     refreshMicros_ = 1000000 / hz;
   }
   ~SdlWindow() override {
+    if (recording_) StopRecording();
     speaker_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     SDL_DestroyRenderer(renderer_);
@@ -61,9 +64,7 @@ class SdlWindow final : public machine::FrontEnd {
   void Pump() override {
     machine::EndIfSignalled();
     if (!HandlePendingEvents()) SleepForEvent(kIdleSleepMs);
-    RepeatHeldKey();
-    FollowSound();
-    PresentIfChanged();
+    KeepUp();
   }
 
   void Wait(const machine::WaitRequest& request) override {
@@ -78,21 +79,11 @@ class SdlWindow final : public machine::FrontEnd {
         uint64_t remainingMs = (request.untilMicros - now + 999) / 1000;
         SleepForEvent(static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs)));
       }
-      RepeatHeldKey();
-      FollowSound();
-      PresentIfChanged();
+      KeepUp();
     }
   }
 
  private:
-  // The timer's interrupts due by now (background music), then what the speaker played.
-  void FollowSound() {
-    machine::RunTimerInterrupts();
-    speakerChanges_.clear();
-    machine::TakeSpeakerChanges(speakerChanges_);
-    speaker_->Follow(speakerChanges_, machine::NowMicros());
-  }
-
   bool HandlePendingEvents() {
     SDL_Event event;
     bool any = false;
@@ -101,6 +92,17 @@ class SdlWindow final : public machine::FrontEnd {
       any = true;
     }
     return any;
+  }
+
+  // What every pass does after the events: key repeat, sound, the title, the picture.
+  void KeepUp() {
+    RepeatHeldKey();
+    FollowSound();
+    if (titleMessage_ && SDL_GetTicks64() >= titleMessageEndMs_) {
+      SDL_SetWindowTitle(window_, recording_ ? kRecordingTitle : kTitle);
+      titleMessage_ = false;
+    }
+    PresentIfChanged();
   }
 
   void SleepForEvent(uint32_t milliseconds) {
@@ -113,10 +115,13 @@ class SdlWindow final : public machine::FrontEnd {
       case SDL_QUIT:
         throw machine::Halt{0};
       case SDL_KEYDOWN:
-        if (!event.key.repeat) KeyDown(event.key.keysym);
+        KeyDown(event.key.keysym, event.key.repeat);
         break;
       case SDL_KEYUP:
-        if (held_.held && event.key.keysym.scancode == held_.scancode) held_.held = false;
+        keyboard_.KeyUp(event.key.keysym.scancode, machine::NowMicros());
+        break;
+      case SDL_TEXTINPUT:
+        keyboard_.TextInput(event.text.text, machine::NowMicros());
         break;
       case SDL_MOUSEMOTION:
         ReportMouse(event.motion.x, event.motion.y);
@@ -132,41 +137,90 @@ class SdlWindow final : public machine::FrontEnd {
           needsPresent_ = true;
         }
         // A key let go in another window sends no release here: stop its repeat now.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) held_.held = false;
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard_.FocusLost();
         break;
       default:
         break;
     }
   }
 
-  void KeyDown(const SDL_Keysym& keysym) {
+  // Alt+Enter, Ctrl+F5 and Ctrl+F6 belong to the window; every other key to the machine.
+  void KeyDown(const SDL_Keysym& keysym, bool repeat) {
     bool enter = keysym.scancode == SDL_SCANCODE_RETURN || keysym.scancode == SDL_SCANCODE_KP_ENTER;
     if (enter && (keysym.mod & KMOD_ALT)) {
-      ToggleFullscreen();
+      if (!repeat) ToggleFullscreen();
       return;
     }
-    // As on a PC, the key pressed last is the one that repeats.
-    held_.held = PushKeyFor(keysym.scancode, keysym.mod);
-    held_.scancode = keysym.scancode;
-    held_.nextRepeatMicros = machine::NowMicros() + kRepeatDelayMicros;
-  }
-
-  static bool PushKeyFor(SDL_Scancode scancode, uint16_t modifiers) {
-    KeyStroke stroke;
-    if (!StrokeForSdlKey(scancode, modifiers, stroke)) return false;
-    uint16_t code = BiosKeyCode(stroke);
-    if (code == 0) return false;
-    machine::PushKey(code);
-    return true;
+    if (keysym.scancode == SDL_SCANCODE_F5 && (keysym.mod & KMOD_CTRL)) {
+      if (!repeat) SaveScreenshot();
+      return;
+    }
+    if (keysym.scancode == SDL_SCANCODE_F6 && (keysym.mod & KMOD_CTRL)) {
+      if (repeat) return;
+      if (recording_) {
+        StopRecording();
+      } else {
+        StartRecording();
+      }
+      return;
+    }
+    keyboard_.KeyDown(keysym, repeat, machine::NowMicros());
   }
 
   void RepeatHeldKey() {
-    if (!held_.held) return;
-    uint64_t now = machine::NowMicros();
-    if (now < held_.nextRepeatMicros) return;
-    PushKeyFor(held_.scancode, static_cast<uint16_t>(SDL_GetModState()));
-    // A program that stopped polling for a while gets one repeat, not a burst.
-    held_.nextRepeatMicros = std::max(held_.nextRepeatMicros + kRepeatPeriodMicros, now);
+    keyboard_.RepeatHeldKey(static_cast<uint16_t>(SDL_GetModState()), machine::NowMicros());
+  }
+
+  // The same picture as the headless machine's "shot".
+  void SaveScreenshot() {
+    Picture shot;
+    RenderDisplay(machine::CurrentDisplay(), shot);
+    std::string path = NewCapture("png");
+    ShowInTitle(WritePng(path, shot) ? "screenshot " + path : "cannot write " + path);
+  }
+
+  static std::string NewCapture(const char* extension) {
+    std::string folder = CaptureFolder();
+    std::error_code ignored;
+    std::filesystem::create_directories(folder, ignored);
+    return NewCaptureName(folder, std::time(nullptr), extension);
+  }
+
+  // The speaker's sound from now on, as the headless machine's --wav records it.
+  void StartRecording() {
+    recordingPath_ = NewCapture("wav");
+    auto recording = std::make_unique<SpeakerRecording>();
+    if (!recording->Open(recordingPath_, machine::NowMicros())) {
+      ShowInTitle("cannot write " + recordingPath_);
+      return;
+    }
+    recording_ = std::move(recording);
+    recording_->Record({{machine::NowMicros(), machine::SpeakerHertz()}}, machine::NowMicros());
+    ShowInTitle("recording " + recordingPath_);
+  }
+
+  void StopRecording() {
+    FollowSound();
+    bool written = recording_->Close();
+    recording_.reset();
+    ShowInTitle((written ? "recorded " : "cannot write ") + recordingPath_);
+  }
+
+  // The timer's interrupts due by now (background music), then what the speaker played since
+  // the last pass, to the sound device and into the recording.
+  void FollowSound() {
+    machine::RunTimerInterrupts();
+    speakerChanges_.clear();
+    machine::TakeSpeakerChanges(speakerChanges_);
+    const uint64_t now = machine::NowMicros();
+    speaker_->Follow(speakerChanges_, now);
+    if (recording_) recording_->Record(speakerChanges_, now);
+  }
+
+  void ShowInTitle(const std::string& message) {
+    SDL_SetWindowTitle(window_, (std::string(kTitle) + " - " + message).c_str());
+    titleMessage_ = true;
+    titleMessageEndMs_ = SDL_GetTicks64() + kTitleMessageMs;
   }
 
   void SetButton(uint8_t sdlButton, bool down) {
@@ -182,7 +236,7 @@ class SdlWindow final : public machine::FrontEnd {
     CanvasSize(canvasWidth, canvasHeight);
     int windowWidth, windowHeight;
     SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    Viewport viewport = FitCanvas(canvasWidth, canvasHeight, windowWidth, windowHeight);
+    Viewport viewport = FitCanvas(canvasWidth, ShownHeight(canvasWidth), windowWidth, windowHeight);
     int x, y;
     WindowToCanvas(viewport, canvasWidth, canvasHeight, windowX, windowY, x, y);
     machine::MouseReport(static_cast<int16_t>(x), static_cast<int16_t>(y), buttons_);
@@ -211,19 +265,26 @@ class SdlWindow final : public machine::FrontEnd {
     needsPresent_ = false;
   }
 
+  // The display's picture at 4:3, scaled into the window.
   void Present() {
     RenderDisplay(machine::CurrentDisplay(), picture_);
-    if (!texture_ || textureWidth_ != picture_.width || textureHeight_ != picture_.height) {
+    const Picture* shown = &picture_;
+    uint16_t shownHeight = static_cast<uint16_t>(ShownHeight(picture_.width));
+    if (shownHeight != picture_.height) {
+      StretchRows(picture_, shownHeight, stretched_);
+      shown = &stretched_;
+    }
+    if (!texture_ || textureWidth_ != shown->width || textureHeight_ != shown->height) {
       if (texture_) SDL_DestroyTexture(texture_);
       texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                   picture_.width, picture_.height);
-      textureWidth_ = picture_.width;
-      textureHeight_ = picture_.height;
+                                   shown->width, shown->height);
+      textureWidth_ = shown->width;
+      textureHeight_ = shown->height;
     }
-    SDL_UpdateTexture(texture_, nullptr, picture_.rgb.data(), picture_.width * 3);
+    SDL_UpdateTexture(texture_, nullptr, shown->rgb.data(), shown->width * 3);
     int outputWidth, outputHeight;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    Viewport viewport = FitCanvas(picture_.width, picture_.height, outputWidth, outputHeight);
+    Viewport viewport = FitCanvas(shown->width, shown->height, outputWidth, outputHeight);
     SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -237,15 +298,30 @@ class SdlWindow final : public machine::FrontEnd {
   int textureWidth_ = 0;
   int textureHeight_ = 0;
   Picture picture_;
+  Picture stretched_;  // picture_ at 4:3, when its shape is another
+  bool titleMessage_ = false;
+  uint64_t titleMessageEndMs_ = 0;
+  std::unique_ptr<SpeakerRecording> recording_;  // Ctrl+F6 is recording
+  std::string recordingPath_;
   uint64_t refreshMicros_ = 0;
   uint64_t lastPresentMicros_ = 0;
   bool presented_ = false;
   bool needsPresent_ = true;
-  HeldKey held_;
+  KeyboardInput keyboard_;
   uint16_t buttons_ = 0;
   std::unique_ptr<SpeakerSound> speaker_ = std::make_unique<SpeakerSound>();
-  std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine, for speaker_
+  std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine each pass
 };
+
+void SetWindowIcon(SDL_Window* window) {
+  IconImage icon = WindowIcon();
+  SDL_Surface* surface =
+      SDL_CreateRGBSurfaceFrom(const_cast<uint32_t*>(icon.argb), icon.width, icon.height, 32,
+                               icon.width * 4, 0x00FF0000, 0x0000FF00, 0x000000FF, 0xFF000000);
+  if (!surface) return;
+  SDL_SetWindowIcon(window, surface);
+  SDL_FreeSurface(surface);
+}
 
 int DefaultScale() {
   SDL_Rect bounds;
@@ -283,9 +359,10 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
     return nullptr;
   }
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
-  int scale = options.scale > 0 ? options.scale : DefaultScale();
+  // A scale larger than the screen allows would open a window partly off it.
+  int scale = options.scale > 0 ? std::min(options.scale, DefaultScale()) : DefaultScale();
   uint32_t flags = SDL_WINDOW_RESIZABLE | (options.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
-  SDL_Window* window = SDL_CreateWindow("ZEPA", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+  SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kDesktopWidth * scale, kDesktopHeight * scale, flags);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
   if (!renderer) {
@@ -294,9 +371,10 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
     SDL_Quit();
     return nullptr;
   }
-  // The system draws its own pointer, and takes keys by position rather than as text.
+  SetWindowIcon(window);
+  // The system draws its own pointer; typed characters come as text, in the host's layout.
   SDL_ShowCursor(SDL_DISABLE);
-  SDL_StopTextInput();
+  SDL_StartTextInput();
   return std::make_unique<SdlWindow>(window, renderer);
 }
 

@@ -1,6 +1,10 @@
-// The machine in an SDL window titled "ZEPA": the display scaled by a whole factor, the PC
-// keyboard and mouse, presentation only when the display changed. Closing the window ends the
-// program with status 0; Alt+Enter toggles full screen.
+// The machine in an SDL window titled "ZEPA" with the ZEPA logo as its icon: the display shown
+// at 4:3 and scaled by the largest whole factor that fits the window, centred (in full screen
+// too); the PC keyboard and mouse; presentation only when the display changed. Closing the
+// window ends the program with status 0; Alt+Enter toggles full screen; Ctrl+F5 saves a PNG of
+// what the machine shows (the headless "shot") in the capture folder, Ctrl+F6 starts and stops
+// a WAV recording of the speaker there (the headless --wav's), and the title says where for a
+// few seconds ("ZEPA - recording" while it records).
 #pragma once
 
 #include <memory>
@@ -11,7 +15,7 @@
 namespace frontend {
 
 struct WindowOptions {
-  int scale = 0;  // 0: the largest whole scale at which 640 × 480 fits the screen
+  int scale = 0;  // 0, or larger than fits: the largest whole scale at which 640 × 480 fits
   bool fullscreen = false;
 };
 

@@ -19,6 +19,7 @@ struct BadCase {
 };
 
 TEST(CommandLine, RefusesBadCommandLinesWithStatus2) {
+  const std::string script = WriteTempFile("fine_script.txt", "wait 1\n");
   const BadCase cases[] = {
       {{"--bogus", "modes"}, "unknown option \"--bogus\""},
       {{"-x", "modes"}, "unknown option \"-x\""},
@@ -39,9 +40,14 @@ TEST(CommandLine, RefusesBadCommandLinesWithStatus2) {
       {{"--dir", "/nonexistent-zepa-folder", "modes"}, "\"/nonexistent-zepa-folder\""},
       {{"--input", "script.txt", "modes"}, "--input and --wav need --headless"},
       {{"--wav", "out.wav", "modes"}, "--input and --wav need --headless"},
-      {{"--headless", "--wav", "/nonexistent-zepa-folder/a.wav", "modes"}, "cannot write"},
-      {{"--headless", "--scale", "2", "modes"}, "--scale and --fullscreen need the window"},
-      {{"--headless", "--fullscreen", "modes"}, "--scale and --fullscreen need the window"},
+      {{"--headless", "modes"}, "--headless needs --input FILE"},
+      {{"--headless"}, "--headless needs --input FILE"},
+      {{"--headless", "--input", script, "--wav", "/nonexistent-zepa-folder/a.wav", "modes"},
+       "cannot write"},
+      {{"--headless", "--input", script, "--scale", "2", "modes"},
+       "--scale and --fullscreen need the window"},
+      {{"--headless", "--input", script, "--fullscreen", "modes"},
+       "--scale and --fullscreen need the window"},
       {{"--headless", "--input", "/nonexistent-zepa-script", "modes"}, "cannot read"},
       {{"--headless", "--input", "/", "modes"}, "input script \"/\" is a directory"},
       {{"--headless", "--input", "/dev/zero", "modes"}, "input script \"/dev/zero\" is a device"},
@@ -151,7 +157,9 @@ TEST(CommandLine, HelpListsOptionsTheProgramTakes) {
     for (const auto& [placeholder, value] : samples) {
       if (line.find("  " + option + " " + placeholder) == 0) arguments.push_back(value);
     }
-    if (option == "--input" || option == "--wav") arguments.insert(arguments.begin(), "--headless");
+    if (option == "--headless" || option == "--input" || option == "--wav") {
+      arguments.insert(arguments.begin(), {"--headless", "--input", script});
+    }
     arguments.push_back("--help");
     ZepaRun run = RunZepa(arguments);
     EXPECT_EQ(run.status, 0) << line << ": " << run.err;
@@ -161,7 +169,7 @@ TEST(CommandLine, HelpListsOptionsTheProgramTakes) {
 }
 
 TEST(CommandLine, ModesListsTheConfiguredCard) {
-  ZepaRun run = RunZepa({"--headless", "--modes", "111:640x480x16:565,101:640x480x8,500:320x200x8",
+  ZepaRun run = RunZepa({"--modes", "111:640x480x16:565,101:640x480x8,500:320x200x8",
                          "--granularity", "4", "--dir", "/tmp", "modes"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "640x480 8 Bits (101h)\n640x480 16 Bits (111h)\n");
@@ -183,13 +191,15 @@ TEST(CommandLine, DesktopWithoutVesaReportsWaitsAndFails) {
   EXPECT_EQ(keyed.status, 1) << keyed.err;
   EXPECT_NE(keyed.out.find("VESA not supported"), std::string::npos) << keyed.out;
 
-  ZepaRun unkeyed = RunZepa({"--headless", "--no-vbe"});
+  ZepaRun unkeyed =
+      RunZepa({"--headless", "--no-vbe", "--input", WriteTempFile("nothing.txt", "")});
   EXPECT_EQ(unkeyed.status, 124);
   EXPECT_NE(unkeyed.out.find("VESA not supported"), std::string::npos) << unkeyed.out;
 }
 
 TEST(CommandLine, DesktopWithoutA640x480x16ModeFails) {
-  ZepaRun run = RunZepa({"--headless", "--modes", "101:640x480x8,110:640x480x15"});
+  ZepaRun run = RunZepa({"--headless", "--modes", "101:640x480x8,110:640x480x15", "--input",
+                         WriteTempFile("nothing.txt", "")});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.out.find("VESA: Mode not found"), std::string::npos) << run.out;
 }

@@ -35,10 +35,16 @@ std::string WriteTempFile(const std::string& name, const std::string& content) {
   return path;
 }
 
-ZepaRun RunZepa(const std::vector<std::string>& arguments) {
+ZepaRun RunZepa(const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment) {
+  return RunZepaProgram(ZEPA_BINARY, arguments, environment);
+}
+
+ZepaRun RunZepaProgram(const std::string& path, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment) {
   std::string outPath = ProcessFolder() + "stdout", errPath = ProcessFolder() + "stderr";
   std::vector<char*> argv;
-  std::string program = ZEPA_BINARY;
+  std::string program = path;
   argv.push_back(program.data());
   std::vector<std::string> words = arguments;
   for (std::string& word : words) argv.push_back(word.data());
@@ -46,6 +52,16 @@ ZepaRun RunZepa(const std::vector<std::string>& arguments) {
   ZepaRun run;
   pid_t child = fork();
   if (child == 0) {
+    setenv("XDG_DATA_HOME", (ProcessFolder() + "data").c_str(), 1);
+    for (const std::string& entry : environment) {
+      const size_t equals = entry.find('=');
+      const std::string name = entry.substr(0, equals), value = entry.substr(equals + 1);
+      if (value.empty()) {
+        unsetenv(name.c_str());
+      } else {
+        setenv(name.c_str(), value.c_str(), 1);
+      }
+    }
     int out = open(outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int err = open(errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     int none = open("/dev/null", O_RDONLY);

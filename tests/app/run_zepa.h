@@ -12,7 +12,15 @@ struct ZepaRun {
   std::string err;
 };
 
-ZepaRun RunZepa(const std::vector<std::string>& arguments);
+// The program runs with the test's environment, except that its user desktop folder is made
+// in the test process's own temporary folder, and with the NAME=VALUE entries of environment
+// (NAME= alone takes NAME out).
+ZepaRun RunZepa(const std::vector<std::string>& arguments,
+                const std::vector<std::string>& environment = {});
+
+// The same with another zepa program, such as an installed one.
+ZepaRun RunZepaProgram(const std::string& program, const std::vector<std::string>& arguments,
+                       const std::vector<std::string>& environment = {});
 
 // A file in the test's temporary folder with this content; returns its path.
 std::string WriteTempFile(const std::string& name, const std::string& content);

@@ -10,6 +10,7 @@
 
 #include "app/desktop_support.h"
 #include "app/run_zepa.h"
+#include "import/gif_fixtures.h"
 #include "support/files.h"
 #include "support/picture.h"
 
@@ -32,10 +33,49 @@ std::string ThreeByTwo() {
   return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }
 
+// A 3 × 2 GIF of red, green and blue on a logical screen of its size.
+const std::vector<uint32_t> kColours = {0x000000, 0xFF0000, 0x00FF00, 0x0000FF};
+const std::vector<uint8_t> kIndices = {1, 2, 3, 3, 2, 1};
+
+std::string AsText(const std::vector<uint8_t>& bytes) {
+  return std::string(bytes.begin(), bytes.end());
+}
+
+std::string ThreeByTwoGif() {
+  using namespace import_test;
+  return AsText(
+      GifFile(3, 2, kColours, 0,
+              {ImageBlock({.width = 3, .height = 2, .minimumCodeSize = 2, .indices = kIndices}),
+               {kTrailer}}));
+}
+
+// The same indices as a one-plane PCX, 4 bytes a line (a padding index 0), with the colours at
+// the start of its palette.
+std::string ThreeByTwoPcx() {
+  std::vector<uint8_t> file(128, 0);
+  file[0] = 0x0A;
+  file[3] = 8;
+  file[10] = 1;  // y maximum
+  file[65] = 1;
+  file[66] = 4;  // bytes per line
+  for (const uint8_t byte : {1, 2, 3, 0, 3, 2, 1, 0}) file.push_back(byte);
+  file.push_back(0x0C);
+  std::vector<uint8_t> palette(768, 0);
+  for (size_t i = 0; i < kColours.size(); ++i) {
+    palette[3 * i] = static_cast<uint8_t>(kColours[i] >> 16);
+    palette[3 * i + 1] = static_cast<uint8_t>(kColours[i] >> 8);
+    palette[3 * i + 2] = static_cast<uint8_t>(kColours[i]);
+  }
+  file.insert(file.end(), palette.begin(), palette.end());
+  return AsText(file);
+}
+
 class View : public ::testing::Test {
  protected:
   void SetUp() override {
     std::ofstream(folder_.Path("pic.bmp"), std::ios::binary) << ThreeByTwo();
+    std::ofstream(folder_.Path("pic.GIF"), std::ios::binary) << ThreeByTwoGif();
+    std::ofstream(folder_.Path("pic.Pcx"), std::ios::binary) << ThreeByTwoPcx();
   }
 
   // zepa --headless --dir folder --input script view words...; the script is the lines given.
@@ -94,9 +134,119 @@ TEST_F(View, DrawsThePictureAtItsPlaceOnBlackAndEndsAfterAKey) {
 
 TEST_F(View, WaitsForAKey) { EXPECT_EQ(RunView("wait 500\n", {"pic.bmp"}).status, 124); }
 
-TEST_F(View, UnknownTypeEndsWithStatus1AndCreatesNothing) {
-  EXPECT_EQ(RunView("key a\n", {"missing.bmp"}).status, 1);
-  EXPECT_FALSE(fs::exists(folder_.Path("missing.bmp")));
+TEST_F(View, UnknownTypeEndsWithStatus1AndSaysSo) {
+  std::ofstream(folder_.Path("bad.bmp")) << "not a bitmap";
+  const ZepaRun run = RunView("key a\n", {"bad.bmp"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "zepa: Unknown type.\n");
+}
+
+// Checked before any mode is set or window opened: here no window could open at all, so a
+// readable file ends with the window's failure instead.
+TEST_F(View, AFileThatCannotBeReadEndsWithStatus1BeforeAnythingIsShown) {
+  fs::create_directories(folder_.Path("folder.gif"));
+  const char* display = std::getenv("DISPLAY");
+  const std::string saved = display ? display : "";
+  unsetenv("DISPLAY");
+  unsetenv("WAYLAND_DISPLAY");
+  setenv("SDL_VIDEODRIVER", "x11", 1);
+  for (const auto& [words, message] :
+       {std::pair{std::vector<std::string>{"missing.gif"},
+                  "missing.gif: No such file or directory"},
+        std::pair{std::vector<std::string>{"--animate", "folder.gif", "1", "2"},
+                  "folder.gif: Is a directory"},
+        std::pair{std::vector<std::string>{"pic.pcx"}, ""},
+        std::pair{std::vector<std::string>{"photo"}, "photo.bmp: No such file or directory"}}) {
+    std::vector<std::string> arguments = {"--dir", folder_.path(), "view"};
+    arguments.insert(arguments.end(), words.begin(), words.end());
+    const ZepaRun run = RunZepa(arguments);
+    EXPECT_EQ(run.status, 1) << words[0];
+    if (*message) {
+      EXPECT_EQ(run.err, "zepa: " + std::string(message) + "\n");
+    } else {
+      EXPECT_NE(run.err.find("window"), std::string::npos) << run.err;  // the check passed
+    }
+    EXPECT_FALSE(fs::exists(folder_.Path("missing.gif")));
+  }
+  unsetenv("SDL_VIDEODRIVER");
+  if (display) setenv("DISPLAY", saved.c_str(), 1);
+}
+
+// ----- GIF and PCX in every depth
+
+struct DepthCase {
+  const char* bits;
+  const char* file;
+  int full;  // what a channel of 255 shows
+};
+
+class ViewDepths : public View, public ::testing::WithParamInterface<DepthCase> {};
+
+TEST_P(ViewDepths, ShowTheImageInItsColours) {
+  const std::string scriptPath = folder_.Path("script.txt");
+  std::ofstream(scriptPath) << "wait 20\nshot " << ShotPath() << "\nkey a\n";
+  const ZepaRun run = RunZepa({"--headless", "--dir", folder_.path(), "--input", scriptPath,
+                               "--bpp", GetParam().bits, "view", GetParam().file, "4", "5"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const zepa_test::Shot shot = ReadShot(ShotPath());
+  int wrong = 0;
+  for (int sy = 0; sy < 480; ++sy)
+    for (int sx = 0; sx < 640; ++sx) {
+      const int c = sx - 4, r = sy - 5;
+      uint32_t colour = 0;
+      if (c >= 0 && c < 3 && r >= 0 && r < 2) colour = kColours[kIndices[r * 3 + c]];
+      for (int k = 0; k < 3; ++k) {
+        const int channel = (colour >> (16 - 8 * k) & 255) ? GetParam().full : 0;
+        if (shot.picture.rgb[(sy * 640 + sx) * 3 + k] != channel) ++wrong;
+      }
+    }
+  EXPECT_EQ(wrong, 0);
+}
+
+// In the 8-bit format the GIF's DAC values are 255 / 4 = 63, widened to 255; the PCX's are
+// INT(255 / 4.05) = 62, widened to 62 << 2 | 62 >> 4 = 251.
+INSTANTIATE_TEST_SUITE_P(
+    All, ViewDepths,
+    ::testing::Values(DepthCase{"8", "pic.GIF", 255}, DepthCase{"15", "pic.gif", 255},
+                      DepthCase{"16", "pic.gif", 255}, DepthCase{"24", "pic.gif", 255},
+                      DepthCase{"32", "pic.gif", 255}, DepthCase{"8", "pic.pcx", 251},
+                      DepthCase{"15", "pic.PCX", 255}, DepthCase{"16", "pic.pcx", 255},
+                      DepthCase{"24", "pic.pcx", 255}, DepthCase{"32", "pic.pcx", 255}));
+
+// Red on all four pixels for 300 ms, then green over the right half for 100 ms (a delay of 0
+// counts as 10), then blue there for 500 ms, then red again: the file starts over.
+TEST_F(View, AnimatePlaysTheImagesWithTheirDelaysUntilAKey) {
+  using namespace import_test;
+  const auto image = [](uint16_t left, uint8_t index) {
+    return ImageBlock({.left = left,
+                       .width = static_cast<uint16_t>(left == 0 ? 4 : 2),
+                       .height = 1,
+                       .minimumCodeSize = 2,
+                       .indices = std::vector<uint8_t>(left == 0 ? 4 : 2, index)});
+  };
+  std::ofstream(folder_.Path("anim.gif"), std::ios::binary) << AsText(GifFile(4, 1, kColours, 0,
+                                                                              {GraphicControl(30),
+                                                                               image(0, 1),
+                                                                               GraphicControl(0),
+                                                                               image(2, 2),
+                                                                               GraphicControl(50),
+                                                                               image(2, 3),
+                                                                               {kTrailer}}));
+  std::string script;
+  for (const auto& [wait, name] : {std::pair{150, "a"}, {200, "b"}, {250, "c"}, {400, "d"}})
+    script += "wait " + std::to_string(wait) + "\nshot " + folder_.Path(name) + ".png\n";
+  const ZepaRun run = RunView(script + "key a\nwait 20\n", {"--animate", "anim.gif"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const uint16_t red = Pack565(255, 0, 0), green = Pack565(0, 255, 0), blue = Pack565(0, 0, 255);
+  for (const auto& [name, pixels] : {std::pair{"a", std::vector<uint16_t>{red, red, red, red}},
+                                     {"b", std::vector<uint16_t>{red, red, green, green}},
+                                     {"c", std::vector<uint16_t>{red, red, blue, blue}},
+                                     {"d", std::vector<uint16_t>{red, red, red, red}}}) {
+    const Shot shot = ReadShot(folder_.Path(name) + ".png");
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(shot.At(x, 0), pixels[static_cast<size_t>(x)]) << name << x;
+    EXPECT_EQ(shot.At(4, 0), kBlack);
+  }
 }
 
 TEST_F(View, RefusesABadPosition) {

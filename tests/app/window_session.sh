@@ -3,10 +3,16 @@
 # steps of "before.sh") and, once the test has seen the window's picture (the file "seen"), a
 # real key press (then the steps of "after.sh").
 #
-#   window_session.sh WORK X Y KEY PROGRAM ARGUMENTS...
+#   window_session.sh WORK X Y KEY WM PROGRAM ARGUMENTS...
+#
+# WM is a window manager to run first ("none": none), for sessions that need one (full screen).
 set -u
-work=$1 x=$2 y=$3 key=$4
-shift 4
+work=$1 x=$2 y=$3 key=$4 wm=$5
+shift 5
+if [ "$wm" != none ]; then
+  "$wm" >"$work/wm.log" 2>&1 &
+  sleep 1
+fi
 # Under AddressSanitizer the libraries SDL loads for the X11 window (D-Bus for input methods,
 # modules unloaded by SDL_Quit) leave allocations at exit; leaks are checked by the headless
 # runs, which run the same code without SDL.

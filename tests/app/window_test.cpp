@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <thread>
@@ -15,6 +16,7 @@
 #include "app/run_zepa.h"
 #include "frontend/display.h"
 #include "frontend/viewport.h"
+#include "import/gif_fixtures.h"
 #include "support/bytes.h"
 #include "support/files.h"
 #include "support/picture.h"
@@ -33,6 +35,45 @@ bool HasTool(const std::string& name) {
 }
 
 using test_support::PutLittleEndian;
+
+// Index (x + 2y) mod 192 of a ramp of colours, as an interlaced GIF and a one-plane PCX, whose
+// bytes are all below C0h and so stand for themselves.
+uint8_t RampIndex(int x, int y) { return static_cast<uint8_t>((x + 2 * y) % 192); }
+
+std::vector<uint32_t> RampColours() {
+  std::vector<uint32_t> colours;
+  for (uint32_t i = 0; i < 256; ++i) colours.push_back(i << 16 | (255 - i) << 8 | (i * 3 & 255));
+  return colours;
+}
+
+std::string RampGif(int width, int height) {
+  using namespace import_test;
+  std::vector<uint8_t> indices;  // interlaced: the rows in the order of the four passes
+  for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+    for (int y = start; y < height; y += step)
+      for (int x = 0; x < width; ++x) indices.push_back(RampIndex(x, y));
+  const auto w = static_cast<uint16_t>(width), h = static_cast<uint16_t>(height);
+  const Bytes file = GifFile(
+      w, h, RampColours(), 0,
+      {ImageBlock({.width = w, .height = h, .interlaced = true, .indices = indices}), {kTrailer}});
+  return std::string(file.begin(), file.end());
+}
+
+std::string RampPcx(int width, int height) {
+  std::string pcx(128, '\0');
+  pcx[0] = 0x0A;
+  pcx[3] = 8;
+  pcx[10] = static_cast<char>(height - 1);
+  pcx[65] = 1;
+  pcx[66] = static_cast<char>(width);
+  for (int y = 0; y < height; ++y)
+    for (int x = 0; x < width; ++x) pcx += static_cast<char>(RampIndex(x, y));
+  pcx += '\x0C';
+  for (const uint32_t c : RampColours()) {
+    for (const int shift : {16, 8, 0}) pcx += static_cast<char>(c >> shift & 255);
+  }
+  return pcx;
+}
 
 // A 24-bit bottom-up BMP of width × height with a colour ramp in every channel.
 std::string RampBmp(int width, int height) {
@@ -96,15 +137,46 @@ bool ReadXwdRegion(const std::string& path, int x, int y, int width, int height,
   return true;
 }
 
-bool WindowGeometry(const std::string& path, int& x, int& y) {
+// The window's place and size as xdotool reported them at its start.
+struct Geometry {
+  int x = 0, y = 0, width = 0, height = 0;
+};
+
+bool WindowGeometry(const std::string& path, Geometry& geometry) {
   std::ifstream file(path);
   std::string line;
-  bool haveX = false, haveY = false;
+  int found = 0;
+  const std::pair<const char*, int Geometry::*> fields[] = {{"X=", &Geometry::x},
+                                                            {"Y=", &Geometry::y},
+                                                            {"WIDTH=", &Geometry::width},
+                                                            {"HEIGHT=", &Geometry::height}};
   while (std::getline(file, line)) {
-    if (line.rfind("X=", 0) == 0) haveX = (x = std::atoi(line.c_str() + 2), true);
-    if (line.rfind("Y=", 0) == 0) haveY = (y = std::atoi(line.c_str() + 2), true);
+    for (const auto& [name, field] : fields) {
+      if (line.rfind(name, 0) == 0) {
+        geometry.*field = std::atoi(line.c_str() + std::strlen(name));
+        ++found;
+      }
+    }
   }
-  return haveX && haveY;
+  return found == 4;
+}
+
+// What the window shows for a picture of the machine: the picture at 4:3 (window row y shows
+// picture row y * height / shown height, so the 400-line text screen shows every fifth row
+// twice), each pixel as a scale × scale block.
+frontend::Picture ShownAt(const frontend::Picture& picture, int scale) {
+  frontend::Picture shown;
+  shown.width = static_cast<uint16_t>(picture.width * scale);
+  int shownHeight = picture.width * 3 / 4;
+  shown.height = static_cast<uint16_t>(shownHeight * scale);
+  for (int y = 0; y < shown.height; ++y) {
+    int row = y / scale * picture.height / shownHeight;
+    for (int x = 0; x < shown.width; ++x) {
+      const uint8_t* p = &picture.rgb[(static_cast<size_t>(row) * picture.width + x / scale) * 3];
+      shown.rgb.insert(shown.rgb.end(), p, p + 3);
+    }
+  }
+  return shown;
 }
 
 // A window session and the headless run it must match: the same zepa arguments, the pointer
@@ -118,24 +190,38 @@ struct Session {
   // Input between the pointer move and the picture, and after the key: script lines for the
   // headless run, and the same as shell lines of xdotool calls for the window ($window).
   std::string scriptBefore = "", windowBefore = "", scriptAfter = "", windowAfter = "";
+  // Arguments for the window alone, after --scale 1.
+  std::vector<std::string> windowArguments = {};
+  // The window's scale at its start; the picture's scale and place in the window when it is
+  // compared (windowBefore may resize the window).
+  int startScale = 1, scale = 1, offsetX = 0, offsetY = 0;
+  // The window's size once windowBefore is done (which then writes the geometry anew); 0: 640 ×
+  // 480 at the start scale. A session that needs a window manager runs openbox.
+  int windowWidth = 0, windowHeight = 0;
+  bool windowManager = false;
+  // What the session checks once it has ended, given its work folder and the headless shot.
+  void (*check)(const std::string& work, const frontend::Picture& shot) = nullptr;
 };
 
 pid_t StartWindowSession(const std::string& work, const Session& session) {
   std::vector<std::string> words = {"xvfb-run",
                                     "-a",
                                     "-s",
-                                    "-screen 0 800x600x24 -fbdir " + work,
+                                    "-screen 0 2000x1500x24 -fbdir " + work,
                                     "sh",
                                     std::string(ZEPA_SOURCE_DIR) + "/tests/app/window_session.sh",
                                     work,
-                                    std::to_string(kPointerX),
-                                    std::to_string(kPointerY),
+                                    std::to_string(kPointerX * session.startScale),
+                                    std::to_string(kPointerY * session.startScale),
                                     session.xdotoolKey,
+                                    session.windowManager ? "openbox" : "none",
+                                    "env",
+                                    "XDG_PICTURES_DIR=" + work + "/pictures",
                                     ZEPA_BINARY,
                                     "--scale",
-                                    "1",
-                                    "--dir",
-                                    work};
+                                    "1"};
+  words.insert(words.end(), session.windowArguments.begin(), session.windowArguments.end());
+  words.insert(words.end(), {"--dir", work});
   words.insert(words.end(), session.arguments.begin(), session.arguments.end());
   std::vector<char*> argv;
   for (std::string& word : words) argv.push_back(word.data());
@@ -150,20 +236,18 @@ pid_t StartWindowSession(const std::string& work, const Session& session) {
   return child;
 }
 
-// The window's frame buffer is read until it shows the headless picture or time runs out.
-void WaitForPicture(const std::string& work, const frontend::Picture& expected,
-                    frontend::Picture& shown) {
+// The window's frame buffer is read until it shows the expected picture or time runs out.
+void WaitForPicture(const std::string& work, const Session& session,
+                    const frontend::Picture& expected, frontend::Picture& shown) {
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
   while (std::chrono::steady_clock::now() < deadline) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    int x = 0, y = 0;
-    if (!std::filesystem::exists(work + "/moved") || !WindowGeometry(work + "/geometry", x, y)) {
+    Geometry window;
+    if (!std::filesystem::exists(work + "/moved") || !WindowGeometry(work + "/geometry", window)) {
       continue;
     }
-    // A text screen's picture sits centred in the window, which has the desktop's size.
-    frontend::Viewport view = frontend::FitCanvas(expected.width, expected.height, 640, 480);
-    if (ReadXwdRegion(work + "/Xvfb_screen0", x + view.x, y + view.y, expected.width,
-                      expected.height, shown) &&
+    if (ReadXwdRegion(work + "/Xvfb_screen0", window.x + session.offsetX,
+                      window.y + session.offsetY, expected.width, expected.height, shown) &&
         shown.rgb == expected.rgb) {
       return;
     }
@@ -177,6 +261,8 @@ void CheckSession(const Session& session) {
   std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
                         std::filesystem::copy_options::recursive);
   std::ofstream(work + "/ramp.bmp", std::ios::binary) << RampBmp(96, 64);
+  std::ofstream(work + "/ramp.gif", std::ios::binary) << RampGif(96, 64);
+  std::ofstream(work + "/ramp.pcx", std::ios::binary) << RampPcx(96, 64);
 
   std::string headlessShot = work + "/headless.png";
   std::string script = work + "/input.txt";
@@ -191,13 +277,14 @@ void CheckSession(const Session& session) {
                            session.arguments.end());
   ZepaRun headless = RunZepa(headlessArguments);
   ASSERT_EQ(headless.status, 0) << headless.err;
-  frontend::Picture expected;
-  ASSERT_TRUE(ReadPng(headlessShot, expected));
+  frontend::Picture shot;
+  ASSERT_TRUE(ReadPng(headlessShot, shot));
+  const frontend::Picture expected = ShownAt(shot, session.scale);
 
   pid_t child = StartWindowSession(work, session);
   ASSERT_GT(child, 0);
   frontend::Picture shown;
-  WaitForPicture(work, expected, shown);
+  WaitForPicture(work, session, expected, shown);
   std::ofstream(work + "/seen");
   int status = 0;
   waitpid(child, &status, 0);
@@ -206,12 +293,96 @@ void CheckSession(const Session& session) {
       << "the window against the headless shot " << headlessShot;
   EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n")
       << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
+  Geometry window;
+  EXPECT_TRUE(WindowGeometry(work + "/geometry", window));
+  EXPECT_EQ(window.width, session.windowWidth ? session.windowWidth : 640 * session.startScale);
+  EXPECT_EQ(window.height, session.windowHeight ? session.windowHeight : 480 * session.startScale);
+  if (session.check) session.check(work, shot);
+}
+
+// The files the window saved in the pictures folder.
+std::vector<std::string> Captures(const std::string& work) {
+  std::vector<std::string> files;
+  std::error_code missing;
+  for (const auto& file : std::filesystem::directory_iterator(work + "/pictures", missing)) {
+    files.push_back(file.path().string());
+  }
+  return files;
+}
+
+// Ctrl+F5 saved the machine's picture, the headless shot's, in the pictures folder, and the
+// title said where.
+void CheckScreenshot(const std::string& work, const frontend::Picture& shot) {
+  const std::vector<std::string> files = Captures(work);
+  ASSERT_EQ(files.size(), 1u);
+  const std::string name = std::filesystem::path(files[0]).filename().string();
+  EXPECT_EQ(name.rfind("zepa-", 0), 0u) << name;
+  EXPECT_EQ(name.substr(name.size() - 4), ".png") << name;
+  frontend::Picture saved;
+  ASSERT_TRUE(ReadPng(files[0], saved));
+  EXPECT_EQ(saved.width, shot.width);
+  EXPECT_EQ(saved.height, shot.height);
+  EXPECT_TRUE(saved.rgb == shot.rgb);
+  EXPECT_EQ(ReadWholeFile(work + "/title"), "ZEPA - screenshot " + files[0] + "\n");
+}
+
+// A click with the real pointer, for the window's sessions.
+const std::string kWindowClick =
+    "Click() { xdotool mousemove --window \"$window\" $1 $2 mousedown 1; sleep 0.2;"
+    " xdotool mouseup 1; sleep 0.3; }\n";
+
+// Text typed into the run dialog's field with the host's keyboard switched to another layout:
+// the field must show what the headless machine's "type" gives. Backspace, Cancel and Escape
+// end the shell.
+Session LayoutSession(const char* what, const char* layout, const std::string& text) {
+  return {what,
+          {"--clock", "2024-05-06 12:00:00"},
+          "BackSpace",
+          "backspace",
+          false,
+          "click 155 145\nwait 200\ntype " + text + "\n",
+          kWindowClick + "Click 155 145\nsetxkbmap " + layout + "\nxdotool type --delay 50 '" +
+              text + "'\n",
+          "click 245 275\nwait 200\nkey esc\n",
+          kWindowClick + "sleep 0.3\nClick 245 275\nxdotool key Escape\n"};
+}
+
+// Ctrl+F6 twice about a second apart recorded the silent desktop's speaker as a WAV file in
+// the pictures folder (every sample the same), and the title said where at the start and at
+// the end.
+void CheckRecording(const std::string& work, const frontend::Picture&) {
+  const std::vector<std::string> files = Captures(work);
+  ASSERT_EQ(files.size(), 1u);
+  const std::string wav = ReadWholeFile(files[0]);
+  ASSERT_GT(wav.size(), 44u);
+  EXPECT_EQ(wav.substr(0, 4), "RIFF");
+  EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+  EXPECT_EQ(wav.substr(36, 4), "data");
+  const size_t bytes = wav.size() - 44;
+  EXPECT_EQ(test_support::LittleEndian(wav, 40, 4), bytes);
+  const double seconds = static_cast<double>(bytes) / test_support::LittleEndian(wav, 28, 4);
+  EXPECT_GT(seconds, 0.5);
+  EXPECT_LT(seconds, 10.0);
+  EXPECT_EQ(wav.find_first_not_of(wav[44], 44), std::string::npos);
+  EXPECT_EQ(ReadWholeFile(work + "/title"),
+            "ZEPA - recording " + files[0] + "\n" + "ZEPA - recorded " + files[0] + "\n");
 }
 
 // The clock is fixed so that both show the same taskbar time and date remark.
 const Session kSessions[] = {
     {"desktop", {"--clock", "2024-05-06 12:00:00"}, "Escape", "esc", false},
     {"view", {"view", "ramp.bmp"}, "a", "a", true},
+    // GIF and PCX in every depth, placed off the top left corner and cut by the left edge.
+    {"view gif 8", {"--bpp", "8", "view", "ramp.gif", "30", "20"}, "a", "a", true},
+    {"view gif 15", {"--bpp", "15", "view", "ramp.gif", "30", "20"}, "a", "a", true},
+    {"view gif 16", {"--bpp", "16", "view", "ramp.gif", "-10", "5"}, "a", "a", true},
+    {"view gif 24", {"--bpp", "24", "view", "ramp.gif", "30", "20"}, "a", "a", true},
+    {"view gif 32", {"--bpp", "32", "view", "ramp.gif", "30", "20"}, "a", "a", true},
+    {"view pcx 8", {"--bpp", "8", "view", "ramp.pcx", "-10", "5"}, "a", "a", true},
+    {"view pcx 15", {"--bpp", "15", "view", "ramp.pcx", "30", "20"}, "a", "a", true},
+    {"view pcx 16", {"--bpp", "16", "view", "ramp.pcx", "30", "20"}, "a", "a", true},
+    {"view pcx 24", {"--bpp", "24", "view", "ramp.pcx", "-10", "5"}, "a", "a", true},
+    {"view pcx 32", {"--bpp", "32", "view", "ramp.pcx", "30", "20"}, "a", "a", true},
     // Ok on "echo hello" in the run dialog: the output and the prompt on the text screen; a key
     // brings the desktop back, where Escape ends the shell.
     {"run dialog",
@@ -220,15 +391,74 @@ const Session kSessions[] = {
      "a",
      false,
      "click 155 145\nwait 200\ntype echo hello\nwait 200\nclick 145 275\n",
-     "Click() { xdotool mousemove --window \"$window\" $1 $2 mousedown 1; sleep 0.2;"
-     " xdotool mouseup 1; sleep 0.3; }\n"
-     "Click 155 145\nxdotool type --delay 50 'echo hello'\nsleep 0.3\nClick 145 275\n",
+     kWindowClick +
+         "Click 155 145\nxdotool type --delay 50 'echo hello'\nsleep 0.3\nClick 145 275\n",
      "wait 500\nkey esc\n",
      "sleep 1\nxdotool key Escape\n"},
+    // German: z and y swapped, "/" on Shift+7, "@" and "|" on AltGr, the umlauts on keys of
+    // their own. French: a, q, z and w moved, accented letters and "&" on the digit row.
+    LayoutSession("German layout", "de", "zeit /-:@|y \xC3\xBC\xC3\xB6\xC3\x9F\\"),
+    LayoutSession("French layout", "fr", "azqw m\xC3\xB9!; \xC3\xA9&(-\xC3\xA8_\xC3\xA7\xC3\xA0"),
+    // --scale 4 does not fit the 2000 × 1500 screen: the window opens at scale 3.
+    {.what = "scale falling back",
+     .arguments = {"--clock", "2024-05-06 12:00:00"},
+     .xdotoolKey = "Escape",
+     .scriptKey = "esc",
+     .needsView = false,
+     .windowArguments = {"--scale", "4"},
+     .startScale = 3,
+     .scale = 3},
+    // The window (centred on the screen) made 1300 × 980: the picture at scale 2 (1280 × 960),
+    // centred in it.
+    {.what = "resized window",
+     .arguments = {"--clock", "2024-05-06 12:00:00"},
+     .xdotoolKey = "Escape",
+     .scriptKey = "esc",
+     .needsView = false,
+     .windowBefore = "xdotool windowsize --sync \"$window\" 1300 980\n",
+     .scale = 2,
+     .offsetX = 10,
+     .offsetY = 10},
+    // Alt+Enter under a window manager: full screen, 2000 × 1500, the picture at scale 3
+    // (1920 × 1440), centred.
+    {.what = "full screen",
+     .arguments = {"--clock", "2024-05-06 12:00:00"},
+     .xdotoolKey = "Escape",
+     .scriptKey = "esc",
+     .needsView = false,
+     .windowBefore = "xdotool key alt+Return\nsleep 1\n"
+                     "xdotool getwindowgeometry --shell \"$window\" >\"$work/geometry\"\n"
+                     "xdotool mousemove --window \"$window\" 640 330\n",  // (200, 100) again
+     .scale = 3,
+     .offsetX = 40,
+     .offsetY = 30,
+     .windowWidth = 2000,
+     .windowHeight = 1500,
+     .windowManager = true},
+    {.what = "screenshot",
+     .arguments = {"--clock", "2024-05-06 12:00:00"},
+     .xdotoolKey = "ctrl+F5",
+     .scriptKey = "esc",
+     .needsView = false,
+     .windowAfter = "sleep 1\nxdotool getwindowname \"$window\" >\"$work/title\"\n"
+                    "xdotool key Escape\n",
+     .check = CheckScreenshot},
+    {.what = "speaker recording",
+     .arguments = {"--clock", "2024-05-06 12:00:00"},
+     .xdotoolKey = "ctrl+F6",
+     .scriptKey = "esc",
+     .needsView = false,
+     .windowAfter = "sleep 1\nxdotool getwindowname \"$window\" >\"$work/title\"\n"
+                    "xdotool key ctrl+F6\nsleep 0.5\n"
+                    "xdotool getwindowname \"$window\" >>\"$work/title\"\n"
+                    "xdotool key Escape\n",
+     .check = CheckRecording},
 };
 
 TEST(Window, ShowsWhatTheHeadlessMachineShows) {
-  if (!HasTool("xvfb-run") || !HasTool("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
+  if (!HasTool("xvfb-run") || !HasTool("xdotool") || !HasTool("setxkbmap") || !HasTool("openbox")) {
+    GTEST_SKIP() << "xvfb-run, xdotool, setxkbmap or openbox missing";
+  }
   bool hasView = RunZepa({"--help"}).out.find(" view ") != std::string::npos;
   for (const Session& session : kSessions) {
     if (session.needsView && !hasView) continue;

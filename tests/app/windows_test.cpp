@@ -120,6 +120,16 @@ TEST_F(Windows, RunDialogOkRunsTheCommandAndEscapeThenEnds) {
   }
 }
 
+// Ok clicked right after typing: the script's next action waits until the dialog has read
+// every typed key, so the whole line runs.
+TEST_F(Windows, RunDialogOkRightAfterTypingRunsTheWholeLine) {
+  ZepaRun run =
+      RunWithOutput({"wait 20", "click 155 145", "wait 20", "type echo zepa-typed-in-full",
+                     "click 145 275", "wait 200", "key esc"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("zepa-typed-in-full"), std::string::npos) << run.out;
+}
+
 // Any other key reaches the typed-code buffer: "z" ends the wait and "ebrafy" follows.
 TEST_F(Windows, RunDialogKeyAfterTheCommandReachesTheDesktop) {
   AddProgram("prog");

@@ -201,5 +201,30 @@ TEST_F(TextRendering, WidensGlyphsOfFortyColumnScreens) {
   EXPECT_EQ(PixelAt(picture, 639, 399 - 2), (Rgb{0xAA, 0xAA, 0xAA}));  // cursor, line 14
 }
 
+// 400 rows shown at 480: row y shows row y * 5 / 6, so of each six rows the first repeats
+// (0 0 1 2 3 4, 5 5 6 7 8 9, ...); the last row is shown once.
+TEST(StretchRows, RepeatsEveryFifthRowFrom400To480) {
+  Picture tall;
+  tall.width = 2;
+  tall.height = 400;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 2; ++x) {
+      tall.rgb.insert(tall.rgb.end(), {static_cast<uint8_t>(y & 0xFF), static_cast<uint8_t>(y >> 8),
+                                       static_cast<uint8_t>(x)});
+    }
+  }
+  Picture shown;
+  StretchRows(tall, 480, shown);
+  ASSERT_EQ(shown.width, 2);
+  ASSERT_EQ(shown.height, 480);
+  ASSERT_EQ(shown.rgb.size(), 2u * 480 * 3);
+  auto row = [&shown](int y) { return PixelAt(shown, 1, y)[0] | PixelAt(shown, 1, y)[1] << 8; };
+  const int expected[] = {0, 0, 1, 2, 3, 4, 5, 5, 6, 7, 8, 9};
+  for (int y = 0; y < 12; ++y) EXPECT_EQ(row(y), expected[y]) << y;
+  EXPECT_EQ(row(479), 399);
+  EXPECT_EQ(row(478), 398);
+  EXPECT_EQ(PixelAt(shown, 0, 479), (Rgb{399 & 0xFF, 1, 0}));
+}
+
 }  // namespace
 }  // namespace frontend

@@ -91,21 +91,58 @@ TEST_F(Headless, SpentScriptSwitchesTheMachineOff) {
   EXPECT_EQ(test_support::EndStatus([] { machine::Wait(KeyWait(10001)); }), 124);
 }
 
-TEST_F(Headless, TypedKeysWaitForRoomAndHoldBackLaterActions) {
-  Start("type abcdefghijklmnopqrst\nmove 7 8\nwait 10");
-  machine::Pump();
+int16_t PointerX() {
   int16_t x, y;
   uint16_t buttons;
   machine::MouseGetState(x, y, buttons);
-  EXPECT_EQ(x, 0);  // the move waits behind the four keys that did not fit
+  return x;
+}
+
+// A program that reads each key at once sees one every 10 ms; the action after the text runs
+// in the poll after the last key was read.
+TEST_F(Headless, TypedTextArrivesAtTypingPaceAndHoldsBackLaterActions) {
+  Start("type abc\nmove 7 8\nwait 10");
+  std::vector<std::pair<char, uint64_t>> arrivals;
+  uint64_t movedAt = 0;
+  while (movedAt == 0 && machine::NowMicros() < 100000) {
+    machine::Pump();
+    if (PointerX() == 7) movedAt = machine::NowMicros();
+    if (machine::KeyWaiting()) {
+      arrivals.emplace_back(static_cast<char>(machine::ReadKey() & 0xFF), machine::NowMicros());
+    }
+  }
+  const std::vector<std::pair<char, uint64_t>> expected = {{'a', 1000}, {'b', 11000}, {'c', 21000}};
+  EXPECT_EQ(arrivals, expected);
+  EXPECT_EQ(movedAt, 22000u);
+}
+
+// Keys the program does not read: typing stops when the buffer is full and goes on as room is
+// made; the next action waits 1 s after the last key went in.
+TEST_F(Headless, TypedTextWaitsForRoomAndAtMostASecondForTheRead) {
+  Start("type abcdefghijklmnopqrst\nmove 7 8\nwait 10");
+  for (int poll = 0; poll < 400; ++poll) machine::Pump();
   std::string typed;
   for (int i = 0; i < 4; ++i) typed += static_cast<char>(machine::ReadKey() & 0xFF);
-  machine::Pump();
-  machine::MouseGetState(x, y, buttons);
-  EXPECT_EQ(x, 7);
-  EXPECT_EQ(y, 8);
+  while (PointerX() != 7) machine::Pump();
+  // Room for the last four at 401 ms; "t" went in 30 ms later.
+  EXPECT_EQ(machine::NowMicros(), 1431000u);
   while (machine::KeyWaiting()) typed += static_cast<char>(machine::ReadKey() & 0xFF);
   EXPECT_EQ(typed, "abcdefghijklmnopqrst");
+}
+
+// A program waiting for a key gets each typed key at its time; a timed wait that reads no key
+// runs on to the next key's time.
+TEST_F(Headless, WaitsEndAtTheTypedKeys) {
+  Start("type ab\nwait 5");
+  machine::Wait(KeyWait());
+  EXPECT_EQ(machine::NowMicros(), 0u);
+  EXPECT_EQ(machine::ReadKey(), 0x1E61);
+  machine::Wait(KeyWait());
+  EXPECT_EQ(machine::NowMicros(), 10000u);
+  EXPECT_EQ(machine::ReadKey(), 0x3062);
+  machine::Wait(KeyWait(15000));  // the last wait counts from the read of "b"
+  EXPECT_EQ(machine::NowMicros(), 15000u);
+  EXPECT_EQ(test_support::EndStatus([] { machine::Wait(KeyWait(15001)); }), 124);
 }
 
 struct MouseEventRecord {

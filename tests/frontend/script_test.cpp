@@ -60,13 +60,15 @@ TEST(InputScript, TypesAndNamesKeys) {
   struct KeyCase {
     const char* line;
     std::vector<uint16_t> keys;
+    ActionKind kind = ActionKind::kKeys;
   };
+  constexpr ActionKind kType = ActionKind::kType;
   const KeyCase cases[] = {
-      {"type Ab!", {0x1E41, 0x3062, 0x0221}},
-      {"type  x", {0x3920, 0x2D78}},  // everything after the first blank
-      {"type 1+1=", {0x0231, 0x0D2B, 0x0231, 0x0D3D}},
-      {"type a\tb", {0x1E61, 0x0F09, 0x3062}},
-      {"type \xC3\xA9\xE2\x96\x91", {0x0082, 0x00B0}},  // é and ░: code page 437, scan code 0
+      {"type Ab!", {0x1E41, 0x3062, 0x0221}, kType},
+      {"type  x", {0x3920, 0x2D78}, kType},  // everything after the first blank
+      {"type 1+1=", {0x0231, 0x0D2B, 0x0231, 0x0D3D}, kType},
+      {"type a\tb", {0x1E61, 0x0F09, 0x3062}, kType},
+      {"type \xC3\xA9\xE2\x96\x91", {0x0082, 0x00B0}, kType},  // é and ░: scan code 0
       {"key esc", {0x011B}},
       {"key enter", {0x1C0D}},
       {"key backspace", {0x0E08}},
@@ -78,10 +80,26 @@ TEST(InputScript, TypesAndNamesKeys) {
       {"key Q", {0x1051}},
       {"key #", {0x0423}},
       {"key \xC3\xBC", {0x0081}},  // ü
+      // Held Ctrl, Alt and Shift: the BIOS's codes for the combination.
+      {"key ctrl+c", {0x2E03}},
+      {"key ctrl+C", {0x2E03}},
+      {"key ctrl+[", {0x1A1B}},
+      {"key ctrl+home", {0x7700}},
+      {"key ctrl+space", {0x3920}},
+      {"key alt+x", {0x2D00}},
+      {"key alt+1", {0x7800}},
+      {"key alt+f4", {0x6B00}},
+      {"key shift+tab", {0x0F00}},
+      {"key shift+f1", {0x5400}},
+      {"key shift+a", {0x1E41}},
+      {"key shift+1", {0x0221}},
+      {"key alt+=", {0x8300}},
+      {"key +", {0x0D2B}},
+      {"key shift+ctrl+left", {0x7300}},
   };
   for (const KeyCase& c : cases) {
     Action action = ParseOne(c.line);
-    EXPECT_EQ(action.kind, ActionKind::kKeys) << c.line;
+    EXPECT_EQ(action.kind, c.kind) << c.line;
     EXPECT_EQ(action.keys, c.keys) << c.line;
   }
 }
@@ -129,6 +147,11 @@ TEST(InputScript, NamesTheBadLine) {
       "key f13",
       "key Esc",
       "key a b",
+      "key ctrl+1",  // the PC has no Ctrl+1 and no Ctrl+=
+      "key ctrl++",
+      "key ctrl+\xC3\xA9",  // nor Ctrl with a character off the US keyboard
+      "key meta+a",
+      "key ctrl+",
       "wait",
       "wait -5",
       "wait 1.5",

@@ -6,6 +6,13 @@
 namespace frontend {
 namespace {
 
+TEST(ShownHeight, IsFourByThree) {
+  EXPECT_EQ(ShownHeight(640), 480);  // the text screen's 400 lines and the desktop's 480
+  EXPECT_EQ(ShownHeight(320), 240);  // mode 13h's 200 lines
+  EXPECT_EQ(ShownHeight(800), 600);
+  EXPECT_EQ(ShownHeight(1280), 960);  // 1280 x 1024 too
+}
+
 TEST(LargestScale, IsTheWholeFactorThatFits) {
   EXPECT_EQ(LargestScale(640, 480, 1920, 1080), 2);  // 1080 / 480 = 2.25
   EXPECT_EQ(LargestScale(640, 480, 1920, 1440), 3);
@@ -50,6 +57,34 @@ TEST(WindowToCanvas, MapsWindowPositionsToScreenPixels) {
     WindowToCanvas(viewport, c.canvasWidth, c.canvasHeight, c.windowX, c.windowY, x, y);
     EXPECT_EQ(x, c.canvasX) << c.what;
     EXPECT_EQ(y, c.canvasY) << c.what;
+  }
+}
+
+// The text screen is placed at its shown size, 640 × 480, and its 400 lines spread over the
+// picture's 480 (at scale 2, 960): window row y is line y * 400 / shown height.
+TEST(WindowToCanvas, MapsTheTextScreenShownAtFourByThree) {
+  struct TextCase {
+    int windowWidth, windowHeight;
+    Viewport viewport;
+    int windowX, windowY, canvasX, canvasY;
+  };
+  const TextCase cases[] = {
+      {640, 480, {0, 0, 640, 480}, 0, 479, 0, 399},
+      {640, 480, {0, 0, 640, 480}, 639, 6, 639, 5},
+      {1280, 960, {0, 0, 1280, 960}, 0, 3, 0, 1},
+      {1400, 1000, {60, 20, 1280, 960}, 60, 20, 0, 0},
+      {1400, 1000, {60, 20, 1280, 960}, 1339, 979, 639, 399},
+  };
+  for (const TextCase& c : cases) {
+    Viewport viewport = FitCanvas(640, ShownHeight(640), c.windowWidth, c.windowHeight);
+    EXPECT_EQ(viewport.x, c.viewport.x) << c.windowWidth;
+    EXPECT_EQ(viewport.y, c.viewport.y) << c.windowWidth;
+    EXPECT_EQ(viewport.width, c.viewport.width) << c.windowWidth;
+    EXPECT_EQ(viewport.height, c.viewport.height) << c.windowWidth;
+    int x = -1, y = -1;
+    WindowToCanvas(viewport, 640, 400, c.windowX, c.windowY, x, y);
+    EXPECT_EQ(x, c.canvasX) << c.windowX;
+    EXPECT_EQ(y, c.canvasY) << c.windowY;
   }
 }
 

@@ -8,6 +8,7 @@
 #include "bmp_fixtures.h"
 #include "host/files.h"
 #include "import/import.h"
+#include "loader_test_support.h"
 #include "machine/front_end.h"
 #include "machine/keyboard.h"
 #include "machine/power.h"
@@ -23,30 +24,6 @@ namespace import_test {
 namespace {
 
 namespace fs = std::filesystem;
-
-// Hands out a key when the program polls: once, or at every poll that finds none waiting.
-// At the first poll it notes what the top-left corner of the screen showed.
-class KeyFeeder : public machine::FrontEnd {
- public:
-  explicit KeyFeeder(bool everyPoll) : everyPoll_(everyPoll) {}
-  void Pump() override {
-    ++polls;
-    if (polls == 1) {
-      graphicsAtFirstPoll = machine::CurrentDisplay().graphics;
-      for (int y = 0; y < 16; ++y)
-        for (int x = 0; x < 8 * 13; ++x) cornerAtFirstPoll.push_back(ShownPixel(x, y));
-    }
-    if (polls == 1 || (everyPoll_ && !machine::KeyWaiting())) machine::PushKey(0x1C0D);
-  }
-  void Wait(const machine::WaitRequest&) override {}
-
-  int polls = 0;
-  bool graphicsAtFirstPoll = false;
-  std::vector<uint32_t> cornerAtFirstPoll;
-
- private:
-  bool everyPoll_;
-};
 
 // 256 colours spread over the channels, low bits set, so that every reduction shows.
 std::vector<uint32_t> Palette() {
@@ -106,37 +83,8 @@ Bitmap Diagonals(uint16_t bits, int32_t w, int32_t h, uint32_t shift = 0) {
   return bitmap;
 }
 
-std::set<std::string> FolderEntries() {
-  std::set<std::string> names;
-  for (const auto& entry : fs::directory_iterator(".")) names.insert(entry.path().filename());
-  return names;
-}
-
-class LoadImageTest : public ::testing::Test {
+class LoadImageTest : public LoaderTest {
  protected:
-  void SetUp() override {
-    home_ = fs::current_path();
-    fs::current_path(folder_.path());
-    host::CloseAllFiles();
-    machine::SetFrontEnd(nullptr);
-    machine::PowerOn(machine::MachineConfig{});
-  }
-
-  void TearDown() override {
-    machine::SetFrontEnd(nullptr);
-    host::CloseAllFiles();
-    fs::current_path(home_);
-  }
-
-  void StartMode(int16_t bits) {
-    int16_t requested = bits;
-    svga::FindAndSetMode(640, 480, requested);
-    format_ = svga::GetPixelFormat();
-    FillWithMarker(format_);
-    marker_ = ShownPixel(0, 0);
-    dacBefore_ = Dac();
-  }
-
   static void Load(std::string name, int16_t x, int16_t y) { import::LoadImage(name, x, y); }
 
   // Every pixel of the screen: the picture's where it lies, the marker everywhere else.
@@ -155,19 +103,6 @@ class LoadImageTest : public ::testing::Test {
   }
 
   void ExpectUntouched() { ExpectPicture(Bitmap{}, 0, 0); }
-
-  // Whether the loader left no file open: the next open takes file number 1.
-  static bool AllFilesClosed() {
-    const int16_t probe = host::OpenBinaryFile("probe", true);
-    host::CloseFile(probe);
-    return probe == 1;
-  }
-
-  fs::path home_;
-  test_support::TempFolder folder_{"import"};
-  uint16_t format_ = 0;
-  uint32_t marker_ = 0;
-  std::array<uint8_t, 768> dacBefore_{};
 };
 
 // ----- Every depth in every pixel format
@@ -328,36 +263,11 @@ std::vector<uint8_t> WithSignature(char first, char second) {
 
 class Fatal : public LoadImageTest, public ::testing::WithParamInterface<FatalCase> {};
 
-TEST_P(Fatal, ShowsUnknownTypeWaitsForAKeyAndEndsWithStatus1) {
+TEST_P(Fatal, ShowsUnknownTypeAlsoOnStandardErrorWaitsForAKeyAndEndsWithStatus1) {
   StartMode(16);
   if (!GetParam().bytes.empty()) WriteFile(GetParam().name, GetParam().bytes);
   const std::set<std::string> before = FolderEntries();
-  KeyFeeder keys(false);
-  machine::SetFrontEnd(&keys);
-
-  int status = -1;
-  try {
-    Load(GetParam().name, 40, 40);
-  } catch (const machine::Halt& halt) {
-    status = halt.status;
-  }
-  machine::SetFrontEnd(nullptr);
-
-  EXPECT_EQ(status, 1);
-  ASSERT_GE(keys.polls, 1);
-  EXPECT_FALSE(machine::KeyWaiting()) << "the key is consumed";
-  EXPECT_TRUE(keys.graphicsAtFirstPoll);
-  // "Unknown type." in the 8 × 16 ROM font, raw colour 15 (blue 15 of 31 at 16 bits) on 0.
-  const std::string text = "Unknown type.";
-  std::vector<uint32_t> message;
-  for (int y = 0; y < 16; ++y)
-    for (int x = 0; x < 8 * 13; ++x) {
-      const uint8_t glyphRow = machine::kRomFont8x16[static_cast<uint8_t>(text[x / 8]) * 16 + y];
-      message.push_back((glyphRow >> (7 - x % 8) & 1) ? 0x000F : 0x0000);
-    }
-  EXPECT_EQ(keys.cornerAtFirstPoll, message);
-  const machine::Display display = machine::CurrentDisplay();
-  EXPECT_FALSE(display.graphics);
+  ExpectMessageEnd("Unknown type.", [] { Load(GetParam().name, 40, 40); });
   EXPECT_EQ(machine::Text().columns, 80);
   EXPECT_EQ(FolderEntries(), before) << "nothing is created";
   EXPECT_TRUE(AllFilesClosed());
@@ -486,19 +396,6 @@ std::vector<uint8_t> IconWithFirstOffset(uint32_t offset) {
   std::vector<uint8_t> file = IconFile(1, {IconImage(8)});
   PutLong(file, 6 + 12, offset);
   return file;
-}
-
-// The host's report on the text screen, up to the address: "Bad record number in module ...".
-std::string FatalReport() {
-  const machine::TextScreen& text = machine::Text();
-  for (int row = 0; row < text.rows; ++row) {
-    std::string line;
-    for (int column = 0; column < text.columns; ++column)
-      line += static_cast<char>(text.cells[row * text.columns + column] & 0xFF);
-    const size_t address = line.find(" at address ");
-    if (address != std::string::npos) return line.substr(0, address);
-  }
-  return "";
 }
 
 class BadPosition : public LoadImageTest, public ::testing::WithParamInterface<BadPositionCase> {};

@@ -7,7 +7,10 @@ the same. With --preview DIR the program also writes PNG previews of each pictur
 mock-ups of the desktop, the system menu and the shut-down screen, composed the way the
 shell's image loader draws the files.
 
-Usage: artwork.py [--out DIR] [--preview DIR]
+It also draws the ZEPA logo: the installed program's icons (PNG, 32, 48 and 256 pixels)
+and the window's icon, written as a table of the window code.
+
+Usage: artwork.py [--out DIR] [--preview DIR] [--icons DIR] [--icon-source FILE]
 """
 
 import argparse
@@ -936,6 +939,156 @@ MENU_ENTRIES = [
     ("reboot.bmp", (135, 350), "Restart", (190, 355)),
 ]
 
+# ---------------------------------------------------------------------------------------
+# The ZEPA logo: the airship of the wallpaper, white with a "Z" on its hull, on a rounded
+# tile shaded from the wallpaper's teal to its deep blue. Drawn with transparency and
+# smoothed edges at each size the desktop program is installed with, and at 48 × 48 as the
+# window's icon, which the window code holds as a table (frontend/sdl/icon.cpp).
+
+ICON_SIZES = (32, 48, 256)
+WINDOW_ICON_SIZE = 48
+LOGO_DEEP = (0, 40, 88)
+LOGO_HULL = (240, 244, 248)
+LOGO_HULL_SHADE = (168, 184, 200)
+
+
+def logo_hull_half_height(u):
+    """The hull's half height at u (0 to 1 across the tile): a blunt nose, a long tail."""
+    cx, ry = 0.56, 0.15
+    if u >= cx:
+        d = (u - cx) / 0.33
+        return ry * (1 - d * d) ** 0.5 if d < 1 else 0
+    d = (cx - u) / 0.44
+    return ry * (1 - d ** 1.8) ** 0.6 if d < 1 else 0
+
+
+def inside_triangle(u, v, a, b, c):
+    def side(p, q):
+        return (q[0] - p[0]) * (v - p[1]) - (q[1] - p[1]) * (u - p[0])
+    s1, s2, s3 = side(a, b), side(b, c), side(c, a)
+    return (s1 >= 0 and s2 >= 0 and s3 >= 0) or (s1 <= 0 and s2 <= 0 and s3 <= 0)
+
+
+def logo_letter_z(u, v):
+    """The "Z" on the hull: two bars and the diagonal between them."""
+    x0, x1, y0, y1, bar = 0.47, 0.63, 0.355, 0.525, 0.035
+    if not (x0 <= u <= x1 and y0 <= v <= y1):
+        return False
+    if v <= y0 + bar or v >= y1 - bar:
+        return True
+    # The diagonal from the top bar's right end to the bottom bar's left end.
+    t = (v - y0) / (y1 - y0)
+    centre = x1 - t * (x1 - x0)
+    return abs(u - centre) <= bar * 1.2
+
+
+def logo_sample(u, v):
+    """The logo's colour at (u, v), both 0 to 1, as (r, g, b, a)."""
+    margin, radius = 0.03, 0.2
+    du = max(margin + radius - u, 0, u - (1 - margin - radius))
+    dv = max(margin + radius - v, 0, v - (1 - margin - radius))
+    if du * du + dv * dv > radius * radius:
+        return (0, 0, 0, 0)
+    cy = 0.44
+    half = logo_hull_half_height(u)
+    fins = (inside_triangle(u, v, (0.12, 0.26), (0.2, 0.26), (0.33, 0.38)) or
+            inside_triangle(u, v, (0.12, 0.62), (0.2, 0.62), (0.33, 0.50)))
+    gondola = ((u - 0.6) / 0.11) ** 2 + ((v - 0.64) / 0.04) ** 2 <= 1
+    struts = 0.6 - 0.07 <= u <= 0.6 + 0.07 and cy + half - 0.01 <= v <= 0.62 and \
+        (abs(u - 0.55) <= 0.012 or abs(u - 0.65) <= 0.012)
+    if abs(v - cy) <= half:
+        if logo_letter_z(u, v):
+            return LOGO_DEEP + (255,)
+        shade = max(0.0, (v - cy) / half) if half > 0 else 0
+        return mix(LOGO_HULL, LOGO_HULL_SHADE, shade * shade) + (255,)
+    if fins or gondola or struts:
+        return LOGO_HULL_SHADE + (255,)
+    t = smoothstep((u + v) / 2)
+    return mix(FIELD, LOGO_DEEP, t) + (255,)
+
+
+def draw_logo(size, samples=4):
+    """The logo at size × size: each pixel the mean of samples × samples points, colours
+    weighted by their cover, so the edges are smooth over any background."""
+    pixels = []
+    for y in range(size):
+        for x in range(size):
+            total = [0, 0, 0, 0]
+            for sy in range(samples):
+                for sx in range(samples):
+                    r, g, b, a = logo_sample((x + (sx + 0.5) / samples) / size,
+                                             (y + (sy + 0.5) / samples) / size)
+                    total[0] += r * a
+                    total[1] += g * a
+                    total[2] += b * a
+                    total[3] += a
+            alpha = total[3]
+            if alpha == 0:
+                pixels.append((0, 0, 0, 0))
+            else:
+                pixels.append(tuple(round(c / alpha) for c in total[:3]) +
+                              (round(alpha / (samples * samples)),))
+    return pixels
+
+
+def rgba_png_bytes(size, pixels):
+    raw = bytearray()
+    for y in range(size):
+        raw += b"\0"
+        for p in pixels[y * size:(y + 1) * size]:
+            raw += bytes(p)
+
+    def chunk(kind, body):
+        return (struct.pack(">I", len(body)) + kind + body
+                + struct.pack(">I", zlib.crc32(kind + body) & 0xFFFFFFFF))
+
+    ihdr = struct.pack(">IIBBBBB", size, size, 8, 6, 0, 0, 0)
+    return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", ihdr)
+            + chunk(b"IDAT", zlib.compress(bytes(raw), 9)) + chunk(b"IEND", b""))
+
+
+def icon_source(size, pixels):
+    """frontend/sdl/icon.cpp: the window's icon as 32-bit ARGB values."""
+    lines = [
+        "// The window's icon: the ZEPA logo at %d x %d, each pixel 0xAARRGGBB. Written by" % (size, size),
+        "// tools/artwork/artwork.py, which draws it; change the drawing there, not this table.",
+        '#include "frontend/sdl/icon.h"',
+        "",
+        "#include <iterator>",
+        "",
+        "namespace frontend {",
+        "",
+        "namespace {",
+        "",
+        "constexpr uint32_t kPixels[] = {",
+    ]
+    values = ["0x%02X%02X%02X%02X" % (a, r, g, b) for r, g, b, a in pixels]
+    for i in range(0, len(values), 8):
+        lines.append("    " + ", ".join(values[i:i + 8]) + ",")
+    lines += [
+        "};",
+        "static_assert(std::size(kPixels) == %d * %d);" % (size, size),
+        "",
+        "}  // namespace",
+        "",
+        "IconImage WindowIcon() { return {%d, %d, kPixels}; }" % (size, size),
+        "",
+        "}  // namespace frontend",
+        "",
+    ]
+    return "\n".join(lines).encode()
+
+
+def build_icons():
+    """{file name: bytes} of the installed icons, and the window icon's source."""
+    logos = {size: draw_logo(size) for size in ICON_SIZES}
+    icons = {"zepa-%d.png" % size: rgba_png_bytes(size, px) for size, px in logos.items()}
+    for size, px in logos.items():
+        check(px[0][3] == 0 and px[(size // 2) * size + size // 2][3] == 255,
+              "the %d-pixel logo has no transparent corner or no solid middle" % size)
+    return icons, icon_source(WINDOW_ICON_SIZE, logos[WINDOW_ICON_SIZE])
+
+
 # Every file: name, bits per pixel, size, drawing. The depths are spread so that each of
 # the loader's ways of drawing shows on the desktop: the wallpaper and one icon use 8 bits
 # with the shared 256-colour table, the globe and the tray button 24 bits for their
@@ -996,8 +1149,18 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--out", default=os.path.join(here, "..", "..", "assets", "desktop"))
     parser.add_argument("--preview", metavar="DIR")
+    parser.add_argument("--icons", default=os.path.join(here, "..", "..", "dist", "icons"))
+    parser.add_argument("--icon-source",
+                        default=os.path.join(here, "..", "..", "frontend", "sdl", "icon.cpp"))
     args = parser.parse_args()
     files = build()
+    icons, source = build_icons()
+    os.makedirs(args.icons, exist_ok=True)
+    for name, data in icons.items():
+        with open(os.path.join(args.icons, name), "wb") as out:
+            out.write(data)
+    with open(args.icon_source, "wb") as out:
+        out.write(source)
     os.makedirs(args.out, exist_ok=True)
     for name, data in files.items():
         with open(os.path.join(args.out, name), "wb") as out:
