@@ -8,6 +8,7 @@
 #include <utility>
 #include <vector>
 
+#include "host/sound.h"
 #include "host/terminal_filter.h"
 #include "machine/keyboard.h"
 #include "machine/text_screen.h"
@@ -243,6 +244,12 @@ bool LookThroughScrollback(uint16_t key) {
 // The terminal's buttons: 1 left, 2 middle, 3 right; the mouse's bits: 0 left, 1 right, 2 middle.
 constexpr std::pair<uint16_t, int> kMouseButtons[] = {{1, 1}, {4, 2}, {2, 3}};
 
+// BEL from the program: a short beep on the speaker, while the program goes on.
+int RingBell(void*) {
+  Beep();
+  return 1;
+}
+
 }  // namespace
 
 // Once the program has ended, what follows it on the screen is to be seen.
@@ -268,7 +275,7 @@ TerminalHandle OpenTerminal() {
       .moverect = MoveCells,
       .movecursor = MoveCursor,
       .settermprop = NoteProperty,
-      .bell = nullptr,
+      .bell = RingBell,
       .resize = nullptr,
       .sb_pushline = KeepScrolledOffRow,
       .sb_popline = nullptr,

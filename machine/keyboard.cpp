@@ -5,6 +5,7 @@ namespace machine {
 
 bool PushKey(uint16_t code) {
   KeyBuffer& keys = theMachine.keys;
+  ++keys.presses;
   if (keys.count == kKeyBufferEntries) return false;
   keys.codes[(keys.head + keys.count) % kKeyBufferEntries] = code;
   ++keys.count;
@@ -12,6 +13,8 @@ bool PushKey(uint16_t code) {
 }
 
 bool KeyWaiting() { return theMachine.keys.count > 0; }
+
+uint32_t KeyPresses() { return theMachine.keys.presses; }
 
 uint16_t ReadKey() {
   KeyBuffer& keys = theMachine.keys;

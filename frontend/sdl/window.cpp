@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "frontend/display.h"
 #include "frontend/headless/png.h"
@@ -68,10 +69,11 @@ class SdlWindow final : public machine::FrontEnd {
   }
 
   void Wait(const machine::WaitRequest& request) override {
+    const uint32_t presses = machine::KeyPresses();
     for (;;) {
       machine::EndIfSignalled();
       if (request.finished && request.finished()) return;
-      if (request.endOnKey && machine::KeyWaiting()) return;
+      if (request.endOnKey && machine::KeyPresses() != presses) return;
       uint64_t now = machine::NowMicros();
       if (now >= request.untilMicros) return;
       if (!HandlePendingEvents()) {
@@ -96,8 +98,7 @@ class SdlWindow final : public machine::FrontEnd {
   // What every pass does after the events: key repeat, sound, the title, the picture.
   void KeepUp() {
     RepeatHeldKey();
-    speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
-    FollowRecording();
+    FollowSound();
     if (titleMessage_ && SDL_GetTicks64() >= titleMessageEndMs_) {
       SDL_SetWindowTitle(window_, recording_ ? kRecordingTitle : kTitle);
       titleMessage_ = false;
@@ -208,30 +209,31 @@ class SdlWindow final : public machine::FrontEnd {
   void StartRecording() {
     recordingPath_ = NewCapture("wav");
     auto recording = std::make_unique<SpeakerRecording>();
-    if (!recording->Open(recordingPath_)) {
+    if (!recording->Open(recordingPath_, machine::NowMicros())) {
       ShowInTitle("cannot write " + recordingPath_);
       return;
     }
     recording_ = std::move(recording);
-    recordedToMicros_ = machine::NowMicros();
-    recordedHertz_ = machine::SpeakerHertz();
+    recording_->Record({{machine::NowMicros(), machine::SpeakerHertz()}}, machine::NowMicros());
     ShowInTitle("recording " + recordingPath_);
   }
 
   void StopRecording() {
-    FollowRecording();
+    FollowSound();
     bool written = recording_->Close();
     recording_.reset();
     ShowInTitle((written ? "recorded " : "cannot write ") + recordingPath_);
   }
 
-  // The tone heard since the last pass goes into the recording.
-  void FollowRecording() {
-    if (!recording_) return;
-    uint64_t now = machine::NowMicros();
-    recording_->Record(recordedHertz_, recordedToMicros_, now);
-    recordedToMicros_ = now;
-    recordedHertz_ = machine::SpeakerHertz();
+  // The timer's interrupts due by now (background music), then what the speaker played since
+  // the last pass, to the sound device and into the recording.
+  void FollowSound() {
+    machine::RunTimerInterrupts();
+    speakerChanges_.clear();
+    machine::TakeSpeakerChanges(speakerChanges_);
+    const uint64_t now = machine::NowMicros();
+    speaker_->Follow(speakerChanges_, now);
+    if (recording_) recording_->Record(speakerChanges_, now);
   }
 
   void ShowInTitle(const std::string& message) {
@@ -320,8 +322,6 @@ class SdlWindow final : public machine::FrontEnd {
   uint64_t titleMessageEndMs_ = 0;
   std::unique_ptr<SpeakerRecording> recording_;  // Ctrl+F6 is recording
   std::string recordingPath_;
-  uint64_t recordedToMicros_ = 0;  // recording_: machine time recorded up to
-  double recordedHertz_ = 0;       // recording_: the tone playing since then
   uint64_t refreshMicros_ = 0;
   uint64_t lastPresentMicros_ = 0;
   bool presented_ = false;
@@ -329,6 +329,7 @@ class SdlWindow final : public machine::FrontEnd {
   KeyboardInput keyboard_;
   uint16_t buttons_ = 0;
   std::unique_ptr<SpeakerSound> speaker_ = std::make_unique<SpeakerSound>();
+  std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine each pass
 };
 
 void SetWindowIcon(SDL_Window* window) {
