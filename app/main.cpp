@@ -14,6 +14,7 @@
 #include "app/desktop_command.h"
 #include "app/desktop_folder.h"
 #include "app/options.h"
+#include "app/script_command.h"
 #include "app/view_command.h"
 #include "frontend/headless/headless.h"
 #include "frontend/headless/script.h"
@@ -67,6 +68,8 @@ constexpr Command kCommands[] = {
     {"view", "[--animate] FILE [X Y]",
      "draw an image (.gif, .pcx, else BMP/ICO/CUR), wait for a key; --animate plays a GIF", 1, 4,
      true, app::CheckView, app::RunView},
+    {"script", "FILE", "paint the desktop, run the script window on FILE, then wait for a key", 1,
+     1, true, nullptr, app::RunScriptCommand},
     {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, nullptr, RunModes},
 };
 

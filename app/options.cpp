@@ -132,7 +132,7 @@ constexpr OptionSpec kOptions[] = {
     {"--scale", "N", "window: whole scale (default: the largest that fits the screen)", SetScale},
     {"--fullscreen", nullptr, "window: start in full screen (Alt+Enter toggles)", SetFullscreen},
     {"--bpp", "BITS",
-     "view: bits per pixel of the 640 x 480 mode: 8, 15, 16, 24 or 32 (default 16)",
+     "view, script: bits per pixel of the 640 x 480 mode: 8, 15, 16, 24 or 32 (default 16)",
      SetBitsPerPixel},
     {"--no-vbe", nullptr, "the card has no VESA BIOS extension", SetNoVbe},
     {"--modes", "LIST", "replace the card's mode list, e.g. 111:640x480x16:565,101:640x480x8",

@@ -20,7 +20,7 @@ struct Options {
   machine::DateTime clock;
   int scale = 0;  // window scale; 0: the largest that fits the screen
   bool fullscreen = false;
-  int16_t bitsPerPixel = 16;  // view: depth of the 640 × 480 mode
+  int16_t bitsPerPixel = 16;  // view and script: depth of the 640 × 480 mode
   machine::MachineConfig machine;
   bool help = false;
   bool version = false;

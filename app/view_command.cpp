@@ -108,24 +108,26 @@ void DrawImage(ViewRequest& request) {
   }
 }
 
-// Waits the image's delay in machine time; true when a key ended it.
+// Waits the image's delay in machine time; true when a key pressed during it ended it.
 bool WaitDelay(int16_t hundredths) {
+  const uint32_t presses = machine::KeyPresses();
   machine::WaitRequest wait;
   wait.endOnKey = true;
   wait.untilMicros =
       machine::NowMicros() +
       kMicrosPerHundredth * static_cast<uint16_t>(hundredths <= 1 ? kShortestDelay : hundredths);
   machine::Wait(wait);
-  return machine::KeyWaiting();
+  return machine::KeyPresses() != presses;
 }
 
 // The images one after another with their delays; the trailer starts the file again. A file
-// without any image shows what the first call drew.
-void PlayImages(ViewRequest& request) {
+// without any image shows what the first call drew. True when a key ended the images.
+bool PlayImages(ViewRequest& request) {
   import::GifDecoder record;
   import::OpenGif(request.file, record);
   record.repeat = 1;
   bool drewAny = false;
+  bool keyEnded = false;
   for (;;) {
     const int16_t delay = import::NextGifDelay(record);
     import::DecodeGif(request.x, request.y, record);
@@ -134,9 +136,11 @@ void PlayImages(ViewRequest& request) {
       continue;
     }
     drewAny = true;
-    if (WaitDelay(delay)) break;
+    keyEnded = WaitDelay(delay);
+    if (keyEnded) break;
   }
   import::CloseGif(record);
+  return keyEnded;
 }
 
 }  // namespace
@@ -162,12 +166,14 @@ int RunView(const Options& options, const std::vector<std::string>& arguments) {
   int16_t bits = options.bitsPerPixel;
   svga::FindAndSetMode(640, 480, bits);
   graphics::ClearScreen(0);
+  // The key that ended the images ends the view; a still picture waits for one.
+  bool keyEnded = false;
   if (request.animate) {
-    PlayImages(request);
+    keyEnded = PlayImages(request);
   } else {
     DrawImage(request);
   }
-  host::WaitOrKey(0);
+  if (!keyEnded) host::WaitOrKey(0);
   host::PollKey();
   svga::LeaveGraphics();
   return 0;

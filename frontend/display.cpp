@@ -9,6 +9,8 @@ namespace {
 // Scan lines of the text cursor in a 16-line cell, as the BIOS sets it in mode 03h.
 constexpr int kCursorFirstLine = 13;
 constexpr int kCursorLastLine = 14;
+// The underline takes a cell's bottom scan line, below every glyph's descender and the cursor.
+constexpr int kUnderlineLine = 15;
 
 struct ChannelLayout {
   int blueShift, greenShift, redShift;
@@ -66,8 +68,15 @@ void RenderGraphics(const machine::Display& display, Picture& picture) {
   }
 }
 
+struct CellLook {
+  uint16_t cell;  // character in the low byte, attribute in the high byte
+  bool underlined;
+  bool cursor;
+};
+
 void RenderCell(Picture& picture, const machine::FontTable& font, int column, int row,
-                int cellWidth, uint16_t cell, bool cursor) {
+                int cellWidth, CellLook look) {
+  const uint16_t cell = look.cell;
   uint8_t character = cell & 0xFF;
   uint8_t attribute = cell >> 8;
   // Bit 7 of the attribute (blink) is shown steadily: the background takes bits 4 to 6.
@@ -77,9 +86,10 @@ void RenderCell(Picture& picture, const machine::FontTable& font, int column, in
   int widen = cellWidth / 8;
   for (int line = 0; line < font.height; ++line) {
     uint8_t bits = glyph[line];
-    bool cursorLine = cursor && line >= kCursorFirstLine && line <= kCursorLastLine;
+    bool cursorLine = look.cursor && line >= kCursorFirstLine && line <= kCursorLastLine;
+    bool underline = look.underlined && line == kUnderlineLine;
     for (int x = 0; x < cellWidth; ++x) {
-      bool set = cursorLine || (bits & (0x80 >> (x / widen)));
+      bool set = cursorLine || underline || (bits & (0x80 >> (x / widen)));
       const auto& colour = set ? foreground : background;
       SetPixel(picture, column * cellWidth + x, row * font.height + line, colour[0], colour[1],
                colour[2]);
@@ -87,16 +97,29 @@ void RenderCell(Picture& picture, const machine::FontTable& font, int column, in
   }
 }
 
+// Looked back, the scrollback's newest viewBack rows come first and the screen below them;
+// the cursor shows only where the screen's own row is in view.
 void RenderText(const machine::TextScreen& text, Picture& picture) {
   machine::FontTable font = machine::RomFont(0x06);
   // The canvas holds 25 rows of 16 lines; a 40-column screen shows each glyph twice as wide.
   int columns = text.columns == 40 ? 40 : 80;
   int rows = std::min<int>(text.rows, 25);
   int cellWidth = kTextCanvasWidth / columns;
+  int viewBack = std::min<int>(text.viewBack, static_cast<int>(text.scrollback.size()));
   for (int row = 0; row < rows; ++row) {
+    const int screenRow = row - viewBack;
+    const machine::TextRow* kept =
+        screenRow < 0 ? &text.scrollback[text.scrollback.size() - viewBack + row] : nullptr;
     for (int column = 0; column < columns; ++column) {
-      bool cursor = row == text.cursorRow && column == text.cursorColumn;
-      RenderCell(picture, font, column, row, cellWidth, text.cells[row * columns + column], cursor);
+      CellLook look{};
+      if (kept) {
+        look = {kept->cells[column], kept->underlined[column], false};
+      } else {
+        const size_t at = static_cast<size_t>(screenRow) * columns + column;
+        look = {text.cells[at], text.underlined[at],
+                screenRow == text.cursorRow && column == text.cursorColumn};
+      }
+      RenderCell(picture, font, column, row, cellWidth, look);
     }
   }
 }

@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/text_screen.h"
 #include "machine/video_card.h"
 
 namespace frontend {
@@ -16,8 +17,8 @@ struct Picture {
   std::vector<uint8_t> rgb;  // rows top to bottom, three bytes per pixel
 };
 
-constexpr uint16_t kTextCanvasWidth = 640;
-constexpr uint16_t kTextCanvasHeight = 400;
+constexpr uint16_t kTextCanvasWidth = machine::kTextScreenWidth;
+constexpr uint16_t kTextCanvasHeight = machine::kTextScreenHeight;
 
 // Widens a channel of bits bits (1 to 8) to 8 bits by repeating its bits, so 0 stays 0, the
 // largest value becomes 255 and the stored value is the top bits of the result.

@@ -12,6 +12,7 @@
 #include "machine/keyboard.h"
 #include "machine/power.h"
 #include "svga/svga.h"
+#include "tests/support/key_answer.h"
 
 namespace fuzz {
 namespace {
@@ -106,6 +107,7 @@ void RequireClosed(const std::string& path) {
 }
 
 void ArmKey() {
+  static test_support::KeyAnswer person;
   while (machine::KeyWaiting()) machine::ReadKey();
   machine::PushKey(0x1C0D);  // Enter
 }

@@ -18,8 +18,9 @@ namespace fuzz {
 // corpus and writes its findings there by relative paths.
 std::string WriteScratchFile(const std::string& name, const uint8_t* data, size_t size);
 
-// Empties the keyboard buffer and puts one key in it, so that a wait for a key (a fatal
-// message or error) ends at once.
+// Empties the keyboard buffer, puts one key in it for a loop that polls for a key (a fatal
+// message), and sets a front end that presses a key at every wait for one (a fatal error), so
+// that either ends at once.
 void ArmKey();
 
 // The exit status with which the call ends the program; -1 when it returns.

@@ -2,7 +2,9 @@
 // terminal library and our screen callbacks onto the text screen, with keys typed between the
 // pieces. The input is a list of records: a byte whose bits 0-6 are the length of a piece of
 // output that follows, and whose bit 7 says that a key (character, then scan code) follows the
-// piece.
+// piece. The same two bytes also give the Shift keys held for the key (bits 0-1 of the scan
+// code) and then the mouse: at (3 × character - 64, 2 × scan code - 32) with the buttons of
+// the character's bits 0-2.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -12,6 +14,7 @@
 #include "fuzz/fuzz_support.h"
 #include "host/terminal.h"
 #include "host/terminal_filter.h"
+#include "machine/keyboard.h"
 #include "machine/power.h"
 #include "machine/text_screen.h"
 
@@ -64,11 +67,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     whole += piece;
     filteredPieces += host::FilterOutput(pieces, piece);
     if (record & 0x80 && at + 2 <= size) {
-      host::TypeOnTerminal(*terminal, static_cast<uint16_t>(data[at] | data[at + 1] << 8));
+      const uint8_t character = data[at], scan = data[at + 1];
+      machine::SetShiftFlags(scan & 3);
+      host::TypeOnTerminal(*terminal, static_cast<uint16_t>(character | scan << 8));
+      host::PointOnTerminal(*terminal, static_cast<int16_t>(3 * character - 64),
+                            static_cast<int16_t>(2 * scan - 32), character & 7);
       at += 2;
     }
     host::TakeTerminalInput(*terminal);
     CountEffects();
+    fuzz::Require(text.scrollback.size() <= static_cast<size_t>(machine::kScrollbackRows) &&
+                      text.viewBack <= text.scrollback.size(),
+                  "the view looks back within the rows kept, which are bounded");
   }
 
   // The filter reads byte by byte: where the output was cut does not change what it passes.

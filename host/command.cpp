@@ -19,6 +19,7 @@
 #include "host/terminal.h"
 #include "machine/front_end.h"
 #include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
 #include "machine/text_screen.h"
 
 extern char** environ;
@@ -37,16 +38,20 @@ std::vector<std::string> CommandArguments(std::string_view command, bool interac
   return arguments;
 }
 
-// Our environment with TERM naming the terminal; the size comes from the pseudo-terminal,
-// so sizes left in the environment by the terminal we were started from are dropped.
+// Our environment with TERM naming the terminal and COLORFGBG its colours; the size comes
+// from the pseudo-terminal, so sizes left in the environment by the terminal we were started
+// from are dropped.
 std::vector<std::string> CommandEnvironment() {
   std::vector<std::string> environment;
   for (char** entry = environ; *entry != nullptr; ++entry) {
     const std::string_view variable = *entry;
     const std::string_view name = variable.substr(0, variable.find('='));
-    if (name != "TERM" && name != "COLUMNS" && name != "LINES") environment.emplace_back(variable);
+    if (name != "TERM" && name != "COLORFGBG" && name != "COLUMNS" && name != "LINES") {
+      environment.emplace_back(variable);
+    }
   }
   environment.push_back(std::string("TERM=") + kTerminalType);
+  environment.push_back(std::string("COLORFGBG=") + kTerminalColours);
   return environment;
 }
 
@@ -100,11 +105,15 @@ bool ShowOutput(CommandRun& run) {
   }
 }
 
-// What the terminal sends: the keys from the keyboard buffer and its answers to the
-// program's queries. Bytes the program's full input cannot take are lost, like keys typed
+// What the terminal sends: the keys from the keyboard buffer, the mouse and its answers to
+// the program's queries. Bytes the program's full input cannot take are lost, like keys typed
 // into a full keyboard buffer.
 void SendInput(CommandRun& run) {
   while (machine::KeyWaiting()) TypeOnTerminal(*run.terminal, machine::ReadKey());
+  int16_t x = 0, y = 0;
+  uint16_t buttons = 0;
+  machine::MouseGetState(x, y, buttons);
+  PointOnTerminal(*run.terminal, x, y, buttons);
   const std::string input = TakeTerminalInput(*run.terminal);
   size_t sent = 0;
   while (sent < input.size()) {

@@ -10,8 +10,9 @@ namespace host {
 // one character for an ordinary key, the character 0 and the scan code for an extended key.
 std::string PollKey();
 
-// Waits 18 × seconds clock ticks plus seconds / 5 to the nearest tick, or until a key is in
-// the buffer (the key stays there). Zero or fewer seconds: until a key only.
+// Waits 18 × seconds clock ticks plus seconds / 5 to the nearest tick, or until a key is pressed
+// during the wait (the key stays in the buffer for PollKey; a key that was already waiting
+// does not end the wait). Zero or fewer seconds: until a key only.
 void WaitOrKey(int16_t seconds);
 
 }  // namespace host

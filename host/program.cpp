@@ -6,8 +6,8 @@
 #include "host/console.h"
 #include "host/files.h"
 #include "host/keyboard.h"
+#include "host/sound.h"
 #include "host/text_case.h"
-#include "machine/ports.h"
 #include "machine/power.h"
 #include "machine/text_screen.h"
 
@@ -52,8 +52,7 @@ std::string FatalErrorReport(std::string_view message, std::source_location wher
 }
 
 [[noreturn]] void EndWithStatus(int status) {
-  // The speaker is silenced: port 61h's bits 0 and 1 gate timer channel 2 to it.
-  machine::OutPort(0x61, machine::InPort(0x61) & 0xFC);
+  StopSound();
   CloseAllFiles();
   throw machine::Halt{status};
 }
@@ -69,6 +68,7 @@ void FatalError(std::string_view message, std::source_location where) {
   SelectTextScreen();  // the report is written on the text screen, so it must be the one shown
   machine::ConsoleWrite(FatalErrorReport(message, where));
   WaitOrKey(0);
+  StopSound();
   throw machine::Halt{1};
 }
 

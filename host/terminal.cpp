@@ -2,11 +2,14 @@
 
 #include <vterm.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <iterator>
 #include <utility>
+#include <vector>
 
+#include "host/sound.h"
 #include "host/terminal_filter.h"
 #include "machine/keyboard.h"
 #include "machine/text_screen.h"
@@ -18,10 +21,12 @@ struct Terminal {
   VTermScreen* screen = nullptr;
   OutputFilter filter;  // what the library is given of the program's output
   std::string input;    // bytes for the program, not yet taken
-  // The text screen as the output being taken leaves it: the library's changes land here, one
-  // scroll a move of a few rows, and the cells that end up different go to the machine's text
-  // screen once the piece of output has been taken.
-  machine::TextScreen shown;
+  int rowsKept = 0;     // top rows of the scroll in progress already kept in the scrollback
+  // The mouse as last seen: its cell and buttons.
+  int mouseRow = 0;
+  int mouseColumn = 0;
+  uint16_t mouseButtons = 0;
+  int mouseMode = VTERM_PROP_MOUSE_NONE;  // what the program asked to be told of the mouse
   // The colours and style of the cell last converted, and its attribute: neighbouring cells
   // mostly share them.
   VTermColor lastForeground{};
@@ -107,60 +112,86 @@ uint8_t CellCharacter(Terminal& terminal, const VTermScreenCell& cell) {
 
 int CopyToTextScreen(VTermRect rect, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
-  machine::TextScreen& shown = terminal.shown;
   for (int row = rect.start_row; row < rect.end_row; ++row) {
     for (int column = rect.start_col; column < rect.end_col; ++column) {
       VTermScreenCell cell;
       if (!vterm_screen_get_cell(terminal.screen, VTermPos{row, column}, &cell)) continue;
-      shown.cells[row * shown.columns + column] =
-          static_cast<uint16_t>(CellAttribute(terminal, cell) << 8 | CellCharacter(terminal, cell));
+      machine::PutTextCell(
+          static_cast<uint8_t>(column), static_cast<uint8_t>(row),
+          static_cast<uint16_t>(CellAttribute(terminal, cell) << 8 | CellCharacter(terminal, cell)),
+          cell.attrs.underline != VTERM_UNDERLINE_OFF);
     }
   }
   return 1;
 }
 
 // A scroll moves the screen's own cells, so text from before the program moves with the rest.
-// Rows are moved in the order that reads each before it is overwritten.
 int MoveCells(VTermRect dest, VTermRect src, void* user) {
-  machine::TextScreen& shown = static_cast<Terminal*>(user)->shown;
-  const int height = src.end_row - src.start_row;
-  const auto width = static_cast<size_t>(src.end_col - src.start_col);
-  const bool upward = dest.start_row <= src.start_row;
-  for (int k = 0; k < height; ++k) {
-    const int offset = upward ? k : height - 1 - k;
-    std::memmove(&shown.cells[(dest.start_row + offset) * shown.columns + dest.start_col],
-                 &shown.cells[(src.start_row + offset) * shown.columns + src.start_col],
-                 width * sizeof(uint16_t));
-  }
-  return 1;
-}
-
-int MoveCursor(VTermPos position, VTermPos, int, void* user) {
-  machine::TextScreen& shown = static_cast<Terminal*>(user)->shown;
-  shown.cursorColumn = static_cast<uint8_t>(position.col);
-  shown.cursorRow = static_cast<uint8_t>(position.row);
-  return 1;
-}
-
-// Bytes for the library, taken against the text screen as it is now; what they change on it
-// is written there afterwards.
-void TakeOutput(Terminal& terminal, std::string_view bytes) {
-  terminal.shown = machine::Text();
-  vterm_input_write(terminal.vterm, bytes.data(), bytes.size());
-  vterm_screen_flush_damage(terminal.screen);
+  static_cast<Terminal*>(user)->rowsKept = 0;  // the rows a scroll keeps come just before it
   const machine::TextScreen& text = machine::Text();
-  const machine::TextScreen& shown = terminal.shown;
-  for (int row = 0; row < text.rows; ++row) {
-    for (int column = 0; column < text.columns; ++column) {
-      const uint16_t cell = shown.cells[row * text.columns + column];
-      if (cell != text.cells[row * text.columns + column]) {
-        machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row), cell);
-      }
+  std::vector<std::pair<uint16_t, bool>> cells;
+  cells.reserve(static_cast<size_t>((src.end_row - src.start_row) * (src.end_col - src.start_col)));
+  for (int row = src.start_row; row < src.end_row; ++row) {
+    for (int column = src.start_col; column < src.end_col; ++column) {
+      const size_t at = static_cast<size_t>(row * text.columns + column);
+      cells.emplace_back(text.cells[at], text.underlined[at]);
     }
   }
-  if (shown.cursorColumn != text.cursorColumn || shown.cursorRow != text.cursorRow) {
-    machine::SetTextCursor(shown.cursorColumn, shown.cursorRow);
+  const int width = src.end_col - src.start_col;
+  for (int row = dest.start_row; row < dest.end_row; ++row) {
+    for (int column = dest.start_col; column < dest.end_col; ++column) {
+      const size_t from =
+          static_cast<size_t>((row - dest.start_row) * width + (column - dest.start_col));
+      machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row),
+                           cells[from].first, cells[from].second);
+    }
   }
+  return 1;
+}
+
+// A scroll of the whole screen hands over its top rows one by one, from the top, before it
+// moves the rest up. The screen's own row is kept rather than the terminal's copy of it, which
+// lacks the text from before the program.
+int KeepScrolledOffRow(int, const VTermScreenCell*, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  machine::KeepScrolledRow(static_cast<uint8_t>(terminal.rowsKept++));
+  return 1;
+}
+
+// The colours a program may ask for with OSC 10 and 11: the default light grey on black.
+struct ColourAnswer {
+  std::string_view query;
+  std::string_view answer;
+};
+constexpr ColourAnswer kColourAnswers[] = {
+    {"10;?", "\x1b]10;rgb:aaaa/aaaa/aaaa\x1b\\"},
+    {"11;?", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+};
+
+// Operating system commands the terminal does not know itself: it answers the queries of its
+// default colours, so that a program can tell that the background is dark.
+int AnswerColourQuery(const char* command, size_t length, void* user) {
+  const std::string_view text(command, length);
+  for (const auto& [query, answer] : kColourAnswers) {
+    if (text == query) {
+      static_cast<Terminal*>(user)->input += answer;
+      return 1;
+    }
+  }
+  return 0;
+}
+
+// The terminal library reports the buttons even to a program that never asked for the mouse;
+// only the moves it holds back itself. So the mode the program set is noted, to hold back the
+// buttons as well.
+int NoteProperty(VTermProp property, VTermValue* value, void* user) {
+  if (property == VTERM_PROP_MOUSE) static_cast<Terminal*>(user)->mouseMode = value->number;
+  return 1;
+}
+
+int MoveCursor(VTermPos position, VTermPos, int, void*) {
+  machine::SetTextCursor(static_cast<uint8_t>(position.col), static_cast<uint8_t>(position.row));
+  return 1;
 }
 
 void CollectInput(const char* bytes, size_t length, void* user) {
@@ -225,11 +256,39 @@ bool TypeExtendedKey(VTerm* vterm, uint16_t code) {
 
 uint16_t PlainCode(machine::Key key) { return machine::SpecialKeyCodes(key).plain; }
 
+// Shift+PgUp and Shift+PgDn look back a screen less one row, so one row stays in view. Shift
+// leaves the codes of PgUp and PgDn as they are: only the shift flags tell.
+bool LookThroughScrollback(uint16_t key) {
+  if ((machine::ShiftFlags() & (machine::kLeftShiftHeld | machine::kRightShiftHeld)) == 0) {
+    return false;
+  }
+  const int page = machine::Text().rows - 1;
+  if (key == machine::SpecialKeyCodes(machine::Key::kPageUp).shift) {
+    machine::LookBack(page);
+  } else if (key == machine::SpecialKeyCodes(machine::Key::kPageDown).shift) {
+    machine::LookBack(-page);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+// The terminal's buttons: 1 left, 2 middle, 3 right; the mouse's bits: 0 left, 1 right, 2 middle.
+constexpr std::pair<uint16_t, int> kMouseButtons[] = {{1, 1}, {4, 2}, {2, 3}};
+
+// BEL from the program: a short beep on the speaker, while the program goes on.
+int RingBell(void*) {
+  Beep();
+  return 1;
+}
+
 }  // namespace
 
+// Once the program has ended, what follows it on the screen is to be seen.
 void TerminalCloser::operator()(Terminal* terminal) const {
   vterm_free(terminal->vterm);
   delete terminal;
+  machine::ViewScreen();
 }
 
 TerminalHandle OpenTerminal() {
@@ -247,24 +306,38 @@ TerminalHandle OpenTerminal() {
       .damage = CopyToTextScreen,
       .moverect = MoveCells,
       .movecursor = MoveCursor,
-      .settermprop = nullptr,
-      .bell = nullptr,
+      .settermprop = NoteProperty,
+      .bell = RingBell,
       .resize = nullptr,
-      .sb_pushline = nullptr,
+      .sb_pushline = KeepScrolledOffRow,
       .sb_popline = nullptr,
   };
   vterm_screen_set_callbacks(terminal->screen, &callbacks, terminal.get());
+  static const VTermParserCallbacks fallbacks = {
+      .text = nullptr,
+      .control = nullptr,
+      .escape = nullptr,
+      .csi = nullptr,
+      .osc = AnswerColourQuery,
+      .dcs = nullptr,
+      .resize = nullptr,
+  };
+  vterm_screen_set_unrecognised_fallbacks(terminal->screen, &fallbacks, terminal.get());
   char home[16];
   std::snprintf(home, sizeof home, "\x1b[%d;%dH", text.cursorRow + 1, text.cursorColumn + 1);
-  TakeOutput(*terminal, home);
+  vterm_input_write(terminal->vterm, home, std::char_traits<char>::length(home));
   return terminal;
 }
 
 void WriteToTerminal(Terminal& terminal, std::string_view output) {
-  TakeOutput(terminal, FilterOutput(terminal.filter, output));
+  const std::string filtered = FilterOutput(terminal.filter, output);
+  vterm_input_write(terminal.vterm, filtered.data(), filtered.size());
+  vterm_screen_flush_damage(terminal.screen);
 }
 
 void TypeOnTerminal(Terminal& terminal, uint16_t key) {
+  if (LookThroughScrollback(key)) return;
+  machine::ViewScreen();
   const uint8_t character = key & 0xFF;
   if (character == 0) {
     TypeExtendedKey(terminal.vterm, key);
@@ -278,6 +351,28 @@ void TypeOnTerminal(Terminal& terminal, uint16_t key) {
     terminal.input += static_cast<char>(character);  // Esc and the Ctrl keys: their control code
   } else {
     vterm_keyboard_unichar(terminal.vterm, machine::Cp437ToUnicode(character), VTERM_MOD_NONE);
+  }
+}
+
+void PointOnTerminal(Terminal& terminal, int16_t x, int16_t y, uint16_t buttons) {
+  const machine::TextScreen& text = machine::Text();
+  const int cellWidth = machine::kTextScreenWidth / text.columns;
+  const int row = std::clamp(y / machine::kTextCellHeight, 0, text.rows - 1);
+  const int column = std::clamp(x / cellWidth, 0, text.columns - 1);
+  if (row != terminal.mouseRow || column != terminal.mouseColumn) {
+    terminal.mouseRow = row;
+    terminal.mouseColumn = column;
+    vterm_mouse_move(terminal.vterm, row, column, VTERM_MOD_NONE);
+  }
+  // A button already down when the program asked (the click that started it) is never told
+  // of: neither its release nor a drag with it.
+  const uint16_t changed = buttons ^ terminal.mouseButtons;
+  terminal.mouseButtons = buttons;
+  if (terminal.mouseMode == VTERM_PROP_MOUSE_NONE) return;
+  for (auto [bit, button] : kMouseButtons) {
+    if (changed & bit) {
+      vterm_mouse_button(terminal.vterm, button, (buttons & bit) != 0, VTERM_MOD_NONE);
+    }
   }
 }
 

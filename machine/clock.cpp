@@ -17,7 +17,7 @@ uint64_t Scale(uint64_t micros, uint64_t rate, uint64_t divisor) {
 
 }  // namespace
 
-uint64_t TimerTick() { return Scale(NowMicros(), kTimerHertz, 1000000); }
+uint64_t TimerTick() { return Scale(DeviceMicros(), kTimerHertz, 1000000); }
 
 void UseHostClock(bool on) {
   Clock& clock = TheClock();
@@ -36,7 +36,11 @@ uint64_t NowMicros() {
 }
 
 void AdvanceMicros(uint64_t micros) {
-  if (!TheClock().host) TheClock().baseMicros += micros;
+  Clock& clock = TheClock();
+  if (clock.host) return;
+  const uint64_t target = clock.baseMicros + micros;
+  DeliverTimerInterrupts(target);
+  clock.baseMicros = target;
 }
 
 void SetClock(const DateTime& atPowerOn) { TheClock().atPowerOn = atPowerOn; }

@@ -20,6 +20,7 @@ void Pump() {
   EndIfSignalled();
   if (TheFrontEnd() != nullptr) {
     TheFrontEnd()->Pump();
+    RunTimerInterrupts();
     return;
   }
   AdvanceMicros(kPumpMicros);
@@ -30,12 +31,14 @@ void Pump() {
 void Wait(const WaitRequest& request) {
   if (TheFrontEnd() != nullptr) {
     TheFrontEnd()->Wait(request);
+    RunTimerInterrupts();
     return;
   }
+  const uint32_t presses = KeyPresses();
   while (true) {
     EndIfSignalled();
     if (request.finished && request.finished()) return;
-    if (request.endOnKey && KeyWaiting()) return;
+    if (request.endOnKey && KeyPresses() != presses) return;
     if (NowMicros() >= request.untilMicros) return;
     if (!request.finished && request.untilMicros == UINT64_MAX) throw Halt{kInputRanOutStatus};
     if (!request.finished && !theMachine.clock.host) {
@@ -44,6 +47,7 @@ void Wait(const WaitRequest& request) {
     }
     std::this_thread::sleep_for(std::chrono::microseconds(kPumpMicros));
     AdvanceMicros(kPumpMicros);
+    RunTimerInterrupts();
   }
 }
 

@@ -8,14 +8,15 @@ namespace machine {
 
 struct WaitRequest {
   uint64_t untilMicros = UINT64_MAX;  // machine time at which the wait ends
-  bool endOnKey = false;              // a key in the buffer ends it (and stays there)
-  std::function<bool()> finished;     // when set: the wait ends once this returns true
+  bool endOnKey = false;  // a key pressed during the wait ends it (and stays in the buffer)
+  std::function<bool()> finished;  // when set: the wait ends once this returns true
 };
 
 class FrontEnd {
  public:
   virtual ~FrontEnd() = default;
-  // One poll: deliver due input, keep time, present the display if it changed.
+  // One poll: deliver due input, keep time, present the display if it changed. In real time,
+  // Pump and Wait deliver the timer's interrupts as they fall due (RunTimerInterrupts).
   virtual void Pump() = 0;
   // Wait as the request says, staying responsive.
   virtual void Wait(const WaitRequest& request) = 0;
@@ -28,8 +29,8 @@ constexpr int kInputRanOutStatus = 124;
 // The front end in use, or nullptr (tests): then Pump advances virtual time by 1 ms, and Wait
 // polls finished() once a millisecond (virtual time moving on by as much) until it is true, or
 // jumps virtual time to untilMicros, or (a wait that only a key can end, none waiting) throws
-// Halt{kInputRanOutStatus} as a spent input script does. A key waiting ends an endOnKey wait at
-// once.
+// Halt{kInputRanOutStatus} as a spent input script does. Only a key pressed after the wait began
+// ends an endOnKey wait: one that was already waiting does not.
 void SetFrontEnd(FrontEnd* frontEnd);
 void Pump();
 void Wait(const WaitRequest& request);

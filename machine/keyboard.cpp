@@ -1,10 +1,11 @@
-// The BIOS keyboard buffer: a ring of 16 key codes, oldest first.
+// The BIOS keyboard buffer, a ring of 16 key codes, oldest first, and the shift flags.
 #include "machine/machine_state.h"
 
 namespace machine {
 
 bool PushKey(uint16_t code) {
   KeyBuffer& keys = theMachine.keys;
+  ++keys.presses;
   if (keys.count == kKeyBufferEntries) return false;
   keys.codes[(keys.head + keys.count) % kKeyBufferEntries] = code;
   ++keys.count;
@@ -12,6 +13,8 @@ bool PushKey(uint16_t code) {
 }
 
 bool KeyWaiting() { return theMachine.keys.count > 0; }
+
+uint32_t KeyPresses() { return theMachine.keys.presses; }
 
 uint16_t ReadKey() {
   KeyBuffer& keys = theMachine.keys;
@@ -21,5 +24,9 @@ uint16_t ReadKey() {
   --keys.count;
   return code;
 }
+
+void SetShiftFlags(uint8_t flags) { theMachine.keys.shiftFlags = flags; }
+
+uint8_t ShiftFlags() { return theMachine.keys.shiftFlags; }
 
 }  // namespace machine

@@ -10,7 +10,21 @@ namespace machine {
 constexpr int kKeyBufferEntries = 16;
 bool PushKey(uint16_t code);  // false when the buffer is full (the key is lost, as on a PC)
 bool KeyWaiting();
+// Keys pressed since power-on, lost ones included: a wait that a new key ends compares it with
+// the count at its start, so a key already waiting in the buffer does not end it.
+uint32_t KeyPresses();
 uint16_t ReadKey();  // removes and returns the oldest key; 0 when none is waiting
+
+// The BIOS shift flags (the byte at 0040:0017h) for the modifier keys held, as the front end
+// last saw the keyboard. They tell keys apart whose codes Shift leaves alike (PgUp, PgDn).
+enum ShiftFlag : uint8_t {
+  kRightShiftHeld = 0x01,
+  kLeftShiftHeld = 0x02,
+  kCtrlHeld = 0x04,
+  kAltHeld = 0x08,
+};
+void SetShiftFlags(uint8_t flags);
+uint8_t ShiftFlags();
 
 // A key of the main block: its unshifted and shifted character and its scan code.
 struct MainKey {

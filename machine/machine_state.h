@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <deque>
 #include <vector>
 
 #include "machine/clock.h"
@@ -49,6 +50,17 @@ struct Dac {
   uint8_t readIndex = 0, readComponent = 0;
 };
 
+// Channel 0 of the programmable interval timer and the routine its interrupt calls.
+struct Timer0 {
+  uint32_t reload = 0x10000;
+  uint64_t nextInterruptTick = 0x10000;  // timer tick at which the next period ends
+  uint16_t pendingLowByte = 0;
+  bool highByteNext = false;
+  TimerRoutine routine = nullptr;
+  bool inInterrupt = false;
+  uint64_t interruptMicros = 0;  // machine time of the interrupt being delivered
+};
+
 // Channel 2 of the programmable interval timer and the speaker it drives through port 61h.
 struct Timer2 {
   uint32_t reload = 0x10000;    // a programmed count of 0 means 65536
@@ -58,6 +70,11 @@ struct Timer2 {
   bool latched = false;
   uint16_t latchedCount = 0;
   uint8_t port61 = 0;
+};
+
+struct SpeakerLog {
+  double hertz = 0;  // the tone last logged
+  std::deque<SpeakerChange> changes;
 };
 
 struct MouseDriver {
@@ -73,6 +90,8 @@ struct KeyBuffer {
   std::array<uint16_t, kKeyBufferEntries> codes{};
   int head = 0;  // the oldest entry
   int count = 0;
+  uint8_t shiftFlags = 0;  // ShiftFlag bits
+  uint32_t presses = 0;    // every PushKey, lost or not
 };
 
 struct Clock {
@@ -93,7 +112,10 @@ struct Machine {
   VideoCard video;
   Dac dac;
   TextScreen text;
+  Timer0 timer0;
   Timer2 timer2;
+  SpeakerLog speaker;
+  uint8_t printerData = 0;  // the printer port's data register, 378h
   MouseDriver mouse;
   KeyBuffer keys;
   Clock clock;
@@ -108,8 +130,16 @@ void ResetVideo();           // power-on state of the card: mode 03h, VGA palett
 void LoadStandardPalette();  // the VGA's 256-colour power-on palette into the DAC
 void DacOut(uint16_t port, uint8_t value);
 uint8_t DacIn(uint16_t port);
-uint64_t TimerTick();  // ticks of the 1,193,182 Hz timer clock since power-on
-constexpr uint64_t kTimerHertz = 1193182;
+uint64_t TimerTick();  // ticks of the 1,193,182 Hz timer clock since power-on, at DeviceMicros
+// The machine time devices see: that of the timer interrupt being delivered, else now.
+uint64_t DeviceMicros();
+void DeliverTimerInterrupts(uint64_t untilMicros);  // every interrupt due by then
+void WriteTimer0(uint8_t value);                    // port 40h
+// A byte written to a channel's count port, low byte first: true once the high byte has made
+// the count whole, reload then holding it (a count of 0 is 65536).
+bool TakeCountByte(uint8_t value, uint16_t& pendingLowByte, bool& highByteNext, uint32_t& reload);
+void Timer0Command();  // 43h with channel 0 selected
+void LogSpeaker();     // after a write that may have changed the speaker's tone
 uint32_t LineBytes(uint16_t width, uint8_t bitsPerPixel);  // one plane's line in planar modes
 
 }  // namespace machine

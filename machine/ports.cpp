@@ -1,4 +1,5 @@
-// The I/O port bus: DAC, input status 3DAh, timer channel 2 (42h, 43h) and the speaker (61h).
+// The I/O port bus: DAC, input status 3DAh, the timer (40h, 42h, 43h) and the speaker (61h).
+// A port nothing answers swallows a write, as an empty bus does.
 #include "machine/machine_state.h"
 
 namespace machine {
@@ -26,9 +27,10 @@ uint16_t Timer2Count() {
   return static_cast<uint16_t>(timer.reload - elapsed);  // a full 65536 reads as 0
 }
 
-// 43h: a latch command for channel 2 freezes its count; any other command for it starts a new
-// low/high byte sequence. Commands for the other channels have no effect here.
+// 43h: a latch command for channel 2 freezes its count; any other command for channel 0 or 2
+// starts a new low/high byte sequence. Commands for channel 1 have no effect here.
 void TimerCommand(uint8_t value) {
+  if ((value >> 6) == 0 && (value & 0x30) != 0) Timer0Command();
   Timer2& timer = Channel2();
   if ((value >> 6) != 2) return;
   timer.highByteNext = false;
@@ -38,15 +40,9 @@ void TimerCommand(uint8_t value) {
 
 void WriteTimer2(uint8_t value) {
   Timer2& timer = Channel2();
-  if (!timer.highByteNext) {
-    timer.pendingLowByte = value;
-    timer.highByteNext = true;
-    return;
+  if (TakeCountByte(value, timer.pendingLowByte, timer.highByteNext, timer.reload)) {
+    timer.loadTick = TimerTick();
   }
-  uint32_t count = uint32_t{value} << 8 | timer.pendingLowByte;
-  timer.reload = count == 0 ? 0x10000 : count;
-  timer.loadTick = TimerTick();
-  timer.highByteNext = false;
 }
 
 // A read of the low byte takes the whole count, so that the high byte read next belongs to it.
@@ -71,14 +67,22 @@ void OutPort(uint16_t port, uint8_t value) {
     case 0x3C9:
       DacOut(port, value);
       break;
+    case 0x40:
+      WriteTimer0(value);
+      break;
     case 0x42:
       WriteTimer2(value);
+      LogSpeaker();
       break;
     case 0x43:
       TimerCommand(value);
       break;
     case 0x61:
       Channel2().port61 = value;
+      LogSpeaker();
+      break;
+    case 0x378:
+      theMachine.printerData = value;
       break;
   }
 }
@@ -94,6 +98,8 @@ uint8_t InPort(uint16_t port) {
       return ReadTimer2();
     case 0x61:
       return Channel2().port61;
+    case 0x378:
+      return theMachine.printerData;
     default:
       return 0xFF;  // nothing answers: the bus floats high
   }

@@ -38,12 +38,26 @@ constexpr std::array<char16_t, 128> kHighCharacters = {
 };
 
 void ScrollUp() {
+  KeepScrolledRow(0);
   TextScreen& text = Screen();
   size_t rowCells = text.columns;
   size_t screenCells = rowCells * text.rows;
   std::copy(text.cells.begin() + rowCells, text.cells.begin() + screenCells, text.cells.begin());
   std::fill(text.cells.begin() + (screenCells - rowCells), text.cells.begin() + screenCells,
             kBlankCell);
+  std::copy(text.underlined.begin() + rowCells, text.underlined.begin() + screenCells,
+            text.underlined.begin());
+  std::fill(text.underlined.begin() + (screenCells - rowCells),
+            text.underlined.begin() + screenCells, false);
+}
+
+void SetViewBack(int rows) {
+  TextScreen& text = Screen();
+  const int kept = static_cast<int>(text.scrollback.size());
+  const uint16_t viewBack = static_cast<uint16_t>(std::clamp(rows, 0, kept));
+  if (viewBack == text.viewBack) return;
+  text.viewBack = viewBack;
+  MarkDisplayChanged();
 }
 
 void NewLine() {
@@ -68,8 +82,9 @@ void PutCharacter(uint8_t c) {
       if (text.cursorColumn > 0) --text.cursorColumn;
       return;
   }
-  text.cells[text.cursorRow * text.columns + text.cursorColumn] =
-      static_cast<uint16_t>(kTextAttribute << 8 | c);
+  const size_t at = text.cursorRow * text.columns + text.cursorColumn;
+  text.cells[at] = static_cast<uint16_t>(kTextAttribute << 8 | c);
+  text.underlined[at] = false;
   if (++text.cursorColumn == text.columns) NewLine();
 }
 
@@ -89,10 +104,11 @@ void EchoConsole(std::string_view bytes) {
   std::fflush(stdout);
 }
 
-void PutTextCell(uint8_t column, uint8_t row, uint16_t cell) {
+void PutTextCell(uint8_t column, uint8_t row, uint16_t cell, bool underlined) {
   TextScreen& text = Screen();
   if (column >= text.columns || row >= text.rows) return;
   text.cells[row * text.columns + column] = cell;
+  text.underlined[row * text.columns + column] = underlined;
   MarkDisplayChanged();
 }
 
@@ -104,9 +120,28 @@ void SetTextCursor(uint8_t column, uint8_t row) {
   MarkDisplayChanged();
 }
 
+void KeepScrolledRow(uint8_t row) {
+  TextScreen& text = Screen();
+  if (row >= text.rows) return;
+  TextRow kept;
+  const size_t start = static_cast<size_t>(row) * text.columns;
+  std::copy_n(text.cells.begin() + start, text.columns, kept.cells.begin());
+  std::copy_n(text.underlined.begin() + start, text.columns, kept.underlined.begin());
+  text.scrollback.push_back(kept);
+  if (text.scrollback.size() > kScrollbackRows) text.scrollback.pop_front();
+  if (text.viewBack > 0) SetViewBack(text.viewBack + 1);
+}
+
+void LookBack(int rows) { SetViewBack(Screen().viewBack + rows); }
+
+void ViewScreen() { SetViewBack(0); }
+
+// The rows kept stay for looking back at; the view returns to the screen.
 void ClearTextScreen() {
   TextScreen& text = Screen();
   text.cells.fill(kBlankCell);
+  text.underlined.fill(false);
+  text.viewBack = 0;
   text.cursorColumn = 0;
   text.cursorRow = 0;
   MarkDisplayChanged();

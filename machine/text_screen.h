@@ -4,16 +4,39 @@
 
 #include <array>
 #include <cstdint>
+#include <deque>
 #include <string_view>
 
 namespace machine {
+
+// The text screen as the display shows it, in pixels: cells 8 wide (16 with 40 columns) and 16
+// high on 640 × 400. The mouse reports its position on the text screen in these pixels.
+constexpr uint16_t kTextScreenWidth = 640;
+constexpr uint16_t kTextScreenHeight = 400;
+constexpr uint16_t kTextCellHeight = 16;
+
+// How many rows that scrolled off the top the text screen keeps to be looked back at.
+constexpr int kScrollbackRows = 1000;
+
+// One row of the text screen: its cells (only the screen's columns are used) and which of them
+// are underlined.
+struct TextRow {
+  std::array<uint16_t, 80> cells{};
+  std::array<bool, 80> underlined{};
+};
 
 struct TextScreen {
   uint8_t columns = 80;
   uint8_t rows = 25;
   std::array<uint16_t, 80 * 25> cells{};  // character in the low byte, attribute in the high byte
+  // Cells a program on the terminal underlined; the colour attribute has no bit for it.
+  std::array<bool, 80 * 25> underlined{};
   uint8_t cursorColumn = 0;
   uint8_t cursorRow = 0;
+  std::deque<TextRow> scrollback;  // rows scrolled off the top, oldest first
+  // How many of the scrollback's newest rows are shown above the screen, which moves down by
+  // as many; 0 shows the screen alone.
+  uint16_t viewBack = 0;
 };
 
 // The text console (DOS output on the text screen): writes at the cursor with attribute 07h,
@@ -26,10 +49,18 @@ void ClearTextScreen();
 const TextScreen& Text();
 
 // Direct writes to the text screen, as a program drawing its own screen makes them: one cell
-// (character in the low byte, attribute in the high byte) and the cursor. Positions off the
-// screen are dropped.
-void PutTextCell(uint8_t column, uint8_t row, uint16_t cell);
+// (character in the low byte, attribute in the high byte), underlined or not, and the cursor.
+// Positions off the screen are dropped.
+void PutTextCell(uint8_t column, uint8_t row, uint16_t cell, bool underlined = false);
 void SetTextCursor(uint8_t column, uint8_t row);
+
+// Scrollback. A row about to scroll off the top is kept as the newest of the scrollback, which
+// forgets its oldest beyond kScrollbackRows; the console's own scrolling keeps its rows too. A
+// view looked back stays on the same rows while more arrive. Looking back moves the view up by
+// rows (down when negative), within the rows kept.
+void KeepScrolledRow(uint8_t row);
+void LookBack(int rows);
+void ViewScreen();  // the view back at the screen itself
 
 // With echo on, the bytes go to standard output only: a program's own output, which reaches
 // the screen by other means.

@@ -50,20 +50,28 @@ const KeyFace& FaceOf(std::string_view caption) {
   return kKeys[0];  // every caption asked for is in the table
 }
 
-// A typed key acts whatever the state; the state's condition guards only the mouse, whose
-// held button keeps a key clicked in every pass.
+bool LeftDown() { return (mouse::MouseButtons() & 1) != 0; }
+
+// A press is the pass in which the left button goes down; a button held on from an earlier
+// pass presses nothing, so a click of any length enters one digit.
+bool LeftPressedNow() { return LeftDown() && !calculator.leftWasDown; }
+
+// A typed key acts whatever the state; the state's condition guards only the mouse.
 bool Pressed(std::string_view caption, std::string_view typed, bool clickCounts) {
   if (calculator.calcKey == typed) return true;
   const KeyFace& key = FaceOf(caption);
-  return clickCounts && ClickedIn(key.x, key.y, key.x + 30, key.y + 20);
+  return clickCounts && LeftPressedNow() && ClickedIn(key.x, key.y, key.x + 30, key.y + 20);
 }
 
 void DrawEmptyDisplay() { DrawBar(135, 170, 160, 0); }
 
-// The pointer stays shown: the display lies above the keys the pointer works.
+// The pointer may lie over the display: it is hidden around the redraw so that what it saved
+// beneath it is the new display, not the old.
 void ShowOnDisplay(const std::string& text) {
+  mouse::HidePointer();
   DrawEmptyDisplay();
   svga::PrintText(136, 173, text, Black(), graphics::kNoColour);
+  mouse::ShowPointer();
 }
 
 void DrawCalculator() {
@@ -85,7 +93,7 @@ void AppendDigit(char digit) {
 
 void ClearCalculator() {
   calculator.entry.clear();
-  DrawEmptyDisplay();
+  ShowOnDisplay("");
   calculator.operand.clear();
   calculator.result = 0;
   calculator.pendingOp.clear();
@@ -148,6 +156,7 @@ bool CalculatorPass() {
     if (Pressed(op.caption, op.typed, !calculator.entry.empty())) ChooseOperator(op.op);
   }
   if (Pressed("=", "=", !calculator.operand.empty())) Equals();
+  calculator.leftWasDown = LeftDown();
   return false;
 }
 
@@ -157,6 +166,7 @@ CalculatorState& Calculator() { return calculator; }
 
 void CalculatorWindow() {
   DrawCalculator();
+  calculator.leftWasDown = LeftDown();  // the click that opened the window presses no key
   while (!CalculatorPass()) {
   }
 }

@@ -66,13 +66,6 @@ constexpr int16_t kTaskbarRows = 21;
 constexpr int16_t kTrayLeft = 565;
 constexpr int16_t kScreenRight = 640;  // one beyond the last column; the driver clips it
 
-void StartUp() {
-  int16_t bits = kDepth;
-  svga::Mode640x480(bits);
-  shell.desktopColour = graphics::MakeColour(0, 50, 140);
-  graphics::ClearScreen(shell.desktopColour);
-}
-
 // "bkrnd.ini" is read at every repaint, so a changed file shows at the next one.
 void DrawWallpaper() {
   host::OpenItemFile("bkrnd.ini");
@@ -175,8 +168,15 @@ bool DesktopPass() {
 
 ShellState& Shell() { return shell; }
 
+void StartUp(const int16_t& bits) {
+  int16_t depth = bits;
+  svga::Mode640x480(depth);
+  shell.desktopColour = graphics::MakeColour(0, 50, 140);
+  graphics::ClearScreen(shell.desktopColour);
+}
+
 void RunShell() {
-  StartUp();
+  StartUp(kDepth);
   for (;;) {
     PaintDesktop();
     DesktopLoop();

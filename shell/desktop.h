@@ -25,9 +25,12 @@ struct ShellState {
 // The one shell state.
 ShellState& Shell();
 
-// Sets 640 × 480 at 16 bits per pixel, makes the desktop colour and clears the screen, then
-// paints the desktop and runs its loop for the rest of the program. Never returns.
+// Sets 640 × 480 at 16 bits per pixel through StartUp, then paints the desktop and runs its
+// loop for the rest of the program. Never returns.
 [[noreturn]] void RunShell();
+
+// Sets 640 × 480 at bits per pixel, makes the desktop colour and clears the screen.
+void StartUp(const int16_t& bits);
 
 // Paints the whole desktop from scratch: background or wallpaper, the eight labelled icons and
 // the remark for years after 2020. Empties clockText, so the next loop pass draws the taskbar.

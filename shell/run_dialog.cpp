@@ -53,7 +53,10 @@ bool RunDialogPass() {
   }
   if (keyText == kBackspace) {
     dialog.commandLine.clear();
+    // The pointer may lie over the field: hidden, it saves the emptied field beneath it.
+    mouse::HidePointer();
     DrawEmptyField();
+    mouse::ShowPointer();
   }
   mouse::UpdatePointer();
   if (ClickedIn(105, 265, 185, 285)) {

@@ -58,8 +58,11 @@ void HeadlessFrontEnd::AdvanceTo(uint64_t micros) {
   machine::EndIfSignalled();
   uint64_t now = machine::NowMicros();
   if (micros <= now) return;
-  if (recording_) recording_->Record(machine::SpeakerHertz(), now, micros);
   machine::AdvanceMicros(micros - now);
+  if (!recording_) return;
+  speakerChanges_.clear();
+  machine::TakeSpeakerChanges(speakerChanges_);
+  recording_->Record(speakerChanges_, micros);
 }
 
 void HeadlessFrontEnd::Pump() {
@@ -73,8 +76,9 @@ void HeadlessFrontEnd::Wait(const machine::WaitRequest& request) {
     FollowRunningProgram(request);
     return;
   }
+  const uint32_t presses = machine::KeyPresses();
   for (;;) {
-    if (request.endOnKey && machine::KeyWaiting()) return;
+    if (request.endOnKey && machine::KeyPresses() != presses) return;
     uint64_t now = machine::NowMicros();
     if (now >= request.untilMicros) return;
     uint64_t next = NextScriptedMicros();

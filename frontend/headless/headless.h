@@ -49,6 +49,7 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   uint64_t readByMicros_ = 0;  // awaitingRead_: later actions run from then in any case
   uint16_t buttons_ = 0;
   SpeakerRecording* recording_;
+  std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine, for recording_
 };
 
 }  // namespace frontend

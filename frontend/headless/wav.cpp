@@ -1,69 +1,63 @@
 #include "frontend/headless/wav.h"
 
+#include <array>
+
 namespace frontend {
 
 namespace {
 
-constexpr uint8_t kSilence = 0x80;
-constexpr uint8_t kHigh = 0xC0;
-constexpr uint8_t kLow = 0x40;
 constexpr uint32_t kHeaderBytes = 44;
+constexpr uint32_t kBytesPerSample = 2;
 // WAV sizes are 32-bit; a recording stops growing before it would pass them.
-constexpr uint32_t kMaxSamples = 0xFFFFFFFFu - kHeaderBytes;
+constexpr uint32_t kMaxSamples = (0xFFFFFFFFu - kHeaderBytes) / kBytesPerSample;
 
 void Put(std::string& out, uint32_t value, int bytes) {
   for (int i = 0; i < bytes; ++i) out += static_cast<char>(value >> (8 * i) & 0xFF);
 }
 
 std::string Header(uint32_t samples) {
+  const uint32_t dataBytes = samples * kBytesPerSample;
   std::string header = "RIFF";
-  Put(header, kHeaderBytes - 8 + samples, 4);
+  Put(header, kHeaderBytes - 8 + dataBytes, 4);
   header += "WAVEfmt ";
   Put(header, 16, 4);  // format chunk size
   Put(header, 1, 2);   // PCM
   Put(header, 1, 2);   // mono
   Put(header, SpeakerRecording::kSampleRate, 4);
-  Put(header, SpeakerRecording::kSampleRate, 4);  // bytes a second
-  Put(header, 1, 2);                              // bytes a sample
-  Put(header, 8, 2);                              // bits a sample
+  Put(header, SpeakerRecording::kSampleRate * kBytesPerSample, 4);  // bytes a second
+  Put(header, kBytesPerSample, 2);                                  // bytes a sample
+  Put(header, 8 * kBytesPerSample, 2);                              // bits a sample
   header += "data";
-  Put(header, samples, 4);
+  Put(header, dataBytes, 4);
   return header;
-}
-
-// Which sample a machine time falls in.
-uint64_t SampleAt(uint64_t micros) {
-  constexpr uint64_t kRate = SpeakerRecording::kSampleRate;
-  return micros / 1000000 * kRate + micros % 1000000 * kRate / 1000000;
 }
 
 }  // namespace
 
-bool SpeakerRecording::Open(const std::string& path) {
+bool SpeakerRecording::Open(const std::string& path, uint64_t startMicros) {
+  wave_ = SpeakerWave(kSampleRate, startMicros);
+  samples_ = 0;
   file_.open(path, std::ios::binary | std::ios::trunc);
   file_ << Header(0);
   return bool(file_);
 }
 
-void SpeakerRecording::Record(double hertz, uint64_t fromMicros, uint64_t toMicros) {
-  if (toMicros <= fromMicros) return;
-  uint64_t count = SampleAt(toMicros) - SampleAt(fromMicros);
+void SpeakerRecording::Record(const std::vector<machine::SpeakerChange>& changes,
+                              uint64_t untilMicros) {
+  for (const machine::SpeakerChange& change : changes) wave_.Add(change);
+  uint64_t count = wave_.SamplesUntil(untilMicros);
   if (count > kMaxSamples - samples_) count = kMaxSamples - samples_;
-  if (hertz != toneHertz_) {
-    toneHertz_ = hertz;
-    toneSamples_ = 0;
-  }
-  uint8_t block[4096];
+  std::array<int16_t, 2048> block;
+  std::array<char, 2 * 2048> bytes;
   while (count > 0) {
-    size_t length = count < sizeof block ? static_cast<size_t>(count) : sizeof block;
-    for (size_t i = 0; i < length; ++i) {
-      // The wave's place for each sample from the tone's start, so no rounding accumulates.
-      double periods = static_cast<double>(toneSamples_++) * hertz / kSampleRate;
-      block[i] = hertz <= 0                                       ? kSilence
-                 : periods - static_cast<uint64_t>(periods) < 0.5 ? kHigh
-                                                                  : kLow;
+    const size_t length = count < block.size() ? static_cast<size_t>(count) : block.size();
+    wave_.Render(std::span(block.data(), length));
+    for (size_t i = 0; i < length; ++i) {  // little-endian whatever the host
+      const auto value = static_cast<uint16_t>(block[i]);
+      bytes[2 * i] = static_cast<char>(value & 0xFF);
+      bytes[2 * i + 1] = static_cast<char>(value >> 8);
     }
-    file_.write(reinterpret_cast<const char*>(block), std::streamsize(length));
+    file_.write(bytes.data(), static_cast<std::streamsize>(2 * length));
     samples_ += static_cast<uint32_t>(length);
     count -= length;
   }

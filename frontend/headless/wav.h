@@ -1,29 +1,34 @@
-// The speaker recorded as a WAV file: 8-bit mono PCM at 22050 samples a second, a square wave
-// at the tone the machine's speaker plays, silence (80h) while it is off. Samples are written
-// as machine time passes, so a long run takes no memory.
+// The speaker recorded as a WAV file: 16-bit mono PCM at 44100 samples a second, the samples of
+// frontend/speaker_wave.h from the machine time it is opened at. Samples are written as machine
+// time passes, so a long run takes no memory. The headless machine's --wav and the window's
+// Ctrl+F6 both record with it.
 #pragma once
 
 #include <cstdint>
 #include <fstream>
 #include <string>
+#include <vector>
+
+#include "frontend/speaker_wave.h"
+#include "machine/timer.h"
 
 namespace frontend {
 
 class SpeakerRecording {
  public:
-  static constexpr uint32_t kSampleRate = 22050;
+  static constexpr uint32_t kSampleRate = 44100;
 
-  bool Open(const std::string& path);
-  // The speaker played hertz (0: silent) from machine time fromMicros to toMicros.
-  void Record(double hertz, uint64_t fromMicros, uint64_t toMicros);
+  // The recording starts at machine time startMicros, silent until a change says otherwise.
+  bool Open(const std::string& path, uint64_t startMicros = 0);
+  // The speaker's changes since the last call; records its sound up to machine time untilMicros.
+  void Record(const std::vector<machine::SpeakerChange>& changes, uint64_t untilMicros);
   // Completes the file's header; false when the file could not be written.
   bool Close();
 
  private:
   std::ofstream file_;
   uint32_t samples_ = 0;
-  double toneHertz_ = 0;      // the tone being recorded
-  uint64_t toneSamples_ = 0;  // samples recorded since it began
+  SpeakerWave wave_{kSampleRate, 0};  // made anew by Open
 };
 
 }  // namespace frontend

@@ -5,27 +5,39 @@ namespace frontend {
 namespace {
 
 constexpr int kWantedRate = 44100;
-constexpr uint16_t kBufferSamples = 512;         // about 12 ms: tones start and stop promptly
-constexpr int16_t kAmplitude = 4000;             // a speaker, not a full-scale blast
+constexpr uint16_t kBufferSamples = 512;  // about 12 ms at 44100 a second
+// How far the sound trails machine time: the event pump hands changes over every few
+// milliseconds, so they are in before their samples are made. With the device's buffer the
+// delay stays under 50 ms.
+constexpr uint64_t kLatencyMicros = 20000;
+// The sound thread's clock and machine time part this far before the sound is put back in step.
+constexpr uint64_t kResyncMicros = 60000;
 constexpr uint64_t kCloseAfterMicros = 2000000;  // silence after which the device is closed
 
 }  // namespace
 
 SpeakerSound::~SpeakerSound() { Close(); }
 
-void SpeakerSound::Follow(double hertz, uint64_t nowMicros) {
-  if (hertz != playing_) {
-    if (hertz > 0 && device_ == 0 && !Open()) return;
-    playing_ = hertz;
-    hertz_.store(hertz);
-    if (hertz == 0) silentSinceMicros_ = nowMicros;
-    if (device_ != 0) SDL_PauseAudioDevice(device_, hertz > 0 ? 0 : 1);
-  } else if (hertz == 0 && device_ != 0 && nowMicros - silentSinceMicros_ > kCloseAfterMicros) {
-    Close();
+void SpeakerSound::Follow(const std::vector<machine::SpeakerChange>& changes, uint64_t nowMicros) {
+  bool toneBegan = false;  // even one that has ended again since the last call
+  for (const machine::SpeakerChange& change : changes) {
+    hertz_ = change.hertz;
+    toneBegan = toneBegan || hertz_ > 0;
+    if (hertz_ == 0) silentSinceMicros_ = change.micros;
   }
+  if (device_ == 0) {
+    if (!toneBegan || !Open(nowMicros)) return;
+    SDL_PauseAudioDevice(device_, 0);
+  }
+  SDL_LockAudioDevice(device_);
+  for (const machine::SpeakerChange& change : changes) wave_->Add(change);
+  horizonMicros_ = nowMicros;
+  const bool silent = wave_->Silent();
+  SDL_UnlockAudioDevice(device_);
+  if (hertz_ == 0 && silent && nowMicros - silentSinceMicros_ > kCloseAfterMicros) Close();
 }
 
-bool SpeakerSound::Open() {
+bool SpeakerSound::Open(uint64_t nowMicros) {
   if (unavailable_) return false;
   unavailable_ = true;
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
@@ -42,7 +54,10 @@ bool SpeakerSound::Open() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
     return false;
   }
-  sampleRate_ = obtained.freq;
+  // The first changes handed over are those of the tone that opened the device.
+  const uint64_t start = nowMicros > kLatencyMicros ? nowMicros - kLatencyMicros : 0;
+  wave_ = std::make_unique<SpeakerWave>(static_cast<uint32_t>(obtained.freq), start);
+  horizonMicros_ = nowMicros;
   unavailable_ = false;
   return true;
 }
@@ -52,21 +67,18 @@ void SpeakerSound::Close() {
   SDL_CloseAudioDevice(device_);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
   device_ = 0;
+  wave_.reset();
 }
 
+// The sound thread, with the device locked: the next samples, kept about kLatencyMicros behind
+// the machine time last handed over.
 void SpeakerSound::Fill(void* self, uint8_t* stream, int bytes) {
   auto* sound = static_cast<SpeakerSound*>(self);
-  double step = sound->hertz_.load() / sound->sampleRate_;
-  auto* samples = reinterpret_cast<int16_t*>(stream);
-  for (int i = 0; i < bytes / 2; ++i) {
-    if (step <= 0) {
-      samples[i] = 0;
-      continue;
-    }
-    samples[i] = sound->phase_ < 0.5 ? kAmplitude : static_cast<int16_t>(-kAmplitude);
-    sound->phase_ += step;
-    sound->phase_ -= static_cast<int>(sound->phase_);
-  }
+  SpeakerWave& wave = *sound->wave_;
+  const uint64_t target =
+      sound->horizonMicros_ > kLatencyMicros ? sound->horizonMicros_ - kLatencyMicros : 0;
+  if (wave.NextSampleMicros() + kResyncMicros < target) wave.SkipTo(target);
+  wave.Render(std::span(reinterpret_cast<int16_t*>(stream), static_cast<size_t>(bytes) / 2));
 }
 
 }  // namespace frontend

@@ -1,12 +1,16 @@
-// The PC speaker through the host's sound device: a square wave at the tone the machine's
-// speaker plays. The device is opened at the first tone and closed again after a while of
-// silence, so a silent machine keeps no sound thread busy.
+// The PC speaker through the host's sound device: the samples of frontend/speaker_wave.h,
+// played a fixed latency behind machine time. The device is opened at the first tone and closed
+// again after a while of silence, so a silent machine keeps no sound thread busy.
 #pragma once
 
 #include <SDL.h>
 
-#include <atomic>
 #include <cstdint>
+#include <memory>
+#include <vector>
+
+#include "frontend/speaker_wave.h"
+#include "machine/timer.h"
 
 namespace frontend {
 
@@ -17,21 +21,21 @@ class SpeakerSound {
   SpeakerSound(const SpeakerSound&) = delete;
   SpeakerSound& operator=(const SpeakerSound&) = delete;
 
-  // The speaker plays hertz (0: silent) at machine time nowMicros.
-  void Follow(double hertz, uint64_t nowMicros);
+  // The speaker's changes since the last call, machine time being nowMicros.
+  void Follow(const std::vector<machine::SpeakerChange>& changes, uint64_t nowMicros);
 
  private:
-  bool Open();
+  bool Open(uint64_t nowMicros);
   void Close();
   static void Fill(void* self, uint8_t* stream, int bytes);
 
   SDL_AudioDeviceID device_ = 0;
   bool unavailable_ = false;  // opening failed once: the host has no sound
-  int sampleRate_ = 0;
-  std::atomic<double> hertz_{0};
-  double playing_ = 0;  // the tone last set, seen by the main thread only
+  double hertz_ = 0;          // the tone last set
   uint64_t silentSinceMicros_ = 0;
-  double phase_ = 0;  // the sound thread's place in the wave's period, 0 to 1
+  // Shared with the sound thread, under the device's lock.
+  std::unique_ptr<SpeakerWave> wave_;
+  uint64_t horizonMicros_ = 0;  // machine time of the latest changes handed over
 };
 
 }  // namespace frontend

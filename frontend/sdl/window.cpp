@@ -7,6 +7,8 @@
 #include <ctime>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "frontend/display.h"
 #include "frontend/headless/png.h"
@@ -67,10 +69,11 @@ class SdlWindow final : public machine::FrontEnd {
   }
 
   void Wait(const machine::WaitRequest& request) override {
+    const uint32_t presses = machine::KeyPresses();
     for (;;) {
       machine::EndIfSignalled();
       if (request.finished && request.finished()) return;
-      if (request.endOnKey && machine::KeyWaiting()) return;
+      if (request.endOnKey && machine::KeyPresses() != presses) return;
       uint64_t now = machine::NowMicros();
       if (now >= request.untilMicros) return;
       if (!HandlePendingEvents()) {
@@ -95,8 +98,7 @@ class SdlWindow final : public machine::FrontEnd {
   // What every pass does after the events: key repeat, sound, the title, the picture.
   void KeepUp() {
     RepeatHeldKey();
-    speaker_->Follow(machine::SpeakerHertz(), machine::NowMicros());
-    FollowRecording();
+    FollowSound();
     if (titleMessage_ && SDL_GetTicks64() >= titleMessageEndMs_) {
       SDL_SetWindowTitle(window_, recording_ ? kRecordingTitle : kTitle);
       titleMessage_ = false;
@@ -114,9 +116,11 @@ class SdlWindow final : public machine::FrontEnd {
       case SDL_QUIT:
         throw machine::Halt{0};
       case SDL_KEYDOWN:
+        machine::SetShiftFlags(ShiftFlagsFor(SDL_GetModState()));
         KeyDown(event.key.keysym, event.key.repeat);
         break;
       case SDL_KEYUP:
+        machine::SetShiftFlags(ShiftFlagsFor(SDL_GetModState()));
         keyboard_.KeyUp(event.key.keysym.scancode, machine::NowMicros());
         break;
       case SDL_TEXTINPUT:
@@ -136,7 +140,10 @@ class SdlWindow final : public machine::FrontEnd {
           needsPresent_ = true;
         }
         // A key let go in another window sends no release here: stop its repeat now.
-        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) keyboard_.FocusLost();
+        if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+          keyboard_.FocusLost();
+          machine::SetShiftFlags(0);
+        }
         break;
       default:
         break;
@@ -166,6 +173,19 @@ class SdlWindow final : public machine::FrontEnd {
     keyboard_.KeyDown(keysym, repeat, machine::NowMicros());
   }
 
+  // The machine's shift flags for the modifiers held on the host.
+  static uint8_t ShiftFlagsFor(SDL_Keymod modifiers) {
+    const std::pair<int, uint8_t> flags[] = {{KMOD_RSHIFT, machine::kRightShiftHeld},
+                                             {KMOD_LSHIFT, machine::kLeftShiftHeld},
+                                             {KMOD_CTRL, machine::kCtrlHeld},
+                                             {KMOD_ALT, machine::kAltHeld}};
+    uint8_t held = 0;
+    for (auto [sdl, flag] : flags) {
+      if (modifiers & sdl) held |= flag;
+    }
+    return held;
+  }
+
   void RepeatHeldKey() {
     keyboard_.RepeatHeldKey(static_cast<uint16_t>(SDL_GetModState()), machine::NowMicros());
   }
@@ -189,30 +209,31 @@ class SdlWindow final : public machine::FrontEnd {
   void StartRecording() {
     recordingPath_ = NewCapture("wav");
     auto recording = std::make_unique<SpeakerRecording>();
-    if (!recording->Open(recordingPath_)) {
+    if (!recording->Open(recordingPath_, machine::NowMicros())) {
       ShowInTitle("cannot write " + recordingPath_);
       return;
     }
     recording_ = std::move(recording);
-    recordedToMicros_ = machine::NowMicros();
-    recordedHertz_ = machine::SpeakerHertz();
+    recording_->Record({{machine::NowMicros(), machine::SpeakerHertz()}}, machine::NowMicros());
     ShowInTitle("recording " + recordingPath_);
   }
 
   void StopRecording() {
-    FollowRecording();
+    FollowSound();
     bool written = recording_->Close();
     recording_.reset();
     ShowInTitle((written ? "recorded " : "cannot write ") + recordingPath_);
   }
 
-  // The tone heard since the last pass goes into the recording.
-  void FollowRecording() {
-    if (!recording_) return;
-    uint64_t now = machine::NowMicros();
-    recording_->Record(recordedHertz_, recordedToMicros_, now);
-    recordedToMicros_ = now;
-    recordedHertz_ = machine::SpeakerHertz();
+  // The timer's interrupts due by now (background music), then what the speaker played since
+  // the last pass, to the sound device and into the recording.
+  void FollowSound() {
+    machine::RunTimerInterrupts();
+    speakerChanges_.clear();
+    machine::TakeSpeakerChanges(speakerChanges_);
+    const uint64_t now = machine::NowMicros();
+    speaker_->Follow(speakerChanges_, now);
+    if (recording_) recording_->Record(speakerChanges_, now);
   }
 
   void ShowInTitle(const std::string& message) {
@@ -301,8 +322,6 @@ class SdlWindow final : public machine::FrontEnd {
   uint64_t titleMessageEndMs_ = 0;
   std::unique_ptr<SpeakerRecording> recording_;  // Ctrl+F6 is recording
   std::string recordingPath_;
-  uint64_t recordedToMicros_ = 0;  // recording_: machine time recorded up to
-  double recordedHertz_ = 0;       // recording_: the tone playing since then
   uint64_t refreshMicros_ = 0;
   uint64_t lastPresentMicros_ = 0;
   bool presented_ = false;
@@ -310,6 +329,7 @@ class SdlWindow final : public machine::FrontEnd {
   KeyboardInput keyboard_;
   uint16_t buttons_ = 0;
   std::unique_ptr<SpeakerSound> speaker_ = std::make_unique<SpeakerSound>();
+  std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine each pass
 };
 
 void SetWindowIcon(SDL_Window* window) {

@@ -17,6 +17,8 @@
 #include "frontend/display.h"
 #include "frontend/viewport.h"
 #include "import/gif_fixtures.h"
+#include "machine/text_screen.h"
+#include "machine/video_card.h"
 #include "support/bytes.h"
 #include "support/files.h"
 #include "support/picture.h"
@@ -201,11 +203,16 @@ struct Session {
   bool windowManager = false;
   // What the session checks once it has ended, given its work folder and the headless shot.
   void (*check)(const std::string& work, const frontend::Picture& shot) = nullptr;
+  // The first X server number xvfb-run tries: tests run side by side start apart, so that
+  // they never both take the same free number.
+  int firstServer = 99;
 };
 
 pid_t StartWindowSession(const std::string& work, const Session& session) {
   std::vector<std::string> words = {"xvfb-run",
                                     "-a",
+                                    "-n",
+                                    std::to_string(session.firstServer),
                                     "-s",
                                     "-screen 0 2000x1500x24 -fbdir " + work,
                                     "sh",
@@ -464,6 +471,91 @@ TEST(Window, ShowsWhatTheHeadlessMachineShows) {
     if (session.needsView && !hasView) continue;
     CheckSession(session);
   }
+}
+
+// The text screen of a program started from the run dialog that has written "zepa" underlined
+// and the numbers 2 to 60, one a row, and waits for a line: 36 rows have scrolled off. Two
+// presses of Shift+PgUp look back 24 rows and then as far as the 36 kept: the rows "zepa" and
+// 2 to 25 are shown, without the cursor, which is on the screen's last row. The picture
+// expected is that of such a text screen drawn from its cells.
+frontend::Picture LookedBackPicture() {
+  machine::TextScreen text;
+  text.cells.fill(0x0720);
+  auto putRow = [](std::array<uint16_t, 80>::iterator row, const std::string& line) {
+    for (char c : line) *row++ = static_cast<uint16_t>(0x0700 | static_cast<uint8_t>(c));
+  };
+  for (int line = 1; line <= 36; ++line) {
+    machine::TextRow kept;
+    kept.cells.fill(0x0720);
+    putRow(kept.cells.begin(), line == 1 ? "zepa" : std::to_string(line));
+    if (line == 1) std::fill_n(kept.underlined.begin(), 4, true);
+    text.scrollback.push_back(kept);
+  }
+  text.cursorRow = 24;
+  text.viewBack = 36;
+  machine::Display display;
+  display.text = &text;
+  frontend::Picture picture;
+  frontend::RenderDisplay(display, picture);
+  return picture;
+}
+
+// The clicks wait until the window shows the desktop as the headless machine draws it (the
+// file "desktop-seen"): a click made while the desktop is still being drawn is never seen. The
+// program is a script in the folder, so that its command line is short: typed keys beyond the
+// keyboard buffer's 16 are lost while a loaded machine draws the field after each key.
+TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
+  if (!HasTool("xvfb-run") || !HasTool("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
+  const test_support::TempFolder folder("window");  // a failure keeps its files
+  const std::string& work = folder.path();
+  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
+                        std::filesystem::copy_options::recursive);
+  const std::vector<std::string> clock = {"--clock", "2024-05-06 12:00:00"};
+  const std::string desktopShot = work + "/desktop.png";
+  std::ofstream(work + "/input.txt") << "move " << kPointerX << " " << kPointerY
+                                     << "\nwait 500\nshot " << desktopShot << "\nkey esc\n";
+  std::vector<std::string> headless = {"--headless", "--input", work + "/input.txt", "--dir", work};
+  headless.insert(headless.end(), clock.begin(), clock.end());
+  ASSERT_EQ(RunZepa(headless).status, 0);
+  frontend::Picture desktop;
+  ASSERT_TRUE(ReadPng(desktopShot, desktop));
+
+  std::ofstream(work + "/s.sh") << "printf '\\033[4mzepa\\033[0m\\n'; seq 2 60; read x\n";
+  // The key "a" returns the view to the screen and goes to the program; Enter ends its read,
+  // "a" answers "Press any key" and Escape ends the shell.
+  const Session session{
+      .what = "scrollback",
+      .arguments = clock,
+      .xdotoolKey = "a",
+      .scriptKey = "",
+      .needsView = false,
+      .windowBefore = kWindowClick +
+                      "touch \"$work/moved\"\n"
+                      "while [ ! -e \"$work/desktop-seen\" ]; do sleep 0.1; done\n"
+                      "Click 155 145\nxdotool type --delay 50 'sh s.sh'\nsleep 0.3\n"
+                      "Click 145 275\nsleep 2\nxdotool key shift+Prior\nsleep 0.3\n"
+                      "xdotool key shift+Prior\n",
+      .windowAfter =
+          "sleep 0.5\nxdotool key Return\nsleep 1\nxdotool key a\nsleep 1\n"
+          "xdotool key Escape\n",
+      .firstServer = 150};
+  std::ofstream(work + "/before.sh") << session.windowBefore;
+  std::ofstream(work + "/after.sh") << session.windowAfter;
+  const frontend::Picture expected = ShownAt(LookedBackPicture(), 1);
+  pid_t child = StartWindowSession(work, session);
+  ASSERT_GT(child, 0);
+  frontend::Picture shown;
+  WaitForPicture(work, session, ShownAt(desktop, 1), shown);
+  std::ofstream(work + "/desktop-seen");
+  WaitForPicture(work, session, expected, shown);
+  std::ofstream(work + "/seen");
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_TRUE(test_support::SameFrame(test_support::Frame888(shown),
+                                      test_support::Frame888(expected), "window"))
+      << "the window against the rows kept";
+  EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n")
+      << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
 }
 
 }  // namespace

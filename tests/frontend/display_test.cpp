@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <vector>
 
@@ -199,6 +200,79 @@ TEST_F(TextRendering, WidensGlyphsOfFortyColumnScreens) {
     }
   }
   EXPECT_EQ(PixelAt(picture, 639, 399 - 2), (Rgb{0xAA, 0xAA, 0xAA}));  // cursor, line 14
+}
+
+// An underlined cell has its bottom scan line, which no glyph uses, in its foreground colour.
+TEST_F(TextRendering, UnderlinesOnTheBottomLine) {
+  text.cells.fill(0x0720);
+  text.cells[1] = 0x1E00 | 'g';  // yellow on blue
+  text.underlined[1] = true;
+  text.cursorRow = 24;
+  Picture picture;
+  RenderDisplay(display, picture);
+  const Rgb yellow{0xFF, 0xFF, 0x55}, blue{0x00, 0x00, 0xAA}, black{0, 0, 0};
+  for (int x = 0; x < 8; ++x) {
+    EXPECT_EQ(PixelAt(picture, 8 + x, 15), yellow) << x;
+    EXPECT_EQ(PixelAt(picture, x, 15), black) << x;  // the cell before is not underlined
+    for (int line = 0; line < 15; ++line) {
+      EXPECT_EQ(PixelAt(picture, 8 + x, line), GlyphBit('g', line, x) ? yellow : blue);
+    }
+  }
+}
+
+// Looked back by n rows, the scrollback's newest n rows come first and the screen's rows
+// follow, the cursor's cell with its row; the cursor moved out of view is not drawn.
+TEST_F(TextRendering, ShowsTheScrollbackAboveTheScreen) {
+  text.cells.fill(0x0720);
+  for (int row = 0; row < 25; ++row)
+    text.cells[row * 80] = static_cast<uint16_t>(0x0700 | ('a' + row));
+  for (char c : {'X', 'Y', 'Z'}) {
+    machine::TextRow kept;
+    kept.cells.fill(0x0720);
+    kept.cells[0] = static_cast<uint16_t>(0x0700 | c);
+    kept.underlined[0] = c == 'Z';
+    text.scrollback.push_back(kept);
+  }
+  text.cursorColumn = 3;
+  text.cursorRow = 1;
+  const Rgb grey{0xAA, 0xAA, 0xAA}, black{0, 0, 0};
+  auto characterAt = [this, grey](const Picture& picture, int row) {
+    for (int code = 32; code < 127; ++code) {
+      bool all = true;
+      for (int line = 0; line < 15 && all; ++line) {
+        for (int x = 0; x < 8 && all; ++x) {
+          all = (PixelAt(picture, x, row * 16 + line) == grey) == GlyphBit(code, line, x);
+        }
+      }
+      if (all) return static_cast<char>(code);
+    }
+    return '?';
+  };
+  const struct {
+    uint16_t viewBack;
+    const char* firstColumn;  // rows 0 to 3
+    int cursorRow;
+  } cases[] = {{0, "abcd", 1}, {2, "YZab", 3}, {3, "XYZa", 4}, {9, "XYZa", 4}};
+  for (const auto& c : cases) {
+    text.viewBack = c.viewBack;
+    Picture picture;
+    RenderDisplay(display, picture);
+    for (int row = 0; row < 4; ++row) {
+      EXPECT_EQ(characterAt(picture, row), c.firstColumn[row]) << c.viewBack << " " << row;
+      const bool underlined = c.firstColumn[row] == 'Z';
+      EXPECT_EQ(PixelAt(picture, 0, row * 16 + 15), underlined ? grey : black) << c.viewBack;
+    }
+    EXPECT_EQ(PixelAt(picture, 3 * 8, c.cursorRow * 16 + 13), grey) << c.viewBack;
+    EXPECT_EQ(characterAt(picture, 24), "yxwv"[std::min<int>(c.viewBack, 3)]) << c.viewBack;
+  }
+  text.viewBack = 25;
+  text.cursorRow = 24;
+  for (int i = 0; i < 22; ++i) text.scrollback.push_back(text.scrollback.front());
+  Picture picture;
+  RenderDisplay(display, picture);
+  for (int row = 0; row < 25; ++row) {
+    EXPECT_EQ(PixelAt(picture, 3 * 8, row * 16 + 13), black) << row;  // no cursor anywhere
+  }
 }
 
 // 400 rows shown at 480: row y shows row y * 5 / 6, so of each six rows the first repeats

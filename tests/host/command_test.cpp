@@ -15,6 +15,7 @@
 #include "host/host_fixture.h"
 #include "machine/front_end.h"
 #include "machine/keyboard.h"
+#include "machine/mouse_driver.h"
 #include "machine/ports.h"
 #include "machine/power.h"
 #include "machine/text_screen.h"
@@ -128,12 +129,16 @@ void Type(std::string_view keys) {
     machine::PushKey(c == '\r' ? 0x1C0D : static_cast<uint16_t>(static_cast<uint8_t>(c)));
 }
 
+// The terminal's type and colours replace those of the terminal we were started from.
 TEST_F(CommandTest, OutputGoesToTheTextScreenOfATerminalOfItsSize) {
-  host::RunCommand("echo hello; printf '\\033[1;31mred\\033[0m\\n'; echo \"$TERM $(stty size)\"");
+  setenv("COLORFGBG", "0;15", 1);
+  host::RunCommand(
+      "echo hello; printf '\\033[1;31mred\\033[0m\\n'; echo \"$TERM $COLORFGBG $(stty size)\"");
+  unsetenv("COLORFGBG");
   EXPECT_EQ(ScreenRow(0), "hello");
   EXPECT_EQ(ScreenRow(1), "red");
   EXPECT_EQ(machine::Text().cells[80] >> 8, 0x0C);  // bold red: light red on black
-  EXPECT_EQ(ScreenRow(2), "xterm 25 80");
+  EXPECT_EQ(ScreenRow(2), "xterm 7;0 25 80");
   EXPECT_EQ(machine::Text().cursorRow, 3);
   EXPECT_EQ(machine::Text().cursorColumn, 0);
   host::PrintLine("Press any key to return to ZEPA...");
@@ -197,6 +202,35 @@ TEST_F(CommandTest, TheInteractiveInterpreterRunsUntilExit) {
   EXPECT_EQ(ScreenRow(1), "hi");
   EXPECT_EQ(ScreenRow(2), "zepa$ exit");
   EXPECT_EQ(machine::Text().cursorRow, 3);
+}
+
+// A person who clicks once the program says it is ready.
+class ReadyClicker : public machine::FrontEnd {
+ public:
+  void Pump() override {}
+  void Wait(const machine::WaitRequest& request) override {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    int step = 0;
+    while (!request.finished() && std::chrono::steady_clock::now() < deadline) {
+      if (step < 2 && ScreenRow(0) == "ready") {
+        machine::MouseReport(83, 89, step == 0 ? 1 : 0);  // column 10, row 5
+        ++step;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+  }
+};
+
+// The mouse reaches a program that asked for it as the bytes an xterm sends: press and release
+// of the left button at column 11, row 6, counted from 1.
+TEST_F(CommandTest, AProgramThatAsksIsToldOfTheMouse) {
+  ReadyClicker clicker;
+  machine::SetFrontEnd(&clicker);
+  host::RunCommand(
+      "stty raw -echo; printf '\\033[?1000hready'; bytes=$(head -c 12 | od -An -tx1); "
+      "stty sane; printf '\\033[?1000l\\r\\n'; echo $bytes");
+  machine::SetFrontEnd(nullptr);
+  EXPECT_EQ(ScreenRow(1), "1b 5b 4d 20 2b 26 1b 5b 4d 23 2b 26");
 }
 
 // A program ended by a signal, its own or Ctrl+C from the terminal, returns as any other.

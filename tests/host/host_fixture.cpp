@@ -3,15 +3,18 @@
 #include <fstream>
 
 #include "host/files.h"
+#include "host/sound.h"
 #include "machine/keyboard.h"
 #include "machine/power.h"
 #include "machine/text_screen.h"
 #include "support/end_status.h"
+#include "support/key_answer.h"
 
 namespace host_test {
 
 void HostTest::SetUp() {
   machine::PowerOn(machine::MachineConfig());
+  host::StopSound();
   host::CloseAllFiles();
   previous_ = std::filesystem::current_path();
   std::filesystem::current_path(folder_.path());
@@ -39,7 +42,7 @@ std::string ScreenRow(int row) {
 }
 
 std::string FatalMessage(const std::function<void()>& call) {
-  machine::PushKey(0x1C0D);  // Enter
+  const test_support::KeyAnswer person;
   EXPECT_EQ(test_support::EndStatus(call), 1);
   machine::ReadKey();
   for (int row = machine::Text().rows - 1; row >= 0; --row) {

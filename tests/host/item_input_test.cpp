@@ -9,6 +9,7 @@
 #include "machine/text_screen.h"
 #include "machine/video_card.h"
 #include "support/end_status.h"
+#include "support/key_answer.h"
 
 namespace {
 
@@ -125,9 +126,11 @@ TEST_F(ItemInputTest, ItemFileKeepsNumberOneWhileImagesOpenBeside) {
 TEST_F(ItemInputTest, FatalErrorReportsModuleAndAddressOfTheCall) {
   WriteFile("bkrnd.ini", "");
   host::OpenItemFile("bkrnd.ini");
-  machine::PushKey(0x1C0D);
   const std::source_location call = std::source_location::current();
-  EXPECT_EQ(test_support::EndStatus([&] { host::ReadTextItem(call); }), 1);
+  {
+    const test_support::KeyAnswer person;
+    EXPECT_EQ(test_support::EndStatus([&] { host::ReadTextItem(call); }), 1);
+  }
   char offset[8];
   std::snprintf(offset, sizeof offset, "%04X", call.line());
   EXPECT_EQ(ScreenRow(0), "");

@@ -9,6 +9,7 @@
 #include "machine/power.h"
 #include "machine/timer.h"
 #include "support/end_status.h"
+#include "support/key_answer.h"
 
 namespace {
 
@@ -44,13 +45,27 @@ TEST_F(KeysAndTimeTest, WaitOrKeyWaitsItsTicks) {
   }
 }
 
-TEST_F(KeysAndTimeTest, AKeyEndsTheWaitAndStaysWaiting) {
-  machine::PushKey(0x1C0D);
-  host::WaitOrKey(5);
-  host::WaitOrKey(0);
-  host::WaitOrKey(-3);
+// A key pressed during the wait ends it at once and stays waiting for PollKey; a key that was
+// already waiting ends no wait, so the next wait runs its full time.
+TEST_F(KeysAndTimeTest, AKeyPressedDuringTheWaitEndsItAndStaysWaiting) {
+  {
+    const test_support::KeyAnswer person;
+    host::WaitOrKey(5);
+    host::WaitOrKey(0);
+    host::WaitOrKey(-3);
+  }
   EXPECT_EQ(machine::NowMicros(), 0u);
+  host::WaitOrKey(5);
+  EXPECT_EQ(machine::TimerTicks(), 91u);
   EXPECT_EQ(host::PollKey(), "\r");
+  EXPECT_EQ(host::PollKey(), "\r");
+  EXPECT_EQ(host::PollKey(), "\r");
+  EXPECT_EQ(host::PollKey(), "");
+  EXPECT_EQ(EndStatus([] {
+              machine::PushKey(0x1C0D);
+              host::WaitOrKey(0);
+            }),
+            124);
 }
 
 TEST_F(KeysAndTimeTest, WaitOrKeyOfZeroOrLessWaitsForAKeyOnly) {

@@ -3,6 +3,7 @@
 #include "host/terminal.h"
 
 #include "host/host_fixture.h"
+#include "machine/keyboard.h"
 #include "machine/text_screen.h"
 
 namespace {
@@ -155,6 +156,158 @@ TEST_F(TerminalTest, TheProgramsModesAndQueriesAreAnswered) {
   EXPECT_EQ(host::TakeTerminalInput(*terminal), "\x1bOA");
   host::WriteToTerminal(*terminal, "\x1b[4;7H\x1b[6n");
   EXPECT_EQ(host::TakeTerminalInput(*terminal), "\x1b[4;7R");
+}
+
+// The characters of a row kept in the scrollback, trailing blanks dropped.
+std::string KeptRow(size_t index) {
+  const machine::TextRow& row = machine::Text().scrollback.at(index);
+  std::string text;
+  for (int column = 0; column < machine::Text().columns; ++column) {
+    text += static_cast<char>(row.cells[column] & 0xFF);
+  }
+  return text.substr(0, text.find_last_not_of(' ') + 1);
+}
+
+std::string Lines(int first, int last) {
+  std::string output;
+  for (int line = first; line <= last; ++line) output += "line " + std::to_string(line) + "\r\n";
+  return output;
+}
+
+// Rows scrolled off the top of the whole screen are kept, the text from before the program
+// with them; a scrolling region or the alternate screen keeps nothing.
+TEST_F(TerminalTest, RowsScrolledOffTheTopAreKept) {
+  machine::ConsoleWrite("before\r\n");
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, Lines(1, 30));
+  const auto& kept = machine::Text().scrollback;
+  ASSERT_EQ(kept.size(), 7u);
+  EXPECT_EQ(KeptRow(0), "before");
+  EXPECT_EQ(KeptRow(1), "line 1");
+  EXPECT_EQ(KeptRow(6), "line 6");
+  EXPECT_EQ(ScreenRow(0), "line 7");
+
+  host::WriteToTerminal(*terminal, "\x1b[2;24r\x1b[24H\n\n\x1b[r");  // rows 2 to 24 only
+  host::WriteToTerminal(*terminal, "\x1b[?1049h" + Lines(1, 40) + "\x1b[?1049l");
+  EXPECT_EQ(kept.size(), 7u);
+  host::WriteToTerminal(*terminal, "\x1b[25H\x1b[3S");  // three rows at once, the top first
+  ASSERT_EQ(kept.size(), 10u);
+  EXPECT_EQ(KeptRow(7), "line 7");
+  EXPECT_EQ(KeptRow(9), "line 11");  // rows 2 to 24 scrolled by two above: 8 and 9 are gone
+
+  host::WriteToTerminal(*terminal, Lines(1, 2000));
+  ASSERT_EQ(kept.size(), static_cast<size_t>(machine::kScrollbackRows));
+  EXPECT_EQ(KeptRow(999), "line 1976");  // lines 1977 to 2000 are on the screen
+}
+
+// Shift+PgUp and Shift+PgDn page through the scrollback, 24 rows at a time, and send nothing;
+// any other key returns to the screen and is sent. Without Shift, PgUp is the program's.
+TEST_F(TerminalTest, ShiftPageKeysLookBack) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, Lines(1, 54));  // 30 rows kept
+  const uint16_t pageUp = 0x4900, pageDown = 0x5100;
+  machine::SetShiftFlags(machine::kLeftShiftHeld);
+  const struct {
+    uint16_t key;
+    int viewBack;
+    const char* sent;
+  } steps[] = {
+      {pageUp, 24, ""},  {pageUp, 30, ""}, {pageUp, 30, ""}, {pageDown, 6, ""},
+      {pageDown, 0, ""}, {pageUp, 24, ""}, {0x1E41, 0, "A"},
+  };
+  for (const auto& step : steps) {
+    host::TypeOnTerminal(*terminal, step.key);
+    EXPECT_EQ(machine::Text().viewBack, step.viewBack) << std::hex << step.key;
+    EXPECT_EQ(host::TakeTerminalInput(*terminal), step.sent) << std::hex << step.key;
+  }
+  host::TypeOnTerminal(*terminal, pageUp);
+  host::WriteToTerminal(*terminal, Lines(55, 56));  // the view stays on the same rows
+  EXPECT_EQ(machine::Text().viewBack, 26);
+  machine::SetShiftFlags(machine::kRightShiftHeld);
+  host::TypeOnTerminal(*terminal, pageDown);
+  EXPECT_EQ(machine::Text().viewBack, 2);
+  machine::SetShiftFlags(machine::kCtrlHeld);
+  host::TypeOnTerminal(*terminal, pageUp);
+  EXPECT_EQ(host::TakeTerminalInput(*terminal), "\x1b[5~");
+  EXPECT_EQ(machine::Text().viewBack, 0);
+
+  machine::SetShiftFlags(machine::kLeftShiftHeld);
+  host::TypeOnTerminal(*terminal, pageUp);
+  terminal.reset();  // the program has ended: what comes next is on the screen
+  EXPECT_EQ(machine::Text().viewBack, 0);
+}
+
+// Underlining marks the cells; a scroll carries the marks with the cells, into the scrollback
+// too.
+TEST_F(TerminalTest, UnderlinedCellsAreMarked) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, "a\x1b[4mbc\x1b[24md\x1b[21me\x1b[0mf");
+  const bool expected[] = {false, true, true, false, true, false};
+  for (int column = 0; column < 6; ++column) {
+    EXPECT_EQ(machine::Text().underlined[column], expected[column]) << column;
+  }
+  host::WriteToTerminal(*terminal, "\r\n\x1b[4mg\x1b[0m\x1b[25H\n");
+  EXPECT_TRUE(machine::Text().underlined[0]);  // "g", now on row 0
+  EXPECT_FALSE(machine::Text().underlined[1]);
+  EXPECT_TRUE(machine::Text().scrollback.at(0).underlined[1]);  // "b"
+  EXPECT_FALSE(machine::Text().scrollback.at(0).underlined[0]);
+}
+
+// A program that asks for the mouse is told of it as an xterm tells (ctlseqs): X10 bytes
+// (32 + button, 32 + column, 32 + row, counted from 1) for mode 1000, "CSI < b ; x ; y M/m" for
+// mode 1006, moves with a button held for mode 1002. Cells are 8 × 16 pixels. A program that
+// did not ask is told nothing.
+TEST_F(TerminalTest, TheMouseIsReportedToProgramsThatAsk) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  auto report = [&terminal](int column, int row, uint16_t buttons) {
+    host::PointOnTerminal(*terminal, static_cast<int16_t>(column * 8 + 3),
+                          static_cast<int16_t>(row * 16 + 9), buttons);
+    return host::TakeTerminalInput(*terminal);
+  };
+  EXPECT_EQ(report(10, 5, 1), "");
+  EXPECT_EQ(report(10, 5, 0), "");
+  EXPECT_EQ(report(10, 5, 1), "");
+  host::WriteToTerminal(*terminal, "\x1b[?1002h");  // asked while the button is down
+  EXPECT_EQ(report(12, 5, 1), "");
+  EXPECT_EQ(report(12, 5, 0), "");
+  host::WriteToTerminal(*terminal, "\x1b[?1002l\x1b[?1000h");
+  EXPECT_EQ(report(10, 5, 1), "\x1b[M +&");  // left press at column 11, row 6
+  EXPECT_EQ(report(11, 5, 1), "");           // a move: not asked for
+  EXPECT_EQ(report(11, 5, 0), "\x1b[M#,&");  // release
+  EXPECT_EQ(report(0, 0, 2), "\x1b[M\"!!");  // right press at the top left
+  EXPECT_EQ(report(0, 0, 0), "\x1b[M#!!");
+  EXPECT_EQ(report(79, 24, 4), "\x1b[M!p9");  // middle press at the bottom right
+  EXPECT_EQ(report(79, 24, 0), "\x1b[M#p9");
+  host::WriteToTerminal(*terminal, "\x1b[?1002h\x1b[?1006h");
+  EXPECT_EQ(report(4, 2, 1), "\x1b[<0;5;3M");
+  EXPECT_EQ(report(5, 2, 1), "\x1b[<32;6;3M");  // dragged with the left button
+  EXPECT_EQ(report(5, 2, 0), "\x1b[<0;6;3m");
+  EXPECT_EQ(report(6, 2, 0), "");  // no button: not asked for
+  EXPECT_EQ(report(6, 2, 2), "\x1b[<2;7;3M");
+  EXPECT_EQ(report(6, 2, 0), "\x1b[<2;7;3m");
+  host::WriteToTerminal(*terminal, "\x1b[?1002l");
+  EXPECT_EQ(report(6, 2, 1), "");
+  EXPECT_EQ(report(6, 2, 0), "");
+}
+
+// The background is dark: the colour queries are answered with black and light grey, ended
+// by ST, whichever ends the query.
+TEST_F(TerminalTest, TheColourQueriesAreAnswered) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  const struct {
+    const char* query;
+    const char* answer;
+  } cases[] = {
+      {"\x1b]11;?\x07", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+      {"\x1b]11;?\x1b\\", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+      {"\x1b]10;?\x07", "\x1b]10;rgb:aaaa/aaaa/aaaa\x1b\\"},
+      {"\x1b]11;rgb:ffff/ffff/ffff\x07", ""},  // setting the colour is not a query
+      {"\x1b]12;?\x07", ""},
+  };
+  for (const auto& c : cases) {
+    host::WriteToTerminal(*terminal, c.query);
+    EXPECT_EQ(host::TakeTerminalInput(*terminal), c.answer) << c.query + 1;
+  }
 }
 
 // Output each of which once crashed or hung the terminal library: afterwards the terminal

@@ -16,6 +16,7 @@
 #include "machine/text_screen.h"
 #include "machine/video_card.h"
 #include "support/files.h"
+#include "support/key_answer.h"
 #include "support/picture.h"
 #include "svga/svga.h"
 
@@ -402,7 +403,7 @@ class BadPosition : public LoadImageTest, public ::testing::WithParamInterface<B
 TEST_P(BadPosition, EndsWithTheHostsBadRecordNumber) {
   StartMode(16);
   WriteFile(GetParam().name, GetParam().bytes);
-  machine::PushKey(0x1C0D);  // for the report's wait
+  const test_support::KeyAnswer person;  // for the report's wait
 
   int status = -1;
   try {

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <vector>
 
 #include "machine/clock.h"
 #include "machine/power.h"
@@ -130,10 +131,61 @@ TEST(Speaker, SoundsTheTimerToneWhileBothGateBitsAreSet) {
   EXPECT_EQ(SpeakerHertz(), 0);
 }
 
+// Channel 0's interrupt comes at the end of each period, 65536 timer clocks from power-on, and
+// every count written to 40h after 36h to 43h from the moment it is written. What the routine
+// does to the speaker is logged at the interrupt's time.
+std::vector<uint64_t> interruptTimes;
+
+void ToggleSpeaker() {
+  interruptTimes.push_back(NowMicros());
+  OutPort(0x61, InPort(0x61) ^ 0x03);
+}
+
+// The first microsecond at which the 1193182 Hz clock has counted the ticks.
+uint64_t MicrosOfTick(uint64_t tick) { return (tick * 1000000 + 1193181) / 1193182; }
+
+TEST(Timer0, InterruptsAtTheEndOfEachPeriod) {
+  PowerOn(MachineConfig());
+  interruptTimes.clear();
+  std::vector<SpeakerChange> changes;
+  TakeSpeakerChanges(changes);
+  OutPort(0x43, 0xB6);
+  OutPort(0x42, 0xA9);
+  OutPort(0x42, 0x04);
+  SetTimerRoutine(ToggleSpeaker);
+  AdvanceMicros(120000);
+  EXPECT_EQ(interruptTimes, (std::vector<uint64_t>{MicrosOfTick(65536), MicrosOfTick(131072)}));
+
+  const uint64_t loadTick = 120000ull * 1193182 / 1000000;
+  OutPort(0x43, 0x36);
+  OutPort(0x40, 0xA9);
+  OutPort(0x40, 0x04);  // 1193: about a millisecond
+  AdvanceMicros(3500);
+  SetTimerRoutine(nullptr);
+  AdvanceMicros(100000);
+  const std::vector<uint64_t> expected = {
+      MicrosOfTick(65536), MicrosOfTick(131072), MicrosOfTick(loadTick + 1193),
+      MicrosOfTick(loadTick + 2 * 1193), MicrosOfTick(loadTick + 3 * 1193)};
+  EXPECT_EQ(interruptTimes, expected);
+  TakeSpeakerChanges(changes);
+  ASSERT_EQ(changes.size(), expected.size());
+  for (size_t i = 0; i < changes.size(); ++i) {
+    EXPECT_EQ(changes[i].micros, expected[i]) << i;
+    EXPECT_DOUBLE_EQ(changes[i].hertz, i % 2 == 0 ? 1193182.0 / 1193 : 0) << i;
+  }
+}
+
+// A port the machine does not have swallows a write and reads as FFh; the printer port's data
+// register keeps what was written.
 TEST(Ports, NothingAnswersElsewhere) {
   PowerOn(MachineConfig());
+  EXPECT_EQ(InPort(0x378), 0x00);
   OutPort(0x378, 0x12);
-  EXPECT_EQ(InPort(0x378), 0xFF);
+  EXPECT_EQ(InPort(0x378), 0x12);
+  for (uint16_t port : {0x0000, 0x0080, 0x0379, 0x03F8, 0xFFFF}) {
+    OutPort(port, 0x12);
+    EXPECT_EQ(InPort(port), 0xFF) << port;
+  }
 }
 
 }  // namespace

@@ -87,5 +87,40 @@ TEST(TextConsole, EchoCopiesTheBytesToStandardOutput) {
   EXPECT_EQ(testing::internal::GetCapturedStdout(), "hi\r\n");
 }
 
+// The console's scrolling keeps its rows too, underlining dropped where it writes; the view
+// looks back within the rows kept, and a cleared screen is shown with the rows still kept.
+TEST(TextConsole, ScrolledRowsAreKeptToLookBackAt) {
+  PowerOn(MachineConfig());
+  PutTextCell(0, 0, 0x0700 | 'u', true);
+  PutTextCell(0, 1, 0x0700 | 'v', true);
+  ConsoleWrite("\nw");  // over the "v"
+  EXPECT_FALSE(Text().underlined[80]);
+  ConsoleWrite(std::string(24, '\n'));
+  ASSERT_EQ(Text().scrollback.size(), 1u);
+  EXPECT_EQ(Text().scrollback[0].cells[0], 0x0700 | 'u');
+  EXPECT_TRUE(Text().scrollback[0].underlined[0]);
+  EXPECT_EQ(RowText(0), "w");
+
+  const struct {
+    int rows;
+    int viewBack;
+  } looks[] = {{1, 1}, {5, 1}, {-3, 0}, {-1, 0}};
+  for (const auto& look : looks) {
+    LookBack(look.rows);
+    EXPECT_EQ(Text().viewBack, look.viewBack) << look.rows;
+  }
+  ConsoleWrite(std::string(3000, '\n'));
+  EXPECT_EQ(Text().scrollback.size(), static_cast<size_t>(kScrollbackRows));
+  LookBack(2);
+  ConsoleWrite("\n");  // the view stays on its rows
+  EXPECT_EQ(Text().viewBack, 3);
+  ViewScreen();
+  EXPECT_EQ(Text().viewBack, 0);
+  LookBack(2);
+  ClearTextScreen();
+  EXPECT_EQ(Text().viewBack, 0);
+  EXPECT_EQ(Text().scrollback.size(), static_cast<size_t>(kScrollbackRows));
+}
+
 }  // namespace
 }  // namespace machine

@@ -101,14 +101,15 @@ TEST(PumpWithoutFrontEnd, WaitsEndAsTheirRequestSays) {
   Wait(WaitRequest{3000, false, {}});  // already past
   EXPECT_EQ(NowMicros(), 5000u);
 
+  // A key pressed before the wait began does not end it: the time runs out, the key stays.
   PushKey(0x1C0D);
-  Wait(WaitRequest{UINT64_MAX, true, {}});
   Wait(WaitRequest{90000, true, {}});
-  EXPECT_EQ(NowMicros(), 5000u);
-  EXPECT_EQ(ReadKey(), 0x1C0D);  // the key stays for the program
-
-  Wait(WaitRequest{90000, true, {}});  // no key: the time runs out
   EXPECT_EQ(NowMicros(), 90000u);
+  EXPECT_EQ(ReadKey(), 0x1C0D);
+
+  // A key pressed during the wait (here by the end test) ends it at once.
+  Wait(WaitRequest{UINT64_MAX, true, [] { return !PushKey(0x011B); }});
+  EXPECT_EQ(ReadKey(), 0x011B);
 
   int polls = 0;
   Wait(WaitRequest{UINT64_MAX, false, [&] { return ++polls == 3; }});

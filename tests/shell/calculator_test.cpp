@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "machine/mouse_driver.h"
 #include "shell/desktop.h"
 #include "shell_run.h"
 #include "support/pixels.h"
@@ -143,31 +144,65 @@ TEST_F(Calculator, ClickedKeysCompute) {
   }
 }
 
-// A held key acts in every pass its state condition allows: a digit up to exactly 12
-// characters, an operator and "=" once.
-TEST_F(Calculator, HeldKeys) {
+// A clicked key acts once, in the pass in which the button goes down over it, however long
+// it is held; the state's conditions still guard the clicks: digits up to exactly 12
+// characters, no 0 first.
+TEST_F(Calculator, ClickedKeysActOncePerPress) {
   auto held = [](Spot s, int passes) {
     Steps steps;
     Hold(steps, s.x, s.y, passes);
     return steps;
   };
+  auto report = [](Spot s, uint16_t buttons) {
+    return Steps{[s, buttons] { machine::MouseReport(s.x, s.y, buttons); }};
+  };
+  const Spot display{150, 180};
+  Steps thirteenClicks;
+  for (int i = 0; i < 13; ++i) Click(thirteenClicks, k7.x, k7.y);
   const struct {
     const char* name;
     Steps steps;
     const char* display;
   } cases[] = {
-      {"digit stops at 12", held(k7, 20), "777777777777"},
-      {"typed digits go past 12, clicks follow", Then(Then(held(k7, 20), Typed("7")), held(k7, 3)),
-       "7777777777777777"},
+      {"a click of 100 passes", held(k8, 100), "8"},
+      {"held digits, one each", Then(held(k7, 20), held(k8, 20)), "78"},
+      {"clicked digits stop at 12", thirteenClicks, "777777777777"},
       {"typed 13, then clicked", Then(Typed("1234567890123"), Clicked({k4})), "12345678901234"},
       {"0 never first", held(k0, 5), ""},
-      {"0 after a digit", Then(Typed("5"), held(k0, 3)), "5000"},
+      {"0 after a digit", Then(Typed("5"), held(k0, 3)), "50"},
       {"operator once", Then(Then(Typed("5"), held(kPlus, 5)), Typed("3=")), " 8"},
       {"equals once", Then(Typed("5+3"), held(kEquals, 5)), " 8"},
+      // Typed while "AC" is held: the digit stays, the held key cleared only on its press.
+      {"AC once", Then(Then(Typed("5"), report(kClear, 1)), Then(Typed("3"), report(kClear, 0))),
+       "3"},
+      // Pressed on the display and moved onto a key while held: not a press of the key.
+      {"moved on while held", Then(report(display, 1), Then(report(k7, 1), report(k7, 0))), ""},
+      {"moved on, let go, pressed again",
+       Then(Then(report(display, 1), Then(report(k7, 1), report(k7, 0))), Clicked({k7})), "7"},
   };
   for (const auto& c : cases) {
     SetUp();
     EXPECT_EQ(DisplayAfter(c.steps), c.display) << c.name;
+  }
+}
+
+// With the pointer over the display, every redraw of the display leaves it whole once the
+// pointer has moved away: nothing of the pointer's old background comes back.
+TEST_F(Calculator, DisplayRedrawsUnderThePointer) {
+  const struct {
+    const char* keys;
+    const char* display;
+  } cases[] = {
+      {"888888888", "888888888"},   {"5\x1b", ""}, {"5+", "5"}, {"5+3=", " 8"},
+      {"6/0=", "Division by zero"},
+  };
+  for (const auto& c : cases) {
+    SetUp();
+    Steps steps{[] { machine::MouseReport(150, 175, 0); }};
+    Type(steps, c.keys);
+    steps.push_back([] { machine::MouseReport(400, 400, 0); });
+    steps.push_back(shell_test::Idle);
+    EXPECT_EQ(DisplayAfter(steps), c.display) << c.keys;
   }
 }
 

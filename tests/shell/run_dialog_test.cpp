@@ -125,4 +125,26 @@ TEST_F(RunDialog, OkRunsTheLineOnceAndTheDesktopTakesTheKey) {
   EXPECT_EQ(shell::Shell().typedKeys, "q");
 }
 
+// With the pointer over the field, the field reads whole once the pointer has moved away,
+// after keys were appended as after Backspace emptied it.
+TEST_F(RunDialog, FieldRedrawsUnderThePointer) {
+  const struct {
+    const char* keys;
+    const char* field;
+  } cases[] = {{"abc", "abc"}, {"abc\b", ""}, {"ab\bcd", "cd"}, {"888888888\b", ""}};
+  for (const auto& c : cases) {
+    SetUp();
+    Steps steps;
+    Click(steps, kIconX, kIconY);
+    steps.push_back([] { machine::MouseReport(115, 235, 0); });
+    Type(steps, c.keys);
+    steps.push_back([] { machine::MouseReport(400, 400, 0); });
+    steps.push_back(shell_test::Idle);
+    Seen seen;
+    Probe(steps, seen);
+    ASSERT_EQ(shell_test::RunShellWith(std::move(steps)), 124);
+    EXPECT_EQ(seen.field, c.field) << c.keys;
+  }
+}
+
 }  // namespace

@@ -30,7 +30,8 @@ void StepFrontEnd::Wait(const machine::WaitRequest& request) {
     while (!request.finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     return;
   }
-  while (!(request.endOnKey && machine::KeyWaiting()) &&
+  const uint32_t presses = machine::KeyPresses();
+  while (!(request.endOnKey && machine::KeyPresses() != presses) &&
          machine::NowMicros() < request.untilMicros) {
     Pump();
   }

@@ -140,26 +140,45 @@ TEST_F(SystemMenu, InactiveEntriesChangeNothing) {
   EXPECT_TRUE(drawn == clicked);
 }
 
-// The held button starts the shut-down at once. One key ends the step that runs and, as it
-// stays in the buffer, every wait after it: the program ends in text mode with status 0 and
-// the key still waiting.
-TEST_F(SystemMenu, ShutDownHurriedByAKeyEndsInTextMode) {
+// The held button starts the shut-down at once. Each key pressed ends the step that runs then
+// and no other: the key that stays in the buffer does not end the waits after it, so the bar
+// moves one step per key and the final screen waits for a key of its own. The program then
+// ends in text mode with status 0 and the keys still waiting.
+TEST_F(SystemMenu, EachKeyEndsOneStepOfTheShutDown) {
   Steps steps;
   Click(steps, kButtonX, kButtonY);
   steps.push_back([] { machine::MouseReport(159, 319, 1); });
-  for (int pass = 0; pass < 1500; ++pass) steps.push_back(shell_test::Idle);
-  uint16_t halfway = 0;
+  for (int pass = 0; pass < 100; ++pass) steps.push_back(shell_test::Idle);
+  uint16_t secondStep = 0, thirdStep = 0;
+  steps.push_back([] { shell_test::PushKey('a'); });
+  for (int pass = 0; pass < 10; ++pass) steps.push_back(shell_test::Idle);
   steps.push_back([&] {
-    halfway = ShownPixel(190, 250);  // the bar's second step reaches x = 200
-    shell_test::PushKey('a');
+    secondStep = ShownPixel(190, 250);  // the bar's second step reaches x = 200
+    thirdStep = ShownPixel(240, 250);   // its third x = 250
+  });
+  for (char key = 'b'; key <= 'j'; ++key) {
+    steps.push_back([key] { shell_test::PushKey(key); });
+    for (int pass = 0; pass < 10; ++pass) steps.push_back(shell_test::Idle);
+  }
+  // Two seconds on the final screen without a key.
+  for (int pass = 0; pass < 2000; ++pass) steps.push_back(shell_test::Idle);
+  bool finalScreenWaited = false;
+  steps.push_back([&] {
+    finalScreenWaited = machine::CurrentDisplay().graphics;
+    shell_test::PushKey('z');
   });
   bool ranOn = false;
   steps.push_back([&] { ranOn = true; });
   ASSERT_EQ(shell_test::RunShellWith(std::move(steps)), 0);
-  EXPECT_EQ(halfway, test_support::Pack565(0, 155 - 50, 255 - 50));
+  const uint16_t filled = test_support::Pack565(0, 155 - 50, 255 - 50);
+  EXPECT_EQ(secondStep, filled);
+  EXPECT_NE(thirdStep, filled);
+  EXPECT_TRUE(finalScreenWaited);
   EXPECT_FALSE(ranOn);
   EXPECT_FALSE(machine::CurrentDisplay().graphics);
-  EXPECT_EQ(machine::ReadKey(), 'a');
+  std::string waiting;
+  while (machine::KeyWaiting()) waiting += static_cast<char>(machine::ReadKey());
+  EXPECT_EQ(waiting, "abcdefghijz");
 }
 
 }  // namespace

@@ -13,6 +13,7 @@
 #include "machine/text_screen.h"
 #include "machine/video_card.h"
 #include "support/end_status.h"
+#include "support/key_answer.h"
 #include "svga/svga.h"
 
 namespace {
@@ -156,7 +157,7 @@ TEST(ModeSearch, NoMatchFor320x200x16EndsWithoutWaiting) {
 
 TEST(ModeSearch, NoVesaReportsAndWaitsForAKey) {
   PowerOnWith(machine::DefaultModes(), /*hasVbe=*/false);
-  machine::PushKey(0x1C0D);
+  const test_support::KeyAnswer person;
   int16_t bits = 16;
   EXPECT_EQ(EndStatus([&] { svga::Mode640x480(bits); }), 1);
   EXPECT_EQ(TextRow(0), "VESA not supported");
