@@ -27,6 +27,13 @@ struct Terminal {
   int mouseColumn = 0;
   uint16_t mouseButtons = 0;
   int mouseMode = VTERM_PROP_MOUSE_NONE;  // what the program asked to be told of the mouse
+  // The text screen's cells, underlines and cursor as the output being taken leaves them: the
+  // library's changes land here, a scroll a move of a few rows, and the cells that end up
+  // different go to the text screen once the piece of output has been taken.
+  decltype(machine::TextScreen::cells) cells{};
+  decltype(machine::TextScreen::underlined) underlined{};
+  uint8_t cursorColumn = 0;
+  uint8_t cursorRow = 0;
   // The colours and style of the cell last converted, and its attribute: neighbouring cells
   // mostly share them.
   VTermColor lastForeground{};
@@ -112,48 +119,57 @@ uint8_t CellCharacter(Terminal& terminal, const VTermScreenCell& cell) {
 
 int CopyToTextScreen(VTermRect rect, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
+  const int columns = machine::Text().columns;
   for (int row = rect.start_row; row < rect.end_row; ++row) {
     for (int column = rect.start_col; column < rect.end_col; ++column) {
       VTermScreenCell cell;
       if (!vterm_screen_get_cell(terminal.screen, VTermPos{row, column}, &cell)) continue;
-      machine::PutTextCell(
-          static_cast<uint8_t>(column), static_cast<uint8_t>(row),
-          static_cast<uint16_t>(CellAttribute(terminal, cell) << 8 | CellCharacter(terminal, cell)),
-          cell.attrs.underline != VTERM_UNDERLINE_OFF);
+      const size_t at = static_cast<size_t>(row * columns + column);
+      terminal.cells[at] =
+          static_cast<uint16_t>(CellAttribute(terminal, cell) << 8 | CellCharacter(terminal, cell));
+      terminal.underlined[at] = cell.attrs.underline != VTERM_UNDERLINE_OFF;
     }
   }
   return 1;
 }
 
 // A scroll moves the screen's own cells, so text from before the program moves with the rest.
+// Rows are moved in the order that reads each before it is overwritten.
 int MoveCells(VTermRect dest, VTermRect src, void* user) {
-  static_cast<Terminal*>(user)->rowsKept = 0;  // the rows a scroll keeps come just before it
-  const machine::TextScreen& text = machine::Text();
-  std::vector<std::pair<uint16_t, bool>> cells;
-  cells.reserve(static_cast<size_t>((src.end_row - src.start_row) * (src.end_col - src.start_col)));
-  for (int row = src.start_row; row < src.end_row; ++row) {
-    for (int column = src.start_col; column < src.end_col; ++column) {
-      const size_t at = static_cast<size_t>(row * text.columns + column);
-      cells.emplace_back(text.cells[at], text.underlined[at]);
-    }
-  }
-  const int width = src.end_col - src.start_col;
-  for (int row = dest.start_row; row < dest.end_row; ++row) {
-    for (int column = dest.start_col; column < dest.end_col; ++column) {
-      const size_t from =
-          static_cast<size_t>((row - dest.start_row) * width + (column - dest.start_col));
-      machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row),
-                           cells[from].first, cells[from].second);
-    }
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  terminal.rowsKept = 0;  // the rows a scroll keeps come just before it
+  const int columns = machine::Text().columns;
+  const int height = src.end_row - src.start_row;
+  const auto width = static_cast<size_t>(src.end_col - src.start_col);
+  const bool upward = dest.start_row <= src.start_row;
+  for (int k = 0; k < height; ++k) {
+    const int offset = upward ? k : height - 1 - k;
+    const auto to = static_cast<size_t>((dest.start_row + offset) * columns + dest.start_col);
+    const auto from = static_cast<size_t>((src.start_row + offset) * columns + src.start_col);
+    std::memmove(&terminal.cells[to], &terminal.cells[from], width * sizeof(uint16_t));
+    std::memmove(&terminal.underlined[to], &terminal.underlined[from], width * sizeof(bool));
   }
   return 1;
 }
 
+// The cells of one row that differ on the text screen are written there.
+void ShowRow(const Terminal& terminal, int row) {
+  const machine::TextScreen& text = machine::Text();
+  for (int column = 0; column < text.columns; ++column) {
+    const size_t at = static_cast<size_t>(row * text.columns + column);
+    if (terminal.cells[at] != text.cells[at] || terminal.underlined[at] != text.underlined[at]) {
+      machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row),
+                           terminal.cells[at], terminal.underlined[at]);
+    }
+  }
+}
+
 // A scroll of the whole screen hands over its top rows one by one, from the top, before it
 // moves the rest up. The screen's own row is kept rather than the terminal's copy of it, which
-// lacks the text from before the program.
+// lacks the text from before the program; it is brought up to date first.
 int KeepScrolledOffRow(int, const VTermScreenCell*, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
+  ShowRow(terminal, terminal.rowsKept);
   machine::KeepScrolledRow(static_cast<uint8_t>(terminal.rowsKept++));
   return 1;
 }
@@ -189,9 +205,27 @@ int NoteProperty(VTermProp property, VTermValue* value, void* user) {
   return 1;
 }
 
-int MoveCursor(VTermPos position, VTermPos, int, void*) {
-  machine::SetTextCursor(static_cast<uint8_t>(position.col), static_cast<uint8_t>(position.row));
+int MoveCursor(VTermPos position, VTermPos, int, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  terminal.cursorColumn = static_cast<uint8_t>(position.col);
+  terminal.cursorRow = static_cast<uint8_t>(position.row);
   return 1;
+}
+
+// Bytes for the library, taken against the text screen as it is now; what they change on it
+// is written there afterwards.
+void TakeOutput(Terminal& terminal, std::string_view bytes) {
+  const machine::TextScreen& text = machine::Text();
+  terminal.cells = text.cells;
+  terminal.underlined = text.underlined;
+  terminal.cursorColumn = text.cursorColumn;
+  terminal.cursorRow = text.cursorRow;
+  vterm_input_write(terminal.vterm, bytes.data(), bytes.size());
+  vterm_screen_flush_damage(terminal.screen);
+  for (int row = 0; row < text.rows; ++row) ShowRow(terminal, row);
+  if (terminal.cursorColumn != text.cursorColumn || terminal.cursorRow != text.cursorRow) {
+    machine::SetTextCursor(terminal.cursorColumn, terminal.cursorRow);
+  }
 }
 
 void CollectInput(const char* bytes, size_t length, void* user) {
@@ -325,14 +359,12 @@ TerminalHandle OpenTerminal() {
   vterm_screen_set_unrecognised_fallbacks(terminal->screen, &fallbacks, terminal.get());
   char home[16];
   std::snprintf(home, sizeof home, "\x1b[%d;%dH", text.cursorRow + 1, text.cursorColumn + 1);
-  vterm_input_write(terminal->vterm, home, std::char_traits<char>::length(home));
+  TakeOutput(*terminal, home);
   return terminal;
 }
 
 void WriteToTerminal(Terminal& terminal, std::string_view output) {
-  const std::string filtered = FilterOutput(terminal.filter, output);
-  vterm_input_write(terminal.vterm, filtered.data(), filtered.size());
-  vterm_screen_flush_damage(terminal.screen);
+  TakeOutput(terminal, FilterOutput(terminal.filter, output));
 }
 
 void TypeOnTerminal(Terminal& terminal, uint16_t key) {
