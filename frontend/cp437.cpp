@@ -59,7 +59,7 @@ std::string TextScreenToUtf8(const machine::TextScreen& text) {
   int rows = text.rows < 25 ? text.rows : 25;
   std::string out;
   for (int row = 0; row < rows; ++row) {
-    const uint16_t* cells = &text.cells[static_cast<size_t>(row) * columns];
+    const uint16_t* cells = machine::ShownRowAt(text, row).cells;
     int length = columns;
     while (length > 0 && IsBlank(cells[length - 1])) --length;
     for (int column = 0; column < length; ++column) {

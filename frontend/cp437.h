@@ -20,7 +20,8 @@ bool DecodeUtf8(std::string_view text, size_t& position, char32_t& character);
 
 void AppendUtf8(char32_t character, std::string& out);
 
-// The text screen's rows as UTF-8 lines, each ending in a line feed, trailing blanks dropped.
+// The rows the text screen shows (looked back or not) as UTF-8 lines, each ending in a line
+// feed, trailing blanks dropped.
 std::string TextScreenToUtf8(const machine::TextScreen& text);
 
 }  // namespace frontend

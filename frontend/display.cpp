@@ -97,28 +97,19 @@ void RenderCell(Picture& picture, const machine::FontTable& font, int column, in
   }
 }
 
-// Looked back, the scrollback's newest viewBack rows come first and the screen below them;
-// the cursor shows only where the screen's own row is in view.
+// What the text screen shows, looked back or not; the cursor shows only where the screen's own
+// row is in view.
 void RenderText(const machine::TextScreen& text, Picture& picture) {
   machine::FontTable font = machine::RomFont(0x06);
   // The canvas holds 25 rows of 16 lines; a 40-column screen shows each glyph twice as wide.
   int columns = text.columns == 40 ? 40 : 80;
   int rows = std::min<int>(text.rows, 25);
   int cellWidth = kTextCanvasWidth / columns;
-  int viewBack = std::min<int>(text.viewBack, static_cast<int>(text.scrollback.size()));
   for (int row = 0; row < rows; ++row) {
-    const int screenRow = row - viewBack;
-    const machine::TextRow* kept =
-        screenRow < 0 ? &text.scrollback[text.scrollback.size() - viewBack + row] : nullptr;
+    const machine::ShownRow shown = machine::ShownRowAt(text, row);
     for (int column = 0; column < columns; ++column) {
-      CellLook look{};
-      if (kept) {
-        look = {kept->cells[column], kept->underlined[column], false};
-      } else {
-        const size_t at = static_cast<size_t>(screenRow) * columns + column;
-        look = {text.cells[at], text.underlined[at],
-                screenRow == text.cursorRow && column == text.cursorColumn};
-      }
+      const CellLook look{shown.cells[column], shown.underlined[column],
+                          shown.screenRow == text.cursorRow && column == text.cursorColumn};
       RenderCell(picture, font, column, row, cellWidth, look);
     }
   }

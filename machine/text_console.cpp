@@ -132,6 +132,17 @@ void KeepScrolledRow(uint8_t row) {
   if (text.viewBack > 0) SetViewBack(text.viewBack + 1);
 }
 
+ShownRow ShownRowAt(const TextScreen& text, int row) {
+  const int viewBack = std::min<int>(text.viewBack, static_cast<int>(text.scrollback.size()));
+  if (row < viewBack) {
+    const TextRow& kept = text.scrollback[text.scrollback.size() - viewBack + row];
+    return {kept.cells.data(), kept.underlined.data(), -1};
+  }
+  const int screenRow = row - viewBack;
+  const size_t at = static_cast<size_t>(screenRow) * text.columns;
+  return {&text.cells[at], &text.underlined[at], screenRow};
+}
+
 void LookBack(int rows) { SetViewBack(Screen().viewBack + rows); }
 
 void ViewScreen() { SetViewBack(0); }

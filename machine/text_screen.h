@@ -39,6 +39,16 @@ struct TextScreen {
   uint16_t viewBack = 0;
 };
 
+// Row `row` (0 to 24) of what the text screen shows: looked back, the scrollback's newest
+// viewBack rows come first and the screen's rows below them. screenRow is the screen's own row
+// shown there, or -1 for a row of the scrollback.
+struct ShownRow {
+  const uint16_t* cells;
+  const bool* underlined;
+  int screenRow;
+};
+ShownRow ShownRowAt(const TextScreen& text, int row);
+
 // The text console (DOS output on the text screen): writes at the cursor with attribute 07h,
 // wrapping at the line end and scrolling at the bottom. CR returns to the line start, LF starts
 // a new line (so both "\r\n" and "\n" end a line), backspace moves back without erasing. With

@@ -144,6 +144,8 @@ void HeadlessFrontEnd::RunAction(const Action& action) {
     case ActionKind::kType:
       pendingKeys_.assign(action.keys.begin(), action.keys.end());
       typing_ = action.kind == ActionKind::kType;
+      machine::SetShiftFlags(action.shiftFlags);
+      shiftHeld_ = action.shiftFlags != 0;
       nextKeyMicros_ = machine::NowMicros();
       FeedKeys();
       break;
@@ -163,6 +165,7 @@ void HeadlessFrontEnd::RunAction(const Action& action) {
 // actions after them wait too, from the time the last key went in (typed: until it was read).
 void HeadlessFrontEnd::FeedKeys() {
   if (awaitingRead_) EndTyping();
+  ReleaseShiftKeys();
   if (pendingKeys_.empty()) return;
   uint64_t now = machine::NowMicros();
   while (!pendingKeys_.empty() && now >= nextKeyMicros_) {
@@ -172,11 +175,18 @@ void HeadlessFrontEnd::FeedKeys() {
     if (typing_) nextKeyMicros_ = now + kTypingIntervalMicros;
   }
   if (!pendingKeys_.empty()) return;
-  if (typing_) {
+  if (typing_ || shiftHeld_) {
     awaitingRead_ = true;
     readByMicros_ = now + kReadTimeoutMicros;
   }
   dueMicros_ = std::max(dueMicros_, now);
+}
+
+// The shift keys of a key action are let go once the program has read its key.
+void HeadlessFrontEnd::ReleaseShiftKeys() {
+  if (!shiftHeld_ || !pendingKeys_.empty() || machine::KeyWaiting()) return;
+  machine::SetShiftFlags(0);
+  shiftHeld_ = false;
 }
 
 // Typing is over once the program has read the last key, or has not read it for 1 s.

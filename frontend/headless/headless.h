@@ -34,6 +34,7 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   void RunAction(const Action& action);
   void FeedKeys();
   void EndTyping();
+  void ReleaseShiftKeys();
   uint64_t NextScriptedMicros() const;
   bool ScriptSpent() const;
   void AdvanceTo(uint64_t micros);
@@ -45,8 +46,9 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   bool bufferFull_ = false;           // the last key offered did not fit
   bool typing_ = false;               // pendingKeys_ are typed text, one key at a time
   uint64_t nextKeyMicros_ = 0;        // typing: when the next key goes in
-  bool awaitingRead_ = false;  // typing: the last key went in, the program has yet to read it
-  uint64_t readByMicros_ = 0;  // awaitingRead_: later actions run from then in any case
+  bool awaitingRead_ = false;         // typing or shiftHeld_: the last key went in, not yet read
+  uint64_t readByMicros_ = 0;         // awaitingRead_: later actions run from then in any case
+  bool shiftHeld_ = false;  // a key with shift keys: they hold, and later actions wait, until read
   uint16_t buttons_ = 0;
   SpeakerRecording* recording_;
   std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine, for recording_

@@ -4,6 +4,7 @@
 
 #include "frontend/cp437.h"
 #include "frontend/keys.h"
+#include "machine/keyboard.h"
 
 namespace frontend {
 
@@ -92,6 +93,14 @@ bool ParseTypedText(const Line& line, std::string_view text, Action& action) {
   return true;
 }
 
+// The shift keys held for a key, as the BIOS keeps them: some keys (Shift+PgUp) have the same
+// code as without them, and only the flags tell.
+uint8_t ShiftFlagsOf(const KeyStroke& stroke) {
+  return static_cast<uint8_t>((stroke.shift ? machine::kLeftShiftHeld : 0) |
+                              (stroke.ctrl ? machine::kCtrlHeld : 0) |
+                              (stroke.alt ? machine::kAltHeld : 0));
+}
+
 bool ParseKey(const Line& line, Action& action) {
   if (!NeedWords(line, 1, "a key name")) return false;
   std::string_view name = line.words[0];
@@ -100,6 +109,7 @@ bool ParseKey(const Line& line, Action& action) {
     uint16_t code = BiosKeyCode(stroke);
     if (code == 0) return Fail(line, "the PC has no key \"" + std::string(name) + "\"");
     action.keys.push_back(code);
+    action.shiftFlags = ShiftFlagsOf(stroke);
     return true;
   }
   size_t position = 0;

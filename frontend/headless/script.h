@@ -30,6 +30,7 @@ struct Action {
   int16_t x = 0, y = 0;        // kMove
   uint16_t button = 0;         // kDown, kUp: bit 0 left, bit 1 right, bit 2 middle
   std::vector<uint16_t> keys;  // kKeys, kType: BIOS keyboard buffer entries, in order
+  uint8_t shiftFlags = 0;      // kKeys: the BIOS shift flags held while the key waits
   uint32_t milliseconds = 0;   // kWait
   std::string path;            // kShot, kText
 };

@@ -156,6 +156,20 @@ TEST_F(Console, HostileOutputReturnsToTheDesktop) {
   }
 }
 
+// Shift+PgUp from the script pages the scrollback while the program runs: 60 lines on a
+// cleared 25-row screen leave 1 to 36 scrolled off and 37 to 60 on rows 1 to 24, so a page of
+// 24 rows back shows 13 to 37.
+TEST_F(Console, ShiftPageUpFromTheScriptLooksBack) {
+  ZepaRun run = RunDesktop({kOpenDialog, "wait 100", "type seq 1 60; sleep 2", "wait 100", kOk,
+                            "wait 700", "key shift+pgup", "wait 200", "text " + Path("screen.txt"),
+                            "wait 2000", "key a", "wait 300", "key esc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = ScreenRows();
+  ASSERT_EQ(rows.size(), 25u);
+  EXPECT_EQ(rows[0], "13");
+  EXPECT_EQ(rows[24], "37");
+}
+
 // Headless, the program's output also goes to standard output, as the program wrote it.
 TEST_F(Console, TheProgramsOutputIsEchoedToStandardOutput) {
   ZepaRun run = RunDesktop({kOpenDialog, "wait 100", "type printf 'one\\033[1mtwo\\n'", "wait 100",

@@ -145,6 +145,25 @@ TEST_F(Headless, WaitsEndAtTheTypedKeys) {
   EXPECT_EQ(test_support::EndStatus([] { machine::Wait(KeyWait(15001)); }), 124);
 }
 
+// Shift+PgUp has the code of PgUp: the shift flags tell them apart, held from the key's going
+// in until the program has read it.
+TEST_F(Headless, KeysHoldTheirShiftKeysUntilRead) {
+  Start("key shift+pgup\nkey ctrl+alt+del\nkey pgup\nwait 10");
+  machine::Pump();
+  ASSERT_TRUE(machine::KeyWaiting());
+  EXPECT_EQ(machine::ShiftFlags(), machine::kLeftShiftHeld);
+  EXPECT_EQ(machine::ReadKey(), 0x4900);
+  EXPECT_EQ(machine::ShiftFlags(), machine::kLeftShiftHeld);  // still held as it is read
+  while (!machine::KeyWaiting()) machine::Pump();
+  EXPECT_EQ(machine::ShiftFlags(), machine::kCtrlHeld | machine::kAltHeld);
+  machine::ReadKey();
+  while (!machine::KeyWaiting()) machine::Pump();
+  EXPECT_EQ(machine::ShiftFlags(), 0);
+  machine::ReadKey();
+  machine::Pump();
+  EXPECT_EQ(machine::ShiftFlags(), 0);
+}
+
 struct MouseEventRecord {
   uint16_t events, buttons;
   int16_t x, y;
