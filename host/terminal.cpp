@@ -19,9 +19,9 @@ namespace host {
 struct Terminal {
   VTerm* vterm = nullptr;
   VTermScreen* screen = nullptr;
-  OutputFilter filter;  // what the library is given of the program's output
-  std::string input;    // bytes for the program, not yet taken
-  int rowsKept = 0;     // top rows of the scroll in progress already kept in the scrollback
+  OutputFilter filter;           // what the library is given of the program's output
+  std::string input;             // bytes for the program, not yet taken
+  bool alternateScreen = false;  // the program has switched to the terminal's second screen
   // The mouse as last seen: its cell and buttons.
   int mouseRow = 0;
   int mouseColumn = 0;
@@ -133,25 +133,6 @@ int CopyToTextScreen(VTermRect rect, void* user) {
   return 1;
 }
 
-// A scroll moves the screen's own cells, so text from before the program moves with the rest.
-// Rows are moved in the order that reads each before it is overwritten.
-int MoveCells(VTermRect dest, VTermRect src, void* user) {
-  Terminal& terminal = *static_cast<Terminal*>(user);
-  terminal.rowsKept = 0;  // the rows a scroll keeps come just before it
-  const int columns = machine::Text().columns;
-  const int height = src.end_row - src.start_row;
-  const auto width = static_cast<size_t>(src.end_col - src.start_col);
-  const bool upward = dest.start_row <= src.start_row;
-  for (int k = 0; k < height; ++k) {
-    const int offset = upward ? k : height - 1 - k;
-    const auto to = static_cast<size_t>((dest.start_row + offset) * columns + dest.start_col);
-    const auto from = static_cast<size_t>((src.start_row + offset) * columns + src.start_col);
-    std::memmove(&terminal.cells[to], &terminal.cells[from], width * sizeof(uint16_t));
-    std::memmove(&terminal.underlined[to], &terminal.underlined[from], width * sizeof(bool));
-  }
-  return 1;
-}
-
 // The cells of one row that differ on the text screen are written there.
 void ShowRow(const Terminal& terminal, int row) {
   const machine::TextScreen& text = machine::Text();
@@ -164,13 +145,36 @@ void ShowRow(const Terminal& terminal, int row) {
   }
 }
 
-// A scroll of the whole screen hands over its top rows one by one, from the top, before it
-// moves the rest up. The screen's own row is kept rather than the terminal's copy of it, which
-// lacks the text from before the program; it is brought up to date first.
-int KeepScrolledOffRow(int, const VTermScreenCell*, void* user) {
+// A scroll moves the screen's own cells, so text from before the program moves with the rest.
+// One that moves rows up to the top of the whole width of the main screen (the library's rule
+// for its scrollback) first keeps the rows it moves off, from the top: the screen's own rows,
+// brought up to date, rather than the library's copy, which lacks the text from before the
+// program. Rows are moved in the order that reads each before it is overwritten, whole rows
+// as one block.
+int MoveCells(VTermRect dest, VTermRect src, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
-  ShowRow(terminal, terminal.rowsKept);
-  machine::KeepScrolledRow(static_cast<uint8_t>(terminal.rowsKept++));
+  const int columns = machine::Text().columns;
+  if (!terminal.alternateScreen && dest.start_row == 0 && dest.start_col == 0 &&
+      dest.end_col == columns) {
+    for (int row = 0; row < src.start_row; ++row) {
+      ShowRow(terminal, row);
+      machine::KeepScrolledRow(static_cast<uint8_t>(row));
+    }
+  }
+  int height = src.end_row - src.start_row;
+  auto width = static_cast<size_t>(src.end_col - src.start_col);
+  if (width == static_cast<size_t>(columns)) {  // whole rows lie one after another: one move
+    width *= static_cast<size_t>(height);
+    height = 1;
+  }
+  const bool upward = dest.start_row <= src.start_row;
+  for (int k = 0; k < height; ++k) {
+    const int offset = upward ? k : height - 1 - k;
+    const auto to = static_cast<size_t>((dest.start_row + offset) * columns + dest.start_col);
+    const auto from = static_cast<size_t>((src.start_row + offset) * columns + src.start_col);
+    std::memmove(&terminal.cells[to], &terminal.cells[from], width * sizeof(uint16_t));
+    std::memmove(&terminal.underlined[to], &terminal.underlined[from], width * sizeof(bool));
+  }
   return 1;
 }
 
@@ -199,9 +203,11 @@ int AnswerColourQuery(const char* command, size_t length, void* user) {
 
 // The terminal library reports the buttons even to a program that never asked for the mouse;
 // only the moves it holds back itself. So the mode the program set is noted, to hold back the
-// buttons as well.
+// buttons as well; and the screen it shows, as the main screen's scrolls feed the scrollback.
 int NoteProperty(VTermProp property, VTermValue* value, void* user) {
-  if (property == VTERM_PROP_MOUSE) static_cast<Terminal*>(user)->mouseMode = value->number;
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  if (property == VTERM_PROP_MOUSE) terminal.mouseMode = value->number;
+  if (property == VTERM_PROP_ALTSCREEN) terminal.alternateScreen = value->boolean != 0;
   return 1;
 }
 
@@ -343,7 +349,7 @@ TerminalHandle OpenTerminal() {
       .settermprop = NoteProperty,
       .bell = RingBell,
       .resize = nullptr,
-      .sb_pushline = KeepScrolledOffRow,
+      .sb_pushline = nullptr,
       .sb_popline = nullptr,
   };
   vterm_screen_set_callbacks(terminal->screen, &callbacks, terminal.get());
