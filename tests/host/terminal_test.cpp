@@ -103,6 +103,14 @@ TEST_F(TerminalTest, ScrollingDownCarriesTheEarlierText) {
   EXPECT_EQ(ScreenRow(3), "");
 }
 
+// With left and right margins (DECLRMM, DECSLRM) a scroll moves only the columns between them.
+TEST_F(TerminalTest, ScrollingBetweenMarginsMovesOnlyTheirColumns) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, "abcd\r\nefgh\x1b[?69h\x1b[2;3s\x1b[S");
+  EXPECT_EQ(ScreenRow(0), "afgd");
+  EXPECT_EQ(ScreenRow(1), "e  h");
+}
+
 TEST_F(TerminalTest, KeysAreSentAsAnXtermSendsThem) {
   host::TerminalHandle terminal = host::OpenTerminal();
   const struct {
