@@ -1,6 +1,6 @@
 // The graphics driver's hot paths at 640 × 480: the screen clear in every depth, with plain and
-// with 8-byte stores, against a plain memset of the same bytes; at 16 bits a large box, the pointer's 16 × 16 save and restore, and one
-// line of text.
+// with 8-byte stores, against a plain memset of the same bytes; at 16 bits a large box, the
+// pointer's 16 × 16 save and restore, and one line of text.
 #include <benchmark/benchmark.h>
 
 #include <cstring>
