@@ -1,5 +1,7 @@
 #include "graphics/window.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <bit>
@@ -32,36 +34,11 @@ const uint8_t* WindowForReadAt(uint32_t address) {
   return machine::VideoWindowForRead() + (address & kWindowMask);
 }
 
-// Runs at least this long go to the processor's string stores, as the C library's memset
-// sends them: those write whole cache lines without reading them first.
-constexpr uint32_t kStringStoreBytes = 2048;
-
-// units stores of one Unit (4 or 8 bytes) from target on.
-template <typename Unit>
-void StoreString(uint8_t* target, size_t units, Unit unit) {
-#if defined(__x86_64__)
-  if constexpr (sizeof(Unit) == 8) {
-    asm volatile("rep stosq" : "+D"(target), "+c"(units) : "a"(unit) : "memory");
-  } else {
-    asm volatile("rep stosl" : "+D"(target), "+c"(units) : "a"(unit) : "memory");
-  }
-#else
-  for (; units > 0; --units, target += sizeof(Unit)) std::memcpy(target, &unit, sizeof(Unit));
-#endif
-}
-
 // Stores of one Unit (4 or 8 bytes) of a pattern of 2- or 4-byte pixels over an even number
-// of bytes: a long run as string stores, a short one a fixed block of them at a time, then a
-// double word and a word for the remainder.
+// of bytes, a fixed block of them at a time, then a double word and a word for the remainder.
 template <typename Unit>
 void StoreUnits(uint8_t* target, uint32_t bytes, uint64_t pattern) {
   const auto unit = static_cast<Unit>(pattern);
-  if (bytes >= kStringStoreBytes) {
-    const uint32_t units = bytes / sizeof(Unit);
-    StoreString(target, units, unit);
-    target += units * sizeof(Unit);
-    bytes -= units * static_cast<uint32_t>(sizeof(Unit));
-  }
   constexpr uint32_t kBlockBytes = 64;
   for (; bytes >= kBlockBytes; bytes -= kBlockBytes, target += kBlockBytes) {
     for (uint32_t i = 0; i < kBlockBytes; i += sizeof(Unit))
@@ -79,16 +56,43 @@ void StoreUnits(uint8_t* target, uint32_t bytes, uint64_t pattern) {
   if (bytes >= 2) std::memcpy(target, &pattern32, 2);
 }
 
-// 32-bit stores: a short run that starts on a double word through the C library's
-// wide-character fill (wchar_t is 32 bits here), which is quickest there; the rest as above.
+// The processor's string stores of whole Units, the rest as above: they write whole cache
+// lines without reading them first, as the C library's memset does with long runs.
+template <typename Unit>
+void StoreString(uint8_t* target, uint32_t bytes, uint64_t pattern) {
+  const auto unit = static_cast<Unit>(pattern);
+  size_t units = bytes / sizeof(Unit);
+  uint8_t* rest = target + units * sizeof(Unit);
+#if defined(__x86_64__)
+  if constexpr (sizeof(Unit) == 8) {
+    asm volatile("rep stosq" : "+D"(target), "+c"(units) : "a"(unit) : "memory");
+  } else {
+    asm volatile("rep stosl" : "+D"(target), "+c"(units) : "a"(unit) : "memory");
+  }
+#else
+  for (; units > 0; --units, target += sizeof(Unit)) std::memcpy(target, &unit, sizeof(Unit));
+#endif
+  StoreUnits<Unit>(rest, bytes % sizeof(Unit), pattern);
+}
+
+// 32-bit stores through the C library's wide-character fill (wchar_t is 32 bits here), its
+// widest vector stores; a run that does not start on a double word takes the plain loop.
 void StoreRepeated32(uint8_t* target, uint32_t bytes, uint64_t pattern) {
   static_assert(sizeof(wchar_t) == 4);
-  if (bytes >= kStringStoreBytes || reinterpret_cast<uintptr_t>(target) % alignof(wchar_t) != 0) {
+  if (reinterpret_cast<uintptr_t>(target) % alignof(wchar_t) != 0) {
     StoreUnits<uint32_t>(target, bytes, pattern);
     return;
   }
   std::wmemset(reinterpret_cast<wchar_t*>(target), static_cast<wchar_t>(pattern), bytes / 4);
   if (bytes % 4 != 0) std::memcpy(target + bytes - 2, &pattern, 2);
+}
+
+// A fill larger than the processor's second-level cache goes out of it anyway: string stores,
+// which do not read the lines first, are quicker for it; a smaller one stays in the cache,
+// where vector stores are quicker. 0 when the system does not tell.
+uint64_t SecondLevelCacheBytes() {
+  static const uint64_t bytes = static_cast<uint64_t>(std::max(sysconf(_SC_LEVEL2_CACHE_SIZE), 0L));
+  return bytes;
 }
 
 // Blue, green, red repeated: the double words BGRB, GRBG, RBGR cycle every four pixels, so a
@@ -148,11 +152,12 @@ void StoreRepeated24(uint8_t* target, uint32_t bytes, uint32_t pixel) {
   std::memcpy(target, phase, bytes);
 }
 
-// A run of whole pixels that lies inside one window.
-void FillInsideWindow(uint8_t* target, uint32_t pixel, uint32_t count) {
+// A run of whole pixels that lies inside one window, part of a fill larger than the
+// second-level cache or not. String stores are 8 bytes wide where 8-byte stores are allowed.
+void FillInsideWindow(uint8_t* target, uint32_t pixel, uint32_t count, bool pastCache) {
   const DriverState& state = Driver();
-  const bool eightByteStores = state.wideStores != 0;
-  const auto store = eightByteStores ? StoreUnits<uint64_t> : StoreRepeated32;
+  const auto stringStore = state.wideStores != 0 ? StoreString<uint64_t> : StoreString<uint32_t>;
+  const auto store = pastCache ? stringStore : StoreRepeated32;
   switch (state.bytesPerPixel) {
     case 1:
       std::memset(target, static_cast<int>(pixel & 0xFF), count);
@@ -350,11 +355,12 @@ uint32_t LoadPixel(uint32_t address) {
 
 void FillPixels(uint32_t address, uint32_t pixel, uint32_t count) {
   const uint16_t bytes = Driver().bytesPerPixel;
+  const bool pastCache = uint64_t{count} * bytes > SecondLevelCacheBytes();
   while (count > 0) {
     const uint32_t room = machine::kWindowBytes - (address & kWindowMask);
     const uint32_t whole = std::min(count, room / bytes);
     if (whole > 0) {
-      FillInsideWindow(WindowAt(address), pixel, whole);
+      FillInsideWindow(WindowAt(address), pixel, whole, pastCache);
       address += whole * bytes;
       count -= whole;
     }
