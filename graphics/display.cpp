@@ -260,8 +260,8 @@ int16_t HasMmx() {
 }
 
 uint16_t ReadTimer2() {
-  const uint8_t low = machine::InPort(0x42);
-  const uint8_t high = machine::InPort(0x42);
+  const uint8_t low = machine::InPort(machine::port::kTimer2);
+  const uint8_t high = machine::InPort(machine::port::kTimer2);
   return static_cast<uint16_t>(low | high << 8);
 }
 

@@ -49,20 +49,24 @@ Sound& TheSound() {
   return sound;
 }
 
-void SpeakerOff() { machine::OutPort(0x61, machine::InPort(0x61) & 0xFC); }
+void SpeakerOff() {
+  machine::OutPort(machine::port::kSpeakerGate,
+                   machine::InPort(machine::port::kSpeakerGate) & 0xFC);
+}
 
 // Channel 2 counting the divisor in square-wave mode, gated to the speaker.
 void SpeakerOn(uint16_t divisor) {
-  machine::OutPort(0x43, 0xB6);
-  machine::OutPort(0x42, static_cast<uint8_t>(divisor & 0xFF));
-  machine::OutPort(0x42, static_cast<uint8_t>(divisor >> 8));
-  machine::OutPort(0x61, machine::InPort(0x61) | 0x03);
+  machine::OutPort(machine::port::kTimerCommand, 0xB6);
+  machine::OutPort(machine::port::kTimer2, static_cast<uint8_t>(divisor & 0xFF));
+  machine::OutPort(machine::port::kTimer2, static_cast<uint8_t>(divisor >> 8));
+  machine::OutPort(machine::port::kSpeakerGate,
+                   machine::InPort(machine::port::kSpeakerGate) | 0x03);
 }
 
 void SetChannel0(uint32_t count) {
-  machine::OutPort(0x43, 0x36);
-  machine::OutPort(0x40, static_cast<uint8_t>(count & 0xFF));
-  machine::OutPort(0x40, static_cast<uint8_t>(count >> 8 & 0xFF));
+  machine::OutPort(machine::port::kTimerCommand, 0x36);
+  machine::OutPort(machine::port::kTimer0, static_cast<uint8_t>(count & 0xFF));
+  machine::OutPort(machine::port::kTimer0, static_cast<uint8_t>(count >> 8 & 0xFF));
 }
 
 void StartNote(const Note& note) {

@@ -23,8 +23,6 @@ constexpr uint32_t kFileHeaderBytes = 14;
 constexpr uint32_t kInfoHeaderBytes = 40;
 constexpr uint32_t kIconHeaderBytes = 6;
 constexpr uint32_t kDirectoryEntryBytes = 16;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 constexpr int32_t kLongestDirectRead = 0xFFF0;
 
 // The info header fields the loader uses.
@@ -153,10 +151,10 @@ void ReadColourTable(BmpLoad& load) {
     uint8_t* entry = &table[4 * i];
     const uint8_t blue = entry[0], green = entry[1], red = entry[2];
     if (load.pixelFormat == graphics::kFormat8) {
-      host::WritePort(kDacWriteIndex, static_cast<uint8_t>(i));
-      host::WritePort(kDacData, red / 4);
-      host::WritePort(kDacData, green / 4);
-      host::WritePort(kDacData, blue / 4);
+      host::WritePort(host::port::kDacWriteIndex, static_cast<uint8_t>(i));
+      host::WritePort(host::port::kDacData, red / 4);
+      host::WritePort(host::port::kDacData, green / 4);
+      host::WritePort(host::port::kDacData, blue / 4);
     } else {
       const uint32_t pixel = graphics::RgbToPixel(red, green, blue);
       for (int b = 0; b < 4; ++b) entry[b] = static_cast<uint8_t>(pixel >> (8 * b));

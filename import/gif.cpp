@@ -31,9 +31,6 @@ constexpr uint8_t kTrailer = 0x3B;
 constexpr uint8_t kGraphicControlLabel = 0xF9;
 constexpr int kCodes = 4096;  // codes of at most 12 bits
 constexpr int kLongestCode = 12;
-constexpr uint16_t kDacReadIndex = 0x3C7;
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 constexpr int16_t kReadAhead = 16384;  // bytes of the file read at a time
 
 // Pixel values of the current mode, 4 bytes an entry, as the row converters take them.
@@ -486,9 +483,10 @@ void OpenGif(std::string& fileName, GifDecoder& record) {
     record.globalTable.fill(' ');
     ReadFixed(in, std::span(record.globalTable.data(), bytes));
     if (svga::GetPixelFormat() == graphics::kFormat8) {
-      host::WritePort(kDacReadIndex, 0);
-      host::WritePort(kDacWriteIndex, 0);
-      for (size_t i = 0; i < bytes; ++i) host::WritePort(kDacData, record.globalTable[i] / 4);
+      host::WritePort(host::port::kDacReadIndex, 0);
+      host::WritePort(host::port::kDacWriteIndex, 0);
+      for (size_t i = 0; i < bytes; ++i)
+        host::WritePort(host::port::kDacData, record.globalTable[i] / 4);
     }
   }
   record.startPosition = record.resumePosition = PositionOf(in);

@@ -24,8 +24,6 @@ constexpr int32_t kHeaderBytes = 128;
 constexpr int32_t kPaletteBytes = 768;
 constexpr uint8_t kManufacturer = 0x0A;
 constexpr uint8_t kRunMark = 0xC0;  // bytes from here on count a run
-constexpr uint16_t kDacWriteIndex = 0x3C8;
-constexpr uint16_t kDacData = 0x3C9;
 constexpr uint16_t kBufferBytes = 256;
 
 // Everything one call works with; released on return.
@@ -78,9 +76,9 @@ void ReadPalette(PcxLoad& load) {
   for (size_t i = 0; i < 256; ++i) {
     const uint8_t r = palette[3 * i], g = palette[3 * i + 1], b = palette[3 * i + 2];
     if (load.pixelFormat == graphics::kFormat8) {
-      host::WritePort(kDacWriteIndex, static_cast<uint8_t>(i));
+      host::WritePort(host::port::kDacWriteIndex, static_cast<uint8_t>(i));
       for (const uint8_t v : {r, g, b})
-        host::WritePort(kDacData, static_cast<uint8_t>(v * 20 / 81));
+        host::WritePort(host::port::kDacData, static_cast<uint8_t>(v * 20 / 81));
     } else {
       load.colours[i] = graphics::MakeColour(r, g, b);
     }

@@ -1,5 +1,6 @@
 // The VGA DAC: 256 palette entries of three 6-bit values, reached through ports 3C7h-3C9h.
 #include "machine/machine_state.h"
+#include "machine/ports.h"
 
 namespace machine {
 
@@ -52,15 +53,15 @@ void LoadStandardPalette() {
 void DacOut(uint16_t port, uint8_t value) {
   Dac& dac = TheDac();
   switch (port) {
-    case 0x3C7:
+    case port::kDacReadIndex:
       dac.readIndex = value;
       dac.readComponent = 0;
       break;
-    case 0x3C8:
+    case port::kDacWriteIndex:
       dac.writeIndex = value;
       dac.writeComponent = 0;
       break;
-    case 0x3C9:
+    case port::kDacData:
       dac.entries[dac.writeIndex * 3 + dac.writeComponent] = value & 0x3F;
       StepComponent(dac.writeIndex, dac.writeComponent);
       MarkDisplayChanged();
@@ -70,7 +71,7 @@ void DacOut(uint16_t port, uint8_t value) {
 
 uint8_t DacIn(uint16_t port) {
   Dac& dac = TheDac();
-  if (port == 0x3C8) return dac.writeIndex;
+  if (port == port::kDacWriteIndex) return dac.writeIndex;
   uint8_t value = dac.entries[dac.readIndex * 3 + dac.readComponent];
   StepComponent(dac.readIndex, dac.readComponent);
   return value;

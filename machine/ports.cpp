@@ -62,26 +62,26 @@ uint8_t ReadTimer2() {
 
 void OutPort(uint16_t port, uint8_t value) {
   switch (port) {
-    case 0x3C7:
-    case 0x3C8:
-    case 0x3C9:
+    case port::kDacReadIndex:
+    case port::kDacWriteIndex:
+    case port::kDacData:
       DacOut(port, value);
       break;
-    case 0x40:
+    case port::kTimer0:
       WriteTimer0(value);
       break;
-    case 0x42:
+    case port::kTimer2:
       WriteTimer2(value);
       LogSpeaker();
       break;
-    case 0x43:
+    case port::kTimerCommand:
       TimerCommand(value);
       break;
-    case 0x61:
+    case port::kSpeakerGate:
       Channel2().port61 = value;
       LogSpeaker();
       break;
-    case 0x378:
+    case port::kPrinterData:
       theMachine.printerData = value;
       break;
   }
@@ -89,16 +89,16 @@ void OutPort(uint16_t port, uint8_t value) {
 
 uint8_t InPort(uint16_t port) {
   switch (port) {
-    case 0x3C8:
-    case 0x3C9:
+    case port::kDacWriteIndex:
+    case port::kDacData:
       return DacIn(port);
-    case 0x3DA:
+    case port::kInputStatus:
       return InputStatus();
-    case 0x42:
+    case port::kTimer2:
       return ReadTimer2();
-    case 0x61:
+    case port::kSpeakerGate:
       return Channel2().port61;
-    case 0x378:
+    case port::kPrinterData:
       return theMachine.printerData;
     default:
       return 0xFF;  // nothing answers: the bus floats high

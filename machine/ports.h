@@ -11,6 +11,19 @@
 
 namespace machine {
 
+// The port numbers, for the machine and for the system that writes and reads them.
+namespace port {
+constexpr uint16_t kTimer0 = 0x40;
+constexpr uint16_t kTimer2 = 0x42;
+constexpr uint16_t kTimerCommand = 0x43;
+constexpr uint16_t kSpeakerGate = 0x61;
+constexpr uint16_t kPrinterData = 0x378;
+constexpr uint16_t kDacReadIndex = 0x3C7;
+constexpr uint16_t kDacWriteIndex = 0x3C8;
+constexpr uint16_t kDacData = 0x3C9;
+constexpr uint16_t kInputStatus = 0x3DA;
+}  // namespace port
+
 void OutPort(uint16_t port, uint8_t value);
 uint8_t InPort(uint16_t port);
 

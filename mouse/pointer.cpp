@@ -16,7 +16,6 @@ namespace {
 PointerState state;
 
 constexpr uint32_t kDefaultKey = 0x000000FF;
-constexpr uint16_t kStatusPort = 0x3DA;
 constexpr uint8_t kVerticalRetrace = 0x08;
 constexpr uint16_t kDoubleSpeedThreshold = 64;
 
@@ -119,9 +118,9 @@ void BuildPointerPicture() {
 }
 
 void WaitForRetraceStart() {
-  while (machine::InPort(kStatusPort) & kVerticalRetrace) {
+  while (machine::InPort(machine::port::kInputStatus) & kVerticalRetrace) {
   }
-  while (!(machine::InPort(kStatusPort) & kVerticalRetrace)) {
+  while (!(machine::InPort(machine::port::kInputStatus) & kVerticalRetrace)) {
   }
 }
 
