@@ -127,8 +127,9 @@ void LoadGifToScreen(benchmark::State& state) {
   }
   if (!ShowsGiflibsPicture(scene.photo)) state.SkipWithError("LoadGif drew another picture");
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
-  // About 1.5 bytes a pixel: most codes are 12 bits long and stand for one or two pixels.
-  state.counters["fileBytes"] = static_cast<double>(scene.photo.size());
+  // The file's bytes read per second; about 1.5 bytes a pixel: most codes are 12 bits long and
+  // stand for one or two pixels.
+  state.SetBytesProcessed(state.iterations() * static_cast<int64_t>(scene.photo.size()));
 }
 
 void GiflibSlurp(benchmark::State& state) {
