@@ -86,10 +86,11 @@ std::string Usage() {
   }
   text += "\nOptions:\n" + app::OptionsHelp();
   text +=
-      "\nExit status: the program's own; 0 for an orderly end, 1 for a fatal end, 2 for a bad\n"
-      "command line or input script, and with --headless 124 when the input script ran out\n"
-      "while the program was still running. With --headless, text written to the machine's\n"
-      "console also goes to standard output.\n";
+      "\nExit status: the program's own; 0 for an orderly end, 1 for a fatal end or when no\n"
+      "window can be opened, 2 for a bad command line or input script, with --headless 124\n"
+      "when the input script ran out while the program was still running, and 128 + N when\n"
+      "signal N (TERM, INT, HUP) ended it, after the running program's process group.\n"
+      "With --headless, text written to the machine's console also goes to standard output.\n";
   return text;
 }
 
