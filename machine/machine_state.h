@@ -54,8 +54,10 @@ struct ZeroedAllocator {
   bool operator==(const ZeroedAllocator&) const = default;
 };
 
+using Vram = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+
 struct VideoCard {
-  std::vector<uint8_t, ZeroedAllocator<uint8_t>> vram;  // config.vramBytes plus a 64 KB guard
+  Vram vram;  // config.vramBytes plus a 64 KB guard
   // The part of vram that may hold non-zero bytes since it was last cleared: every window
   // mapped and every page shown since then. Empty when both are equal.
   uint64_t touchedFrom = 0, touchedTo = 0;

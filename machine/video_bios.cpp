@@ -153,7 +153,9 @@ void MarkDisplayChanged() { Card().displayChanged = true; }
 
 void ResetVideo() {
   VideoCard& card = Card();
-  card.vram = decltype(card.vram)(uint64_t{theMachine.config.vramBytes} + kWindowBytes);
+  // Fresh memory rather than the old block cleared: it comes zero from the system.
+  Vram fresh(uint64_t{theMachine.config.vramBytes} + kWindowBytes);
+  card.vram.swap(fresh);
   card.touchedFrom = card.touchedTo = 0;
   card.scratch.assign(kWindowBytes, 0);
   LoadStandardPalette();
