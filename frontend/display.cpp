@@ -1,6 +1,8 @@
 #include "frontend/display.h"
 
 #include <algorithm>
+#include <array>
+#include <cstring>
 
 namespace frontend {
 
@@ -12,11 +14,6 @@ constexpr int kCursorLastLine = 14;
 // The underline takes a cell's bottom scan line, below every glyph's descender and the cursor.
 constexpr int kUnderlineLine = 15;
 
-struct ChannelLayout {
-  int blueShift, greenShift, redShift;
-  int blueBits, greenBits, redBits;
-};
-
 void SetPixel(Picture& picture, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
   uint8_t* p = &picture.rgb[(static_cast<size_t>(y) * picture.width + x) * 3];
   p[0] = r;
@@ -24,47 +21,84 @@ void SetPixel(Picture& picture, int x, int y, uint8_t r, uint8_t g, uint8_t b) {
   p[2] = b;
 }
 
-uint32_t ReadLittleEndian(const uint8_t* bytes, int count) {
-  uint32_t value = 0;
-  for (int i = count - 1; i >= 0; --i) value = value << 8 | bytes[i];
-  return value;
+// What each value of a colour field shows as. A field wider than eight bits shows its top eight.
+struct ChannelTable {
+  int shift = 0;
+  uint32_t mask = 0;
+  std::array<uint8_t, 256> shown{};
+};
+
+ChannelTable ChannelTableFor(int shift, int bits) {
+  int dropped = std::max(bits - 8, 0);
+  ChannelTable table;
+  table.shift = shift + dropped;
+  table.mask = (1u << (bits - dropped)) - 1;
+  for (uint32_t value = 0; value <= table.mask; ++value)
+    table.shown[value] = WidenChannel(value << dropped, bits);
+  return table;
 }
 
-void RenderPixel(const machine::Display& display, const ChannelLayout& layout, const uint8_t* bytes,
-                 int bytesPerPixel, uint8_t out[3]) {
-  if (display.bitsPerPixel == 8) {
-    const uint8_t* entry = &(*display.dac)[static_cast<size_t>(bytes[0]) * 3];
-    for (int c = 0; c < 3; ++c) out[c] = WidenChannel(entry[c], 6);
-    return;
+struct DirectColour {
+  ChannelTable red, green, blue;
+};
+
+// One row of direct-colour pixels of kBytes bytes each, stored little-endian.
+template <int kBytes>
+void RenderDirectRow(const DirectColour& colour, const uint8_t* from, int count, uint8_t* to) {
+  for (int x = 0; x < count; ++x, from += kBytes, to += 3) {
+    uint32_t value = 0;
+    for (int i = kBytes - 1; i >= 0; --i) value = value << 8 | from[i];
+    to[0] = colour.red.shown[(value >> colour.red.shift) & colour.red.mask];
+    to[1] = colour.green.shown[(value >> colour.green.shift) & colour.green.mask];
+    to[2] = colour.blue.shown[(value >> colour.blue.shift) & colour.blue.mask];
   }
-  uint32_t value = ReadLittleEndian(bytes, bytesPerPixel);
-  auto field = [value](int shift, int bits) { return (value >> shift) & ((1u << bits) - 1); };
-  out[0] = WidenChannel(field(layout.redShift, layout.redBits), layout.redBits);
-  out[1] = WidenChannel(field(layout.greenShift, layout.greenBits), layout.greenBits);
-  out[2] = WidenChannel(field(layout.blueShift, layout.blueBits), layout.blueBits);
 }
 
-// The shown page starts at the display start; pixels that would lie past the end of VRAM
-// are shown black.
+using Palette = std::array<std::array<uint8_t, 3>, 256>;
+
+// One row of 8-bit pixels, each shown through its DAC entry.
+void RenderIndexedRow(const Palette& palette, const uint8_t* from, int count, uint8_t* to) {
+  for (int x = 0; x < count; ++x, to += 3) std::memcpy(to, palette[from[x]].data(), 3);
+}
+
+Palette PaletteOf(const std::array<uint8_t, 768>& dac) {
+  Palette palette;
+  for (size_t index = 0; index < palette.size(); ++index)
+    for (size_t c = 0; c < 3; ++c) palette[index][c] = WidenChannel(dac[index * 3 + c], 6);
+  return palette;
+}
+
+// The shown page starts at the display start; pixels that would lie past the end of VRAM,
+// and every row after the first that reaches it, are shown black.
 void RenderGraphics(const machine::Display& display, Picture& picture) {
   if (display.planar) return;
-  int bytesPerPixel = (display.bitsPerPixel + 7) / 8;
-  ChannelLayout layout{0,
-                       display.blueSize,
-                       display.blueSize + display.greenSize,
-                       display.blueSize,
-                       display.greenSize,
-                       display.redSize};
+  const int bytesPerPixel = (display.bitsPerPixel + 7) / 8;
+  const DirectColour colour{ChannelTableFor(display.blueSize + display.greenSize, display.redSize),
+                            ChannelTableFor(display.blueSize, display.greenSize),
+                            ChannelTableFor(0, display.blueSize)};
+  const Palette palette = display.bitsPerPixel == 8 ? PaletteOf(*display.dac) : Palette{};
   for (int y = 0; y < display.height; ++y) {
     uint64_t row = static_cast<uint64_t>(display.startOffset) +
                    static_cast<uint64_t>(y) * display.bytesPerLine;
-    for (int x = 0; x < display.width; ++x) {
-      uint64_t offset = row + static_cast<uint64_t>(x) * bytesPerPixel;
-      if (offset + bytesPerPixel > display.vramBytes) return;
-      uint8_t rgb[3];
-      RenderPixel(display, layout, display.vram + offset, bytesPerPixel, rgb);
-      SetPixel(picture, x, y, rgb[0], rgb[1], rgb[2]);
+    uint64_t whole = row < display.vramBytes ? (display.vramBytes - row) / bytesPerPixel : 0;
+    int count = static_cast<int>(std::min<uint64_t>(display.width, whole));
+    const uint8_t* from = display.vram + row;
+    uint8_t* to = &picture.rgb[static_cast<size_t>(y) * picture.width * 3];
+    switch (bytesPerPixel) {
+      case 1:
+        RenderIndexedRow(palette, from, count, to);
+        break;
+      case 2:
+        RenderDirectRow<2>(colour, from, count, to);
+        break;
+      case 3:
+        RenderDirectRow<3>(colour, from, count, to);
+        break;
+      default:
+        RenderDirectRow<4>(colour, from, count, to);
+        break;
     }
+    if (count < display.width) return;
   }
 }
 
@@ -118,6 +152,7 @@ void RenderText(const machine::TextScreen& text, Picture& picture) {
 }  // namespace
 
 uint8_t WidenChannel(uint32_t value, int bits) {
+  if (bits == 0) return 0;  // a mode without the channel shows none of it
   value &= (1u << bits) - 1;
   uint32_t widened = 0;
   int filled = 0;

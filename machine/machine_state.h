@@ -5,7 +5,9 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <cstdlib>
 #include <deque>
+#include <new>
 #include <vector>
 
 #include "machine/clock.h"
@@ -33,8 +35,32 @@ struct VideoGeometry {
   uint8_t redSize = 0, greenSize = 0, blueSize = 0;
 };
 
+// Hands out memory that is already zero: a large block comes as fresh pages from the system,
+// which cost nothing until they are touched, so elements are left as they come.
+template <typename T>
+struct ZeroedAllocator {
+  using value_type = T;
+  ZeroedAllocator() = default;
+  template <typename U>
+  explicit ZeroedAllocator(const ZeroedAllocator<U>&) {}
+  T* allocate(size_t count) {
+    void* memory = std::calloc(count, sizeof(T));
+    if (memory == nullptr) throw std::bad_alloc();
+    return static_cast<T*>(memory);
+  }
+  void deallocate(T* memory, size_t) { std::free(memory); }
+  template <typename U>
+  void construct(U*) {}
+  bool operator==(const ZeroedAllocator&) const = default;
+};
+
+using Vram = std::vector<uint8_t, ZeroedAllocator<uint8_t>>;
+
 struct VideoCard {
-  std::vector<uint8_t> vram;     // config.vramBytes plus a 64 KB guard
+  Vram vram;  // config.vramBytes plus a 64 KB guard
+  // The part of vram that may hold non-zero bytes since it was last cleared: every window
+  // mapped and every page shown since then. Empty when both are equal.
+  uint64_t touchedFrom = 0, touchedTo = 0;
   std::vector<uint8_t> scratch;  // 64 KB behind a window past the end of VRAM
   uint16_t mode = 0x03;          // VBE mode number, or the standard mode
   VideoGeometry geometry;

@@ -67,6 +67,31 @@ void PutChannelLayout(const VbeMode& mode, uint8_t* block) {
   }
 }
 
+// Widens the part of VRAM that may hold non-zero bytes by [from, to), within VRAM and its guard.
+void Touch(uint64_t from, uint64_t to) {
+  VideoCard& card = Card();
+  to = std::min<uint64_t>(to, card.vram.size());
+  if (from >= to) return;
+  bool empty = card.touchedFrom == card.touchedTo;
+  card.touchedFrom = empty ? from : std::min(card.touchedFrom, from);
+  card.touchedTo = empty ? to : std::max(card.touchedTo, to);
+}
+
+// The page the display shows can be written through the display's own view of VRAM.
+void TouchShownPage() {
+  const VideoCard& card = Card();
+  Touch(card.startOffset,
+        card.startOffset + uint64_t{card.geometry.bytesPerLine} * card.geometry.height);
+}
+
+// Clears VRAM: only the part touched since the last clear can hold anything but zero.
+void ClearVram() {
+  VideoCard& card = Card();
+  std::fill(card.vram.begin() + static_cast<std::ptrdiff_t>(card.touchedFrom),
+            card.vram.begin() + static_cast<std::ptrdiff_t>(card.touchedTo), 0);
+  card.touchedFrom = card.touchedTo = 0;
+}
+
 // Points window A at VRAM: at its position in VESA modes, at offset 0 in standard modes; a
 // window that starts past the end of VRAM sees the scratch area.
 void MapWindow() {
@@ -74,7 +99,12 @@ void MapWindow() {
   uint64_t base = 0;
   if (card.mode >= 0x100)
     base = uint64_t{card.windowPosition[0]} * theMachine.config.granularityKB * 1024;
-  card.windowA = base < theMachine.config.vramBytes ? card.vram.data() + base : card.scratch.data();
+  if (base < theMachine.config.vramBytes) {
+    card.windowA = card.vram.data() + base;
+    Touch(base, base + kWindowBytes);
+  } else {
+    card.windowA = card.scratch.data();
+  }
 }
 
 void EnterMode(uint16_t number, const VideoGeometry& geometry, bool clearMemory) {
@@ -83,8 +113,9 @@ void EnterMode(uint16_t number, const VideoGeometry& geometry, bool clearMemory)
   card.geometry = geometry;
   card.windowPosition = {0, 0};
   card.startOffset = 0;
-  if (clearMemory) std::fill(card.vram.begin(), card.vram.end(), 0);
+  if (clearMemory) ClearVram();
   MapWindow();
+  TouchShownPage();
   MarkDisplayChanged();
 }
 
@@ -122,7 +153,10 @@ void MarkDisplayChanged() { Card().displayChanged = true; }
 
 void ResetVideo() {
   VideoCard& card = Card();
-  card.vram.assign(uint64_t{theMachine.config.vramBytes} + kWindowBytes, 0);
+  // Fresh memory rather than the old block cleared: it comes zero from the system.
+  Vram fresh(uint64_t{theMachine.config.vramBytes} + kWindowBytes);
+  card.vram.swap(fresh);
+  card.touchedFrom = card.touchedTo = 0;
   card.scratch.assign(kWindowBytes, 0);
   LoadStandardPalette();
   EnterStandardMode(0x03, true);
@@ -197,6 +231,7 @@ void VbeSetDisplayStart(uint16_t column, uint16_t row) {
   uint64_t offset = uint64_t{row} * geometry.bytesPerLine + columnBytes;
   Card().startOffset =
       static_cast<uint32_t>(std::min<uint64_t>(offset, theMachine.config.vramBytes));
+  TouchShownPage();
   MarkDisplayChanged();
 }
 

@@ -72,6 +72,8 @@ TEST(RenderDisplay, ReadsEveryDirectColourFormat) {
       {"15-bit ones", 15, 5, 5, 5, {0x21, 0x84}, {0x08, 0x08, 0x08}},
       {"24-bit", 24, 8, 8, 8, {0x12, 0x34, 0x56}, {0x56, 0x34, 0x12}},
       {"32-bit", 32, 8, 8, 8, {0x9A, 0xBC, 0xDE, 0xFF}, {0xDE, 0xBC, 0x9A}},
+      // A mode list may give a channel no bits: it shows none of that colour.
+      {"16-bit without red", 16, 0, 6, 5, {0xFF, 0xFF}, {0x00, 0xFF, 0xFF}},
   };
   for (const FormatCase& c : cases) {
     int bytes = static_cast<int>(c.pixel.size());

@@ -190,6 +190,68 @@ TEST(VbeSetMode, ClearsVramUnlessBit15IsSet) {
   EXPECT_EQ(CurrentDisplay().vram[2 * 65536 + 100], 0);
 }
 
+// A clearing mode set leaves every byte of VRAM and its guard zero, whatever was written
+// before it and through whichever window, page or mode.
+TEST(VbeSetMode, ClearsEveryByteWrittenBeforeIt) {
+  constexpr uint32_t kVram = 1u << 20;  // 256 window positions of 4 KB
+  struct Case {
+    const char* what;
+    void (*write)();
+  } cases[] = {
+      {"a high page through window A",
+       [] {
+         VbeSetWindow(0, 240);
+         std::memset(VideoWindow(), 0x5A, kWindowBytes);
+       }},
+      {"window B moved, then A",
+       [] {
+         VbeSetWindow(1, 144);
+         VbeSetWindow(0, 112);
+         VideoWindow()[0xFFFF] = 1;
+       }},
+      {"the guard past the end of VRAM",
+       [] {
+         VbeSetMode(0x101);
+         VbeSetWindow(0, 255);
+         VideoWindow()[0xFFFF] = 2;
+       }},
+      {"the shown page at a high display start",
+       [] {
+         VbeSetDisplayStart(0, 700);
+         const Display display = CurrentDisplay();
+         uint8_t* page = const_cast<uint8_t*>(display.vram) + display.startOffset;
+         page[display.bytesPerLine * 99u] = 3;
+       }},
+      {"a mode set that keeps VRAM after writing",
+       [] {
+         VbeSetWindow(0, 192);
+         VideoWindow()[1] = 4;
+         VbeSetMode(0x8101);
+         VideoWindow()[2] = 5;
+       }},
+      {"a text mode set after writing",
+       [] {
+         VbeSetWindow(0, 176);
+         VideoWindow()[3] = 6;
+         SetStandardMode(0x03);
+         SetStandardMode(0x13);
+         VideoWindow()[4] = 7;
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    PowerOn(ConfigWith(kVram, 4));
+    ASSERT_EQ(VbeSetMode(0x111), 0x004F);
+    c.write();
+    ASSERT_EQ(VbeSetMode(0x111), 0x004F);
+    const Display display = CurrentDisplay();
+    for (uint32_t i = 0; i < kVram; ++i) ASSERT_EQ(display.vram[i], 0) << "offset " << i;
+    VbeSetWindow(0, 255);  // the last 4 KB of VRAM and the guard
+    for (uint32_t i = 0; i < kWindowBytes; ++i)
+      ASSERT_EQ(VideoWindowForRead()[i], 0) << "window offset " << i;
+  }
+}
+
 TEST(VbeSetMode, UnknownModeChangesNothing) {
   PowerOn(ConfigWith(1u << 20));
   VbeSetMode(0x111);
