@@ -16,8 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     fuzz::Require(error.starts_with("line "), "a rejected script names the line");
     return 0;
   }
+  // Lines end with LF, CR LF or a CR alone.
   int lines = 1;
-  for (char c : text) lines += c == '\n';
+  for (size_t i = 0; i < text.size(); ++i) {
+    lines += text[i] == '\n' || (text[i] == '\r' && (i + 1 == text.size() || text[i + 1] != '\n'));
+  }
   int previous = 1;
   for (const frontend::Action& action : actions) {
     fuzz::Require(action.line >= previous && action.line <= lines,
