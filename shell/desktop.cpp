@@ -5,7 +5,6 @@
 #include "graphics/display.h"
 #include "graphics/primitives.h"
 #include "host/clock.h"
-#include "host/command.h"
 #include "host/files.h"
 #include "host/keyboard.h"
 #include "host/numbers.h"
@@ -13,6 +12,7 @@
 #include "import/import.h"
 #include "mouse/pointer.h"
 #include "shell/calculator.h"
+#include "shell/launch.h"
 #include "shell/look.h"
 #include "shell/run_dialog.h"
 #include "shell/system_menu.h"
@@ -221,7 +221,7 @@ void DesktopLoop() {
 
 void LaunchProgram(const std::string& name) {
   svga::LeaveGraphics();
-  host::RunCommand(name);
+  StartCommand(name);
   RestoreDesktopMode();
 }
 

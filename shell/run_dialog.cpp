@@ -1,11 +1,11 @@
 #include "shell/run_dialog.h"
 
 #include "graphics/display.h"
-#include "host/command.h"
 #include "host/console.h"
 #include "host/keyboard.h"
 #include "mouse/pointer.h"
 #include "shell/desktop.h"
+#include "shell/launch.h"
 #include "shell/look.h"
 #include "shell/widgets.h"
 #include "svga/svga.h"
@@ -33,7 +33,7 @@ void CloseDialog() {
 // Nothing limits the line: the command interpreter takes it whole, up to a zero byte.
 void RunCommandLine() {
   svga::LeaveGraphics();
-  host::RunCommand(dialog.commandLine);
+  StartCommand(dialog.commandLine);
   host::PrintLine("Press any key to return to ZEPA...");
   host::WaitOrKey(0);
   CloseDialog();
