@@ -36,4 +36,9 @@ MouseLimits MouseGetLimits();
 // happened.
 void MouseReport(int16_t x, int16_t y, uint16_t buttons);
 
+// The wheel, as the wheel mice's drivers added it to function 0003h: front end input of notches
+// turned (away from the user positive), and the notches turned since the last take, taken.
+void MouseTurnWheel(int16_t notches);
+int16_t MouseTakeWheel();
+
 }  // namespace machine
