@@ -38,8 +38,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       case frontend::ActionKind::kShot:
       case frontend::ActionKind::kText:
+        fuzz::Require(!action.path.empty(), "a shot or text action names a file");
+        break;
       case frontend::ActionKind::kPaste:
-        fuzz::Require(!action.path.empty(), "a shot, text or paste action has its text");
+        fuzz::Require(!action.text.empty(), "a paste action has its text");
         break;
       case frontend::ActionKind::kWheel:
         fuzz::Require(action.notches != 0, "a wheel action turns the wheel");

@@ -109,11 +109,11 @@ bool ShowOutput(CommandRun& run) {
 // the program's queries. Bytes the program's full input cannot take are lost, like keys typed
 // into a full keyboard buffer.
 void SendInput(CommandRun& run) {
+  FollowTextMouse(run.terminal.get());
   while (machine::KeyWaiting()) {
     const uint16_t key = machine::ReadKey();
     if (!TakeTextScreenKey(*run.terminal, key)) TypeOnTerminal(*run.terminal, key);
   }
-  FollowTextMouse(run.terminal.get());
   const std::string input = TakeTerminalInput(*run.terminal);
   size_t sent = 0;
   while (sent < input.size()) {
@@ -205,6 +205,7 @@ void RunCommand(std::string_view text, std::source_location where) {
   if (!StartCommand(run, argv, where)) return;
   run.terminal = OpenTerminal();
   ResetTextMouse();
+  const TextMouseEvents mouseEvents;
 
   machine::WaitRequest request;
   request.finished = [&run] { return ServeCommand(run); };

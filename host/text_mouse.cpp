@@ -1,6 +1,7 @@
 #include "host/text_mouse.h"
 
 #include <algorithm>
+#include <vector>
 
 #include "machine/clipboard.h"
 #include "machine/clock.h"
@@ -29,7 +30,22 @@ struct TextMouse {
   int16_t selectionFirst = -1, selectionLast = -1;
 };
 
+// A mouse event as the driver reported it, not yet followed.
+struct MouseEventSeen {
+  int16_t x, y;
+  uint16_t buttons;
+};
+
 TextMouse textMouse;
+std::vector<MouseEventSeen> eventsSeen;  // the driver's events since the last look
+
+constexpr uint16_t kAllMouseEvents = 0x7F;
+// Bounds the events kept between looks; a look comes every few milliseconds.
+constexpr size_t kMostEventsSeen = 4096;
+
+void NoteMouseEvent(uint16_t, uint16_t buttons, int16_t x, int16_t y) {
+  if (eventsSeen.size() < kMostEventsSeen) eventsSeen.push_back({x, y, buttons});
+}
 
 // The shown cell under a point of the text screen's pixels.
 int16_t CellAt(int16_t x, int16_t y) {
@@ -86,37 +102,48 @@ void ResetTextMouse() {
   machine::MouseGetState(x, y, textMouse.buttons);
   textMouse.x = x;
   textMouse.y = y;
+  eventsSeen.clear();
   machine::MouseTakeWheel();
   machine::TakePastedText();
   machine::MarkTextCells(-1, -1, -1);
 }
 
+TextMouseEvents::TextMouseEvents()
+    : savedMask_(kAllMouseEvents), savedRoutine_(NoteMouseEvent) {
+  machine::MouseSwapEventRoutine(savedMask_, savedRoutine_);
+}
+
+TextMouseEvents::~TextMouseEvents() {
+  machine::MouseSwapEventRoutine(savedMask_, savedRoutine_);
+  eventsSeen.clear();
+}
+
 void FollowTextMouse(Terminal* terminal) {
-  int16_t x, y;
-  uint16_t buttons;
-  machine::MouseGetState(x, y, buttons);
-  const uint64_t now = machine::NowMicros();
-  if (x != textMouse.x || y != textMouse.y) {
-    textMouse.seen = true;
-    textMouse.movedMicros = now;
-  }
-  textMouse.x = x;
-  textMouse.y = y;
   const bool reported = terminal != nullptr && TerminalReportsMouse(*terminal);
-  if (terminal != nullptr) PointOnTerminal(*terminal, x, y, buttons);
-  const int16_t cell = CellAt(x, y);
-  if (reported) {
-    ClearSelection();
-  } else {
-    FollowButtons(terminal, buttons, cell);
+  const uint64_t now = machine::NowMicros();
+  for (const MouseEventSeen& event : eventsSeen) {
+    if (event.x != textMouse.x || event.y != textMouse.y) {
+      textMouse.seen = true;
+      textMouse.movedMicros = now;
+    }
+    textMouse.x = event.x;
+    textMouse.y = event.y;
+    if (terminal != nullptr) PointOnTerminal(*terminal, event.x, event.y, event.buttons);
+    if (reported) {
+      ClearSelection();
+    } else {
+      FollowButtons(terminal, event.buttons, CellAt(event.x, event.y));
+    }
+    textMouse.buttons = event.buttons;
   }
-  textMouse.buttons = buttons;
+  eventsSeen.clear();
   FollowWheel(terminal);
   const std::string pasted = machine::TakePastedText();
   if (!pasted.empty()) Paste(terminal, pasted);
-  const bool shown = reported || (textMouse.seen && now - textMouse.movedMicros < kPointerShownMicros);
-  machine::MarkTextCells(shown ? cell : int16_t{-1}, textMouse.selectionFirst,
-                         textMouse.selectionLast);
+  const bool shown =
+      reported || (textMouse.seen && now - textMouse.movedMicros < kPointerShownMicros);
+  machine::MarkTextCells(shown ? CellAt(textMouse.x, textMouse.y) : int16_t{-1},
+                         textMouse.selectionFirst, textMouse.selectionLast);
 }
 
 bool TakeTextScreenKey(Terminal& terminal, uint16_t key) {
@@ -130,6 +157,7 @@ bool TakeTextScreenKey(Terminal& terminal, uint16_t key) {
 }
 
 void WaitForKeyLookingBack() {
+  const TextMouseEvents events;
   const uint32_t presses = machine::KeyPresses();
   for (;;) {
     FollowTextMouse(nullptr);

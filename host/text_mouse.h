@@ -4,6 +4,7 @@
 #pragma once
 
 #include "host/terminal.h"
+#include "machine/mouse_driver.h"
 
 namespace host {
 
@@ -13,6 +14,21 @@ constexpr uint64_t kPointerShownMicros = 3000000;
 
 // A command starts: no selection, the pointer hidden until the mouse moves.
 void ResetTextMouse();
+
+// While one lives, the mouse driver's events go to the text screen (its event routine is
+// swapped for the text screen's, and swapped back at the end), so that FollowTextMouse sees
+// every press and move however fast they came.
+class TextMouseEvents {
+ public:
+  TextMouseEvents();
+  ~TextMouseEvents();
+  TextMouseEvents(const TextMouseEvents&) = delete;
+  TextMouseEvents& operator=(const TextMouseEvents&) = delete;
+
+ private:
+  uint16_t savedMask_;
+  machine::MouseEventRoutine savedRoutine_;
+};
 
 // One look at the mouse and the pasted text, terminal the running program's (nullptr once it
 // has ended). The pointer shows as the cell under it inverted. For a program that asked for

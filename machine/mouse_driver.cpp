@@ -55,6 +55,14 @@ void MouseSetEventRoutine(uint16_t mask, MouseEventRoutine routine) {
   Driver().routine = none ? nullptr : routine;
 }
 
+void MouseSwapEventRoutine(uint16_t& mask, MouseEventRoutine& routine) {
+  const uint16_t oldMask = Driver().eventMask;
+  const MouseEventRoutine oldRoutine = Driver().routine;
+  MouseSetEventRoutine(mask, routine);
+  mask = oldMask;
+  routine = oldRoutine;
+}
+
 void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical, uint16_t threshold) {
   Driver().horizontalSpeed = horizontal;
   Driver().verticalSpeed = vertical;

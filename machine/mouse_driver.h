@@ -23,6 +23,7 @@ void MouseSetPosition(int16_t x, int16_t y);                          // functio
 void MouseSetHorizontalLimits(int16_t minimum, int16_t maximum);      // function 0007h
 void MouseSetVerticalLimits(int16_t minimum, int16_t maximum);        // function 0008h
 void MouseSetEventRoutine(uint16_t mask, MouseEventRoutine routine);  // function 000Ch
+void MouseSwapEventRoutine(uint16_t& mask, MouseEventRoutine& routine);  // function 0014h
 void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical, uint16_t threshold);     // 001Ah
 void MouseGetSensitivity(uint16_t& horizontal, uint16_t& vertical, uint16_t& threshold);  // 001Bh
 

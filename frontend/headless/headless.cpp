@@ -160,7 +160,7 @@ void HeadlessFrontEnd::RunAction(const Action& action) {
       WriteText(action);
       break;
     case ActionKind::kPaste:
-      machine::PasteText(action.path);
+      machine::PasteText(action.text);
       break;
     case ActionKind::kWheel:
       machine::MouseTurnWheel(action.notches);

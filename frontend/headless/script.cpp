@@ -187,7 +187,7 @@ bool ParseLine(const Line& line, std::vector<Action>& actions) {
   } else if (name == "paste") {
     action.kind = ActionKind::kPaste;
     if (line.rest.empty()) return Fail(line, "paste needs text");
-    action.path = std::string(line.rest);
+    action.text = std::string(line.rest);
     parsed = true;
   } else if (name == "wheel") {
     action.kind = ActionKind::kWheel;

@@ -45,7 +45,8 @@ struct Action {
   std::vector<uint16_t> keys;  // kKeys, kType: BIOS keyboard buffer entries, in order
   uint8_t shiftFlags = 0;      // kKeys: the BIOS shift flags held while the key waits
   uint32_t milliseconds = 0;   // kWait
-  std::string path;            // kShot, kText; kPaste: the text
+  std::string path;            // kShot, kText
+  std::string text;            // kPaste
   int16_t notches = 0;         // kWheel
 };
 
