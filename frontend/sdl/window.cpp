@@ -78,7 +78,12 @@ class SdlWindow final : public machine::FrontEnd {
       if (now >= request.untilMicros) return;
       if (!HandlePendingEvents()) {
         uint64_t remainingMs = (request.untilMicros - now + 999) / 1000;
-        SleepForEvent(static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs)));
+        const auto sleepMs = static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs));
+        if (request.idle) {
+          request.idle(sleepMs);
+        } else {
+          SleepForEvent(sleepMs);
+        }
       }
       KeepUp();
     }
