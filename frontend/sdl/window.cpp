@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "frontend/display.h"
-#include "frontend/headless/png.h"
-#include "frontend/headless/wav.h"
+#include "frontend/capture/png.h"
+#include "frontend/capture/wav.h"
 #include "frontend/sdl/captures.h"
 #include "frontend/sdl/icon.h"
 #include "frontend/sdl/keyboard.h"
@@ -78,7 +78,12 @@ class SdlWindow final : public machine::FrontEnd {
       if (now >= request.untilMicros) return;
       if (!HandlePendingEvents()) {
         uint64_t remainingMs = (request.untilMicros - now + 999) / 1000;
-        SleepForEvent(static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs)));
+        const auto sleepMs = static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs));
+        if (request.idle) {
+          request.idle(sleepMs);
+        } else {
+          SleepForEvent(sleepMs);
+        }
       }
       KeepUp();
     }
