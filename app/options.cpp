@@ -185,8 +185,12 @@ bool CheckFrontEnd(const Options& options, std::string& error) {
     error = "--headless needs --input FILE, the input script";
     return false;
   }
-  if (options.headless && (options.scale != 0 || options.fullscreen || !options.recordPath.empty())) {
-    error = "--scale, --fullscreen and --record need the window, not --headless";
+  if (options.headless && !options.recordPath.empty()) {
+    error = "--record needs the window, not --headless";
+    return false;
+  }
+  if (options.headless && (options.scale != 0 || options.fullscreen)) {
+    error = "--scale and --fullscreen need the window, not --headless";
     return false;
   }
   return true;
