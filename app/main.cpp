@@ -18,7 +18,7 @@
 #include "app/view_command.h"
 #include "frontend/headless/headless.h"
 #include "frontend/headless/script.h"
-#include "frontend/headless/wav.h"
+#include "frontend/capture/wav.h"
 #include "frontend/sdl/window.h"
 #include "graphics/display.h"
 #include "machine/clock.h"

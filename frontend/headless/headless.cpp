@@ -7,7 +7,7 @@
 
 #include "frontend/cp437.h"
 #include "frontend/display.h"
-#include "frontend/headless/png.h"
+#include "frontend/capture/png.h"
 #include "machine/clock.h"
 #include "machine/end_signals.h"
 #include "machine/keyboard.h"

@@ -16,7 +16,7 @@
 #include <vector>
 
 #include "frontend/headless/script.h"
-#include "frontend/headless/wav.h"
+#include "frontend/capture/wav.h"
 #include "machine/front_end.h"
 
 namespace frontend {

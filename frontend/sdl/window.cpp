@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "frontend/display.h"
-#include "frontend/headless/png.h"
-#include "frontend/headless/wav.h"
+#include "frontend/capture/png.h"
+#include "frontend/capture/wav.h"
 #include "frontend/sdl/captures.h"
 #include "frontend/sdl/icon.h"
 #include "frontend/sdl/keyboard.h"
