@@ -70,6 +70,9 @@ struct CommandRun {
   int master = -1;  // our side of the pseudo-terminal
   TerminalHandle terminal;
   bool ended = false;
+  bool closed = false;  // no process has the terminal open any more
+  std::chrono::steady_clock::time_point lastOutputBy;  // ended: the output still shown till then
+  std::vector<char> buffer = std::vector<char>(64 * 1024);
 
   CommandRun() = default;
   CommandRun(const CommandRun&) = delete;
@@ -88,21 +91,35 @@ struct CommandRun {
 // left behind keeps the terminal open.
 constexpr std::chrono::milliseconds kLastOutput{200};
 
-// Moves what the program wrote so far onto the screen; false once no program has the
-// terminal open any more.
-bool ShowOutput(CommandRun& run) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t length = read(run.master, buffer, sizeof buffer);
+// The most one look at the program takes of its output, in bytes and in time: a program that
+// writes without pause leaves the front end its turn between looks, to show the screen, take
+// keys, the mouse and signals, and run the input script on time.
+constexpr size_t kOutputPerLook = 4 * 1024 * 1024;
+constexpr std::chrono::milliseconds kTimePerLook{10};
+
+enum class Output { kWaiting, kMore, kClosed };
+
+// Moves what the program wrote so far onto the screen, up to one look's worth: kWaiting once
+// all of it is shown, kMore when more may be waiting, kClosed once no program has the terminal
+// open any more.
+Output ShowOutput(CommandRun& run) {
+  const auto end = std::chrono::steady_clock::now() + kTimePerLook;
+  size_t taken = 0;
+  while (taken < kOutputPerLook && std::chrono::steady_clock::now() < end) {
+    const ssize_t length = read(run.master, run.buffer.data(), run.buffer.size());
     if (length > 0) {
-      const std::string_view output(buffer, static_cast<size_t>(length));
+      const std::string_view output(run.buffer.data(), static_cast<size_t>(length));
       WriteToTerminal(*run.terminal, output);
       machine::EchoConsole(output);
+      taken += output.size();
       continue;
     }
     if (length < 0 && errno == EINTR) continue;
-    return length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Output::kWaiting;
+    run.closed = true;
+    return Output::kClosed;
   }
+  return Output::kMore;
 }
 
 // What the terminal sends: the keys from the keyboard buffer, the mouse and its answers to
@@ -125,20 +142,24 @@ void SendInput(CommandRun& run) {
 }
 
 // One look at the running program: its output, the keys, whether it has ended. After the end
-// the rest of its output is shown.
+// the rest of its output is shown, until no program has the terminal open or for kLastOutput.
 bool ServeCommand(CommandRun& run) {
-  ShowOutput(run);
-  SendInput(run);
-  int status = 0;
-  const pid_t result = waitpid(run.child, &status, WNOHANG);
-  run.ended = result == run.child || (result < 0 && errno != EINTR);
-  if (!run.ended) return false;
-  const auto deadline = std::chrono::steady_clock::now() + kLastOutput;
-  pollfd output{run.master, POLLIN, 0};
-  while (std::chrono::steady_clock::now() < deadline &&
-         poll(&output, 1, static_cast<int>(kLastOutput.count())) > 0 && ShowOutput(run)) {
+  const Output output = ShowOutput(run);
+  if (!run.ended) {
+    SendInput(run);
+    int status = 0;
+    const pid_t result = waitpid(run.child, &status, WNOHANG);
+    run.ended = result == run.child || (result < 0 && errno != EINTR);
+    if (!run.ended) return false;
+    run.lastOutputBy = std::chrono::steady_clock::now() + kLastOutput;
   }
-  return true;
+  return output == Output::kClosed || std::chrono::steady_clock::now() >= run.lastOutputBy;
+}
+
+// The front end's sleep between looks: until the program writes, or no longer than asked.
+void AwaitOutput(const CommandRun& run, uint32_t milliseconds) {
+  pollfd output{run.master, POLLIN, 0};
+  poll(&output, run.closed ? 0 : 1, static_cast<int>(milliseconds));
 }
 
 // Said on the text screen when the system refuses the command line as longer than one
@@ -207,6 +228,7 @@ void RunCommand(std::string_view text, std::source_location where) {
 
   machine::WaitRequest request;
   request.finished = [&run] { return ServeCommand(run); };
+  request.idle = [&run](uint32_t milliseconds) { AwaitOutput(run, milliseconds); };
   machine::Wait(request);
 }
 

@@ -10,6 +10,10 @@ struct WaitRequest {
   uint64_t untilMicros = UINT64_MAX;  // machine time at which the wait ends
   bool endOnKey = false;  // a key pressed during the wait ends it (and stays in the buffer)
   std::function<bool()> finished;  // when set: the wait ends once this returns true
+  // When set: the front end's sleep between two calls of finished(), for at most the
+  // milliseconds given; it returns as soon as finished() has work (a running command's output),
+  // so that work goes on at full speed while the front end still gets its turn between calls.
+  std::function<void(uint32_t)> idle;
 };
 
 class FrontEnd {

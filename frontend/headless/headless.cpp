@@ -107,7 +107,11 @@ uint64_t HeadlessFrontEnd::NextScriptedMicros() const {
 void HeadlessFrontEnd::FollowRunningProgram(const machine::WaitRequest& request) {
   auto last = std::chrono::steady_clock::now();
   while (!request.finished()) {
-    std::this_thread::sleep_for(kCommandPollInterval);
+    if (request.idle) {
+      request.idle(static_cast<uint32_t>(kCommandPollInterval.count()));
+    } else {
+      std::this_thread::sleep_for(kCommandPollInterval);
+    }
     const auto now = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - last);
     last = now;

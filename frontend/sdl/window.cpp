@@ -80,7 +80,12 @@ class SdlWindow final : public machine::FrontEnd {
         // The end of a running command's output can come at any moment: it is checked often.
         const uint64_t end = request.finished ? std::min(request.untilMicros, now + kWaitSliceMicros)
                                               : request.untilMicros;
-        SleepForEvent(MillisUntilDue(end));
+        const uint32_t sleepMs = MillisUntilDue(end);
+        if (request.idle) {
+          request.idle(sleepMs);
+        } else {
+          SleepForEvent(sleepMs);
+        }
       }
       KeepUp();
     }
