@@ -209,7 +209,7 @@ Outcome PlayGame(double best) {
 }  // namespace
 
 DotPlace PlaceDot(int32_t seconds, int16_t round) {
-  const uint32_t v = static_cast<uint32_t>(seconds) * 2654435761u + static_cast<uint32_t>(round) * 40503u;
+  const uint32_t v = (static_cast<uint32_t>(seconds) + 7919u * static_cast<uint32_t>(round)) * 2654435761u;
   return {static_cast<int16_t>(20 + v % 600), static_cast<int16_t>(40 + (v / 65536) % 400),
           static_cast<int16_t>(8 - (round - 1) / 2)};
 }

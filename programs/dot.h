@@ -3,7 +3,7 @@
 //
 // Where the dot lies follows from the machine's clock, so the same start time plays the same
 // game: with s the seconds of the day ("HH:MM:SS" of the time when the game starts) and r the
-// round (1 to 10), v = (s × 2654435761 + r × 40503) mod 2^32; the dot's centre is
+// round (1 to 10), v = ((s + 7919 × r) × 2654435761) mod 2^32; the dot's centre is
 // (20 + v mod 600, 40 + (v div 65536) mod 400) and its radius 8 - (r - 1) div 2. A click at
 // most radius + 1 pixels from the centre finds it. The background holds 40 × r shapes.
 #pragma once

@@ -422,9 +422,10 @@ bool SavePicture(PaintState& paint) {
   return true;
 }
 
-// A name that does not exist yet starts a new picture of that name.
-void OpenPicture(PaintState& paint, const std::string& name) {
-  if (!host::LookUpFile(name).exists) {
+// A name that does not exist yet starts a new picture of that name where the command line
+// gave it; asked for with Ctrl+O it cannot be opened.
+void OpenPicture(PaintState& paint, const std::string& name, bool newWhereMissing) {
+  if (newWhereMissing && !host::LookUpFile(name).exists) {
     paint.fileName = name;
     paint.savesToName = host::AsciiLower(name).ends_with(".bmp");
     DrawPaintWindow(paint, TakePicture(paint));
@@ -467,7 +468,7 @@ bool MayLeaveWork(PaintState& paint) {
 void AskToOpen(PaintState& paint) {
   if (!MayLeaveWork(paint)) return;
   std::string name;
-  if (AskText("Open", "Picture to open:", name) && !name.empty()) OpenPicture(paint, name);
+  if (AskText("Open", "Picture to open:", name) && !name.empty()) OpenPicture(paint, name, false);
 }
 
 // "R, G, B" of numbers 0 to 255.
@@ -613,7 +614,7 @@ void RunPaint(std::string_view arguments) {
     for (size_t i = 0; i < white.size(); i += 2) std::memcpy(white.data() + i, &pixel, 2);
     DrawPaintWindow(paint, white);
   }
-  if (!arguments.empty()) OpenPicture(paint, std::string(arguments));
+  if (!arguments.empty()) OpenPicture(paint, std::string(arguments), true);
   while (!PaintPass(paint)) {
   }
   LeaveProgramScreen();
