@@ -32,6 +32,30 @@ constexpr size_t kCursorCounters = 80 * 25, kAttributeCounters = 256;
 __attribute__((used, section("__libfuzzer_extra_counters")))
 uint8_t effectCounters[kCursorCounters + kAttributeCounters];
 
+void BlankScreen() {
+  const machine::TextScreen& text = machine::Text();
+  for (uint8_t row = 0; row < text.rows; ++row) {
+    for (uint8_t column = 0; column < text.columns; ++column) {
+      machine::PutTextCell(column, row, 0x0720);
+    }
+  }
+  machine::SetTextCursor(0, 0);
+}
+
+// What the screen shows: cells, underlines and the cursor.
+struct Shown {
+  decltype(machine::TextScreen::cells) cells;
+  decltype(machine::TextScreen::underlined) underlined;
+  uint8_t cursorColumn;
+  uint8_t cursorRow;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown Showing() {
+  const machine::TextScreen& text = machine::Text();
+  return {text.cells, text.underlined, text.cursorColumn, text.cursorRow};
+}
+
 void CountEffects() {
   const machine::TextScreen& text = machine::Text();
   ++effectCounters[(text.cursorRow * text.columns + text.cursorColumn) % kCursorCounters];
@@ -47,13 +71,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Each input starts on a blank screen, so that a finding replays alone.
   const machine::TextScreen& text = machine::Text();
-  for (uint8_t row = 0; row < text.rows; ++row) {
-    for (uint8_t column = 0; column < text.columns; ++column) {
-      machine::PutTextCell(column, row, 0x0720);
-    }
-  }
-  machine::SetTextCursor(0, 0);
-
+  BlankScreen();
   host::TerminalHandle terminal = host::OpenTerminal();
   host::OutputFilter pieces;
   std::string whole, filteredPieces;
@@ -80,6 +98,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                       text.viewBack <= text.scrollback.size(),
                   "the view looks back within the rows kept, which are bounded");
   }
+
+  // The screen is brought up to date after each piece: the same output in one piece leaves it
+  // the same (keys and the mouse change nothing on it).
+  const Shown afterPieces = Showing();
+  terminal.reset();
+  BlankScreen();
+  terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, whole);
+  fuzz::Require(Showing() == afterPieces, "the screen is the same however output is cut");
 
   // The filter reads byte by byte: where the output was cut does not change what it passes.
   host::OutputFilter all;

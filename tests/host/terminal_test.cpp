@@ -62,6 +62,28 @@ TEST_F(TerminalTest, UnicodeIsShownInCodePage437) {
   EXPECT_EQ(CharacterAt(5, 0), '.');
 }
 
+// Characters the code page lacks show their stand-in where one exists; those it holds show as
+// themselves.
+TEST_F(TerminalTest, CharactersTheCodePageLacksShowAStandIn) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  const struct {
+    const char* utf8;
+    uint8_t code;
+  } cases[] = {
+      {"\u2018", '\''}, {"\u2019", '\''}, {"\u201C", '"'},   {"\u201D", '"'},
+      {"\u2013", '-'},  {"\u2014", '-'},  {"\u2026", '.'},   {"\u03B2", 0xE1},
+      {"\u03BC", 0xE6}, {"\u00C0", 'A'},  {"\u2022", 0x07},  {"\u03B1", 0xE0},
+      {"\u03C0", 0xE3}, {"\u221A", 0xFB}, {"\u00A9", '?'},   {"\u2713", '?'},
+  };
+  for (const auto& c : cases) {
+    host::WriteToTerminal(*terminal, std::string("\x1b[H") + c.utf8);
+    EXPECT_EQ(CharacterAt(0, 0), c.code) << c.utf8;
+  }
+  EXPECT_EQ(machine::Cp437StandIn(U'\u2026'), "...");
+  EXPECT_EQ(machine::Cp437StandIn(U'\u00A9'), "(C)");
+  EXPECT_EQ(machine::Cp437StandIn(U'\u2713'), "");
+}
+
 TEST_F(TerminalTest, OutputBeyondTheLastRowScrollsTheScreen) {
   host::TerminalHandle terminal = host::OpenTerminal();
   std::string output;
