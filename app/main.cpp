@@ -21,6 +21,7 @@
 #include "frontend/capture/wav.h"
 #include "frontend/sdl/window.h"
 #include "graphics/display.h"
+#include "host/dos_program.h"
 #include "machine/clock.h"
 #include "machine/end_signals.h"
 #include "machine/front_end.h"
@@ -255,6 +256,7 @@ int main(int argc, char** argv) {
       return kNoWindow;
     }
     machine::UseHostClock(true);
+    host::ShowDosBoxWindow(true);
   }
   if (command->usesFrontEnd) machine::SetFrontEnd(frontEnd.get());
 

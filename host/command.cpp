@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,9 +18,9 @@
 
 #include "host/program.h"
 #include "host/terminal.h"
+#include "host/text_mouse.h"
 #include "machine/front_end.h"
 #include "machine/keyboard.h"
-#include "machine/mouse_driver.h"
 #include "machine/text_screen.h"
 
 extern char** environ;
@@ -126,11 +127,11 @@ Output ShowOutput(CommandRun& run) {
 // the program's queries. Bytes the program's full input cannot take are lost, like keys typed
 // into a full keyboard buffer.
 void SendInput(CommandRun& run) {
-  while (machine::KeyWaiting()) TypeOnTerminal(*run.terminal, machine::ReadKey());
-  int16_t x = 0, y = 0;
-  uint16_t buttons = 0;
-  machine::MouseGetState(x, y, buttons);
-  PointOnTerminal(*run.terminal, x, y, buttons);
+  FollowTextMouse(run.terminal.get());
+  while (machine::KeyWaiting()) {
+    const uint16_t key = machine::ReadKey();
+    if (!TakeTextScreenKey(*run.terminal, key)) TypeOnTerminal(*run.terminal, key);
+  }
   const std::string input = TakeTerminalInput(*run.terminal);
   size_t sent = 0;
   while (sent < input.size()) {
@@ -225,11 +226,73 @@ void RunCommand(std::string_view text, std::source_location where) {
   CommandRun run;
   if (!StartCommand(run, argv, where)) return;
   run.terminal = OpenTerminal();
+  ResetTextMouse();
+  const TextMouseEvents mouseEvents;
 
   machine::WaitRequest request;
   request.finished = [&run] { return ServeCommand(run); };
   request.idle = [&run](uint32_t milliseconds) { AwaitOutput(run, milliseconds); };
   machine::Wait(request);
+}
+
+namespace {
+
+// Our environment with the variables set over it.
+std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& variables) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    const std::string_view name = variable.substr(0, variable.find('=') + 1);
+    const auto setsIt = [name](const std::string& set) { return set.starts_with(name); };
+    if (std::none_of(variables.begin(), variables.end(), setsIt)) {
+      environment.emplace_back(variable);
+    }
+  }
+  environment.insert(environment.end(), variables.begin(), variables.end());
+  return environment;
+}
+
+// Starts the program in its folder as the leader of a session of its own; the spawn's error.
+int SpawnProgram(const ProgramStart& start, pid_t& child) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, start.folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, start.outputPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> argv = PointerList(start.arguments);
+  const std::vector<std::string> environment = ProgramEnvironment(start.variables);
+  std::vector<char*> envp = PointerList(environment);
+  const int error =
+      posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return error;
+}
+
+}  // namespace
+
+int RunProgram(const ProgramStart& start, std::source_location where) {
+  pid_t child = -1;
+  const int error = SpawnProgram(start, child);
+  if (error == ENOMEM || error == EAGAIN) FatalError("Out of memory", where);
+  if (error != 0) return kProgramNotFound;
+  CommandRun run;
+  run.child = child;
+  int status = 0;
+  machine::WaitRequest request;
+  request.finished = [&run, &status] {
+    while (machine::KeyWaiting()) machine::ReadKey();
+    const pid_t result = waitpid(run.child, &status, WNOHANG);
+    run.ended = result == run.child || (result < 0 && errno != EINTR);
+    return run.ended;
+  };
+  machine::Wait(request);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 }  // namespace host

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "machine/clock.h"
@@ -23,17 +24,6 @@
 #include "machine/video_card.h"
 
 namespace machine {
-
-// What the current video mode puts on the display and how it lays out VRAM.
-struct VideoGeometry {
-  bool graphics = false;
-  bool planar = false;
-  uint16_t width = 0;
-  uint16_t height = 0;
-  uint16_t bytesPerLine = 0;
-  uint8_t bitsPerPixel = 0;
-  uint8_t redSize = 0, greenSize = 0, blueSize = 0;
-};
 
 // Hands out memory that is already zero: a large block comes as fresh pages from the system,
 // which cost nothing until they are touched, so elements are left as they come.
@@ -109,6 +99,7 @@ struct MouseDriver {
   MouseLimits limits{0, 639, 0, 479};
   uint16_t eventMask = 0;
   MouseEventRoutine routine = nullptr;
+  int16_t wheel = 0;  // notches turned since the last MouseTakeWheel, away from the user positive
   uint16_t horizontalSpeed = 50, verticalSpeed = 50, doubleSpeedThreshold = 64;
 };
 
@@ -145,6 +136,7 @@ struct Machine {
   MouseDriver mouse;
   KeyBuffer keys;
   Clock clock;
+  std::string pasted;  // pasted text the running program has not been given yet
   Wiring wiring;
 };
 
