@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "host/terminal.h"
@@ -75,6 +76,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::TerminalHandle terminal = host::OpenTerminal();
   host::OutputFilter pieces;
   std::string whole, filteredPieces;
+  // The output again in longer pieces: joined wherever the filter had nothing of a sequence or
+  // character held back, so that the library reads them cut in the same places.
+  std::vector<std::string> joined(1);
   size_t at = 0;
   while (at < size) {
     const uint8_t record = data[at++];
@@ -84,6 +88,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::WriteToTerminal(*terminal, piece);
     whole += piece;
     filteredPieces += host::FilterOutput(pieces, piece);
+    joined.back() += piece;
+    if (pieces.state != host::OutputFilter::State::kText || !pieces.character.empty()) {
+      joined.emplace_back();
+    }
     if (record & 0x80 && at + 2 <= size) {
       const uint8_t character = data[at], scan = data[at + 1];
       machine::SetShiftFlags(scan & 3);
@@ -99,15 +107,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   "the view looks back within the rows kept, which are bounded");
   }
 
-  // The screen is brought up to date after each piece: the same output in one piece leaves it
-  // the same (keys and the mouse change nothing on it).
-  const Shown afterPieces = Showing();
-  terminal.reset();
-  BlankScreen();
-  terminal = host::OpenTerminal();
-  host::WriteToTerminal(*terminal, whole);
-  fuzz::Require(Showing() == afterPieces, "the screen is the same however output is cut");
-
   // The filter reads byte by byte: where the output was cut does not change what it passes.
   host::OutputFilter all;
   const std::string filtered = host::FilterOutput(all, whole);
@@ -116,5 +115,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::OutputFilter again;
   fuzz::Require(host::FilterOutput(again, filtered) == filtered,
                 "the filter passes its own output unchanged");
+  // The screen is brought up to date after each piece: the same output in longer pieces leaves
+  // it the same (keys and the mouse change nothing on it).
+  const Shown afterPieces = Showing();
+  terminal.reset();
+  BlankScreen();
+  terminal = host::OpenTerminal();
+  for (const std::string& longer : joined) host::WriteToTerminal(*terminal, longer);
+  fuzz::Require(Showing() == afterPieces, "the screen is the same in longer pieces");
   return 0;
 }

@@ -52,6 +52,8 @@ struct Terminal {
   int mouseColumn = 0;
   uint16_t mouseButtons = 0;
   int mouseMode = VTERM_PROP_MOUSE_NONE;  // what the program asked to be told of the mouse
+  // A set of line-drawing characters was designated (see WriteToTerminal).
+  bool lineDrawing = false;
   // The character outside ASCII last looked up in code page 437, and its code there.
   uint32_t lastCharacter = 0;
   uint8_t lastCode = ' ';
@@ -434,9 +436,43 @@ TerminalHandle OpenTerminal() {
   return terminal;
 }
 
+namespace {
+
+// Whether the output designates the DEC line-drawing set as G0 to G3 ("ESC ( 0" and the like).
+bool DesignatesLineDrawing(std::string_view bytes) {
+  for (size_t at = bytes.find('\x1b'); at != std::string_view::npos;
+       at = bytes.find('\x1b', at + 1)) {
+    if (bytes.substr(at + 1, 1).find_first_of("()*+") == 0 && bytes.substr(at + 2, 1) == "0") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The library reads the rest of a piece of text after a UTF-8 character as UTF-8 alone, past
+// the designated set: line drawing after "é" in one piece would show as letters. So once a
+// program has designated that set, the text after each run of UTF-8 characters goes to the
+// library as a piece of its own.
+void ReadOutput(Terminal& terminal, std::string_view bytes) {
+  terminal.lineDrawing = terminal.lineDrawing || DesignatesLineDrawing(bytes);
+  if (!terminal.lineDrawing) {
+    vterm_input_write(terminal.vterm, bytes.data(), bytes.size());
+    return;
+  }
+  size_t start = 0;
+  for (size_t at = 1; at <= bytes.size(); ++at) {
+    if (at == bytes.size() || (static_cast<uint8_t>(bytes[at - 1]) >= 0x80 &&
+                               static_cast<uint8_t>(bytes[at]) < 0x80)) {
+      vterm_input_write(terminal.vterm, bytes.data() + start, at - start);
+      start = at;
+    }
+  }
+}
+
+}  // namespace
+
 void WriteToTerminal(Terminal& terminal, std::string_view output) {
-  const std::string bytes = FilterOutput(terminal.filter, output);
-  vterm_input_write(terminal.vterm, bytes.data(), bytes.size());
+  ReadOutput(terminal, FilterOutput(terminal.filter, output));
   ShowOnTextScreen(terminal);
 }
 

@@ -84,6 +84,15 @@ TEST_F(TerminalTest, CharactersTheCodePageLacksShowAStandIn) {
   EXPECT_EQ(machine::Cp437StandIn(U'\u2713'), "");
 }
 
+// DEC line drawing (ESC ( 0) holds after a UTF-8 character in the same piece of output: q is
+// the horizontal line, x the vertical.
+TEST_F(TerminalTest, LineDrawingHoldsAfterUtf8Text) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, "\x1b(0q\xc3\xa9qx\x1b(Bq");
+  const uint8_t expected[] = {0xC4, 0x82, 0xC4, 0xB3, 'q'};
+  for (int column = 0; column < 5; ++column) EXPECT_EQ(CharacterAt(column, 0), expected[column]);
+}
+
 TEST_F(TerminalTest, OutputBeyondTheLastRowScrollsTheScreen) {
   host::TerminalHandle terminal = host::OpenTerminal();
   std::string output;
