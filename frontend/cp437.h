@@ -24,4 +24,8 @@ void AppendUtf8(char32_t character, std::string& out);
 // feed, trailing blanks dropped.
 std::string TextScreenToUtf8(const machine::TextScreen& text);
 
+// The cells of the text screen's selection (TextScreen::selectionFirst to selectionLast) as
+// UTF-8, a line feed where a row ends, each row's trailing blanks dropped; "" for none.
+std::string TextSelectionToUtf8(const machine::TextScreen& text);
+
 }  // namespace frontend

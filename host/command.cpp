@@ -18,9 +18,9 @@
 
 #include "host/program.h"
 #include "host/terminal.h"
+#include "host/text_mouse.h"
 #include "machine/front_end.h"
 #include "machine/keyboard.h"
-#include "machine/mouse_driver.h"
 #include "machine/text_screen.h"
 
 extern char** environ;
@@ -127,11 +127,11 @@ Output ShowOutput(CommandRun& run) {
 // the program's queries. Bytes the program's full input cannot take are lost, like keys typed
 // into a full keyboard buffer.
 void SendInput(CommandRun& run) {
-  while (machine::KeyWaiting()) TypeOnTerminal(*run.terminal, machine::ReadKey());
-  int16_t x = 0, y = 0;
-  uint16_t buttons = 0;
-  machine::MouseGetState(x, y, buttons);
-  PointOnTerminal(*run.terminal, x, y, buttons);
+  FollowTextMouse(run.terminal.get());
+  while (machine::KeyWaiting()) {
+    const uint16_t key = machine::ReadKey();
+    if (!TakeTextScreenKey(*run.terminal, key)) TypeOnTerminal(*run.terminal, key);
+  }
   const std::string input = TakeTerminalInput(*run.terminal);
   size_t sent = 0;
   while (sent < input.size()) {
@@ -226,6 +226,8 @@ void RunCommand(std::string_view text, std::source_location where) {
   CommandRun run;
   if (!StartCommand(run, argv, where)) return;
   run.terminal = OpenTerminal();
+  ResetTextMouse();
+  const TextMouseEvents mouseEvents;
 
   machine::WaitRequest request;
   request.finished = [&run] { return ServeCommand(run); };

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace machine {
 
@@ -24,6 +25,10 @@ class FrontEnd {
   virtual void Pump() = 0;
   // Wait as the request says, staying responsive.
   virtual void Wait(const WaitRequest& request) = 0;
+  // The host's clipboard (clipboard.h): the window's is the desktop's, the headless machine
+  // keeps one of its own.
+  virtual void CopyTextSelection() {}
+  virtual std::string ClipboardText() { return {}; }
 };
 
 // The status of the Halt that switches the machine off once no input can come any more: the

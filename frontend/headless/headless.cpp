@@ -8,6 +8,7 @@
 #include "frontend/cp437.h"
 #include "frontend/display.h"
 #include "frontend/capture/png.h"
+#include "machine/clipboard.h"
 #include "machine/clock.h"
 #include "machine/end_signals.h"
 #include "machine/keyboard.h"
@@ -162,6 +163,12 @@ void HeadlessFrontEnd::RunAction(const Action& action) {
     case ActionKind::kText:
       WriteText(action);
       break;
+    case ActionKind::kPaste:
+      machine::PasteText(action.text);
+      break;
+    case ActionKind::kWheel:
+      machine::MouseTurnWheel(action.notches);
+      break;
   }
 }
 
@@ -207,5 +214,9 @@ bool HeadlessFrontEnd::ScriptSpent() const {
   return next_ == actions_.size() && pendingKeys_.empty() && !awaitingRead_ &&
          !machine::KeyWaiting() && machine::NowMicros() > dueMicros_;
 }
+
+void HeadlessFrontEnd::CopyTextSelection() { clipboard_ = TextSelectionToUtf8(machine::Text()); }
+
+std::string HeadlessFrontEnd::ClipboardText() { return clipboard_; }
 
 }  // namespace frontend

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/cp437.h"
 #include "frontend/display.h"
 #include "frontend/capture/png.h"
 #include "frontend/capture/wav.h"
@@ -24,6 +25,7 @@
 #include "machine/mouse_driver.h"
 #include "machine/power.h"
 #include "machine/timer.h"
+#include "machine/text_screen.h"
 #include "machine/video_card.h"
 
 namespace frontend {
@@ -139,6 +141,9 @@ class SdlWindow final : public machine::FrontEnd {
         SetButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
         ReportMouse(event.button.x, event.button.y);
         break;
+      case SDL_MOUSEWHEEL:
+        TurnWheel(event.wheel);
+        break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -253,6 +258,24 @@ class SdlWindow final : public machine::FrontEnd {
                    : sdlButton == SDL_BUTTON_MIDDLE ? 4
                                                     : 0;
     buttons_ = down ? buttons_ | bit : buttons_ & ~bit;
+  }
+
+  // Notches away from the user are positive, whichever way the host's wheel is set to scroll.
+  static void TurnWheel(const SDL_MouseWheelEvent& wheel) {
+    const int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+    if (notches != 0) machine::MouseTurnWheel(static_cast<int16_t>(notches));
+  }
+
+  // The text screen's selection goes to the desktop's clipboard as UTF-8.
+  void CopyTextSelection() override {
+    SDL_SetClipboardText(TextSelectionToUtf8(machine::Text()).c_str());
+  }
+
+  std::string ClipboardText() override {
+    char* text = SDL_GetClipboardText();
+    std::string copy = text != nullptr ? text : "";
+    SDL_free(text);
+    return copy;
   }
 
   void ReportMouse(int windowX, int windowY) {
