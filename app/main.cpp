@@ -259,6 +259,9 @@ int app::Main(int argc, char** argv, WindowOpener openWindow) {
   if (recordSpeaker && !recording.Open(options.wavPath)) {
     return Fail("cannot write \"" + options.wavPath + "\"");
   }
+  // The recording lands where zepa was started, not in the working folder.
+  const std::string recordPath =
+      options.recordPath.empty() ? "" : std::filesystem::absolute(options.recordPath).string();
   if (!EnterFolder(options, error)) return Fail(error);
   const Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
                             options.command.end());
@@ -268,14 +271,20 @@ int app::Main(int argc, char** argv, WindowOpener openWindow) {
 
   machine::CatchEndSignals();
   machine::PowerOn(options.machine);
-  machine::SetClock(options.hasClock ? options.clock : HostLocalTime());
+  const machine::DateTime clock = options.hasClock ? options.clock : HostLocalTime();
+  machine::SetClock(clock);
   std::unique_ptr<machine::FrontEnd> frontEnd;
   if (options.headless) {
     machine::SetConsoleEcho(true);
     frontEnd = std::make_unique<frontend::HeadlessFrontEnd>(std::move(actions),
                                                             recordSpeaker ? &recording : nullptr);
   } else if (command->usesFrontEnd) {
-    frontEnd = openWindow({options.scale, options.fullscreen}, error);
+    frontend::WindowOptions window{options.scale, options.fullscreen, recordPath, nullptr};
+    window.recordingHeader = [&options, clock](const std::string& name) {
+      return std::string("zepa ") + ZEPA_VERSION + ", replayed by: " +
+             app::ReplayCommand(options, clock, name);
+    };
+    frontEnd = openWindow(window, error);
     if (!frontEnd) {
       std::fprintf(stderr, "zepa: cannot open a window (%s): use --headless or set DISPLAY\n",
                    error.c_str());
