@@ -37,6 +37,7 @@ namespace {
 
 constexpr int kBadCommandLine = 2;
 constexpr int kNoWindow = 1;
+constexpr int kFatal = 1;
 
 using Arguments = std::vector<std::string>;
 
@@ -97,6 +98,12 @@ std::string Usage() {
       "signal N (TERM, INT, HUP) ended it, after the running program's process group.\n"
       "With --headless, text written to the machine's console also goes to standard output.\n";
   return text;
+}
+
+// A recording that cannot be written is a fatal end, not a fault of the command line.
+int CannotWriteRecording(const std::string& path) {
+  std::fprintf(stderr, "zepa: cannot write \"%s\"\n", path.c_str());
+  return kFatal;
 }
 
 int Fail(const std::string& message) {
@@ -257,7 +264,7 @@ int app::Main(int argc, char** argv, WindowOpener openWindow) {
   frontend::SpeakerRecording recording;
   bool recordSpeaker = !options.wavPath.empty();
   if (recordSpeaker && !recording.Open(options.wavPath)) {
-    return Fail("cannot write \"" + options.wavPath + "\"");
+    return CannotWriteRecording(options.wavPath);
   }
   // The recording lands where zepa was started, not in the working folder.
   const std::string recordPath =
@@ -303,9 +310,6 @@ int app::Main(int argc, char** argv, WindowOpener openWindow) {
   }
   machine::SetFrontEnd(nullptr);
   std::fflush(stdout);
-  if (recordSpeaker && !recording.Close()) {
-    std::fprintf(stderr, "zepa: cannot write \"%s\"\n", options.wavPath.c_str());
-    return kBadCommandLine;
-  }
+  if (recordSpeaker && !recording.Close()) return CannotWriteRecording(options.wavPath);
   return status;
 }
