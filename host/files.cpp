@@ -14,6 +14,7 @@
 #include "host/numbers.h"
 #include "host/program.h"
 #include "host/text_case.h"
+#include "machine/text_screen.h"
 
 namespace host {
 namespace {
@@ -109,7 +110,8 @@ enum class Missing { kFatal, kEmpty, kCreate };
 // Opens the file for reading; -1 for a missing file that reads as empty.
 int OpenDescriptor(std::string_view name, Missing missing, std::source_location where) {
   if (name.empty() || name.find('\0') != std::string_view::npos) FatalError("Bad file name", where);
-  const std::string path = MatchName(name);
+  // The machine's names are code page 437; the host's are UTF-8.
+  const std::string path = MatchName(machine::Cp437ToUtf8(name));
   // Non-blocking, so that a named pipe cannot hold the open; such files are refused below.
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0 && errno == ENOENT && missing == Missing::kCreate) {

@@ -34,7 +34,7 @@ constexpr int kDesktopWidth = 640;
 constexpr int kDesktopHeight = 480;
 constexpr int kDefaultRefreshHz = 60;
 // How long a poll sleeps when no event is pending (an event ends it at once): short enough
-// for timers and key repeat, long enough that an idle desktop costs almost nothing.
+// for timers, long enough that an idle desktop costs almost nothing.
 constexpr uint32_t kIdleSleepMs = 5;
 // The longest a wait sleeps between checks of its end (a running command's output).
 constexpr uint32_t kWaitSliceMs = 5;
@@ -95,9 +95,8 @@ class SdlWindow final : public machine::FrontEnd {
     return any;
   }
 
-  // What every pass does after the events: key repeat, sound, the title, the picture.
+  // What every pass does after the events: sound, the title, the picture.
   void KeepUp() {
-    RepeatHeldKey();
     FollowSound();
     if (titleMessage_ && SDL_GetTicks64() >= titleMessageEndMs_) {
       SDL_SetWindowTitle(window_, recording_ ? kRecordingTitle : kTitle);
@@ -121,10 +120,10 @@ class SdlWindow final : public machine::FrontEnd {
         break;
       case SDL_KEYUP:
         machine::SetShiftFlags(ShiftFlagsFor(SDL_GetModState()));
-        keyboard_.KeyUp(event.key.keysym.scancode, machine::NowMicros());
+        keyboard_.KeyUp();
         break;
       case SDL_TEXTINPUT:
-        keyboard_.TextInput(event.text.text, machine::NowMicros());
+        keyboard_.TextInput(event.text.text);
         break;
       case SDL_MOUSEMOTION:
         ReportMouse(event.motion.x, event.motion.y);
@@ -139,7 +138,7 @@ class SdlWindow final : public machine::FrontEnd {
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           needsPresent_ = true;
         }
-        // A key let go in another window sends no release here: stop its repeat now.
+        // A key let go in another window sends no release here.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           keyboard_.FocusLost();
           machine::SetShiftFlags(0);
@@ -170,7 +169,7 @@ class SdlWindow final : public machine::FrontEnd {
       }
       return;
     }
-    keyboard_.KeyDown(keysym, repeat, machine::NowMicros());
+    keyboard_.KeyDown(keysym);
   }
 
   // The machine's shift flags for the modifiers held on the host.
@@ -184,10 +183,6 @@ class SdlWindow final : public machine::FrontEnd {
       if (modifiers & sdl) held |= flag;
     }
     return held;
-  }
-
-  void RepeatHeldKey() {
-    keyboard_.RepeatHeldKey(static_cast<uint16_t>(SDL_GetModState()), machine::NowMicros());
   }
 
   // The same picture as the headless machine's "shot".

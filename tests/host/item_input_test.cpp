@@ -111,6 +111,13 @@ TEST_F(ItemInputTest, NamesDifferingInLetterCaseMatch) {
   EXPECT_EQ(host::ReadTextItem(), "CLS");
 }
 
+// Names of the machine are code page 437, the host's UTF-8: M\x81LLER.TXT opens Müller.txt.
+TEST_F(ItemInputTest, NamesAreCodePage437OnTheMachineAndUtf8OnTheHost) {
+  WriteFile("M\xC3\xBCller.txt", "ja");
+  host::OpenItemFile("M\x81LLER.TXT");
+  EXPECT_EQ(host::ReadTextItem(), "ja");
+}
+
 TEST_F(ItemInputTest, ItemFileKeepsNumberOneWhileImagesOpenBeside) {
   WriteFile("bkrnd.ini", "wall.bmp");
   WriteFile("wall.bmp", "BM");
