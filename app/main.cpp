@@ -88,6 +88,13 @@ std::string Usage() {
   }
   text += "\nOptions:\n" + app::OptionsHelp();
   text +=
+      "\nIn the window:\n"
+      "  Alt+Enter                     full screen on and off\n"
+      "  Ctrl+F5                       save a PNG screenshot in the pictures folder\n"
+      "  Ctrl+F6                       start, and again stop, a WAV recording of the speaker\n"
+      "  Shift+PgUp, Shift+PgDn        look back at the rows scrolled off the text screen\n"
+      "FILE of view and script is taken from the current directory.\n";
+  text +=
       "\nExit status: the program's own; 0 for an orderly end, 1 for a fatal end or when no\n"
       "window can be opened, 2 for a bad command line or input script, with --headless 124\n"
       "when the input script ran out while the program was still running, and 128 + N when\n"
