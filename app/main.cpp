@@ -18,9 +18,10 @@
 #include "app/view_command.h"
 #include "frontend/headless/headless.h"
 #include "frontend/headless/script.h"
-#include "frontend/headless/wav.h"
+#include "frontend/capture/wav.h"
 #include "frontend/sdl/window.h"
 #include "graphics/display.h"
+#include "host/dos_program.h"
 #include "machine/clock.h"
 #include "machine/end_signals.h"
 #include "machine/front_end.h"
@@ -290,6 +291,7 @@ int main(int argc, char** argv) {
       return kNoWindow;
     }
     machine::UseHostClock(true);
+    host::ShowDosBoxWindow(true);
   }
   if (command->usesFrontEnd) machine::SetFrontEnd(frontEnd.get());
 

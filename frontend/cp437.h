@@ -21,4 +21,8 @@ using machine::DecodeUtf8;
 // feed, trailing blanks dropped.
 std::string TextScreenToUtf8(const machine::TextScreen& text);
 
+// The cells of the text screen's selection (TextScreen::selectionFirst to selectionLast) as
+// UTF-8, a line feed where a row ends, each row's trailing blanks dropped; "" for none.
+std::string TextSelectionToUtf8(const machine::TextScreen& text);
+
 }  // namespace frontend

@@ -131,6 +131,13 @@ void RenderCell(Picture& picture, const machine::FontTable& font, int column, in
   }
 }
 
+// A cell of the pointer or the selection shows inverted; the pointer over the selection shows
+// as it was.
+uint16_t MarkedCell(const machine::TextScreen& text, int at, uint16_t cell) {
+  const bool selected = at >= text.selectionFirst && at <= text.selectionLast;
+  return selected != (at == text.pointerCell) ? machine::InvertedCell(cell) : cell;
+}
+
 // What the text screen shows, looked back or not; the cursor shows only where the screen's own
 // row is in view.
 void RenderText(const machine::TextScreen& text, Picture& picture) {
@@ -142,7 +149,8 @@ void RenderText(const machine::TextScreen& text, Picture& picture) {
   for (int row = 0; row < rows; ++row) {
     const machine::ShownRow shown = machine::ShownRowAt(text, row);
     for (int column = 0; column < columns; ++column) {
-      const CellLook look{shown.cells[column], shown.underlined[column],
+      const CellLook look{MarkedCell(text, row * columns + column, shown.cells[column]),
+                          shown.underlined[column],
                           shown.screenRow == text.cursorRow && column == text.cursorColumn};
       RenderCell(picture, font, column, row, cellWidth, look);
     }

@@ -40,6 +40,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       case frontend::ActionKind::kText:
         fuzz::Require(!action.path.empty(), "a shot or text action names a file");
         break;
+      case frontend::ActionKind::kPaste:
+        fuzz::Require(!action.text.empty(), "a paste action has its text");
+        break;
+      case frontend::ActionKind::kWheel:
+        fuzz::Require(action.notches != 0, "a wheel action turns the wheel");
+        break;
       case frontend::ActionKind::kMove:
       case frontend::ActionKind::kWait:
         break;

@@ -8,6 +8,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
@@ -17,9 +18,9 @@
 
 #include "host/program.h"
 #include "host/terminal.h"
+#include "host/text_mouse.h"
 #include "machine/front_end.h"
 #include "machine/keyboard.h"
-#include "machine/mouse_driver.h"
 #include "machine/text_screen.h"
 
 extern char** environ;
@@ -70,6 +71,9 @@ struct CommandRun {
   int master = -1;  // our side of the pseudo-terminal
   TerminalHandle terminal;
   bool ended = false;
+  bool closed = false;  // no process has the terminal open any more
+  std::chrono::steady_clock::time_point lastOutputBy;  // ended: the output still shown till then
+  std::vector<char> buffer = std::vector<char>(64 * 1024);
 
   CommandRun() = default;
   CommandRun(const CommandRun&) = delete;
@@ -88,32 +92,46 @@ struct CommandRun {
 // left behind keeps the terminal open.
 constexpr std::chrono::milliseconds kLastOutput{200};
 
-// Moves what the program wrote so far onto the screen; false once no program has the
-// terminal open any more.
-bool ShowOutput(CommandRun& run) {
-  char buffer[4096];
-  for (;;) {
-    const ssize_t length = read(run.master, buffer, sizeof buffer);
+// The most one look at the program takes of its output, in bytes and in time: a program that
+// writes without pause leaves the front end its turn between looks, to show the screen, take
+// keys, the mouse and signals, and run the input script on time.
+constexpr size_t kOutputPerLook = 4 * 1024 * 1024;
+constexpr std::chrono::milliseconds kTimePerLook{10};
+
+enum class Output { kWaiting, kMore, kClosed };
+
+// Moves what the program wrote so far onto the screen, up to one look's worth: kWaiting once
+// all of it is shown, kMore when more may be waiting, kClosed once no program has the terminal
+// open any more.
+Output ShowOutput(CommandRun& run) {
+  const auto end = std::chrono::steady_clock::now() + kTimePerLook;
+  size_t taken = 0;
+  while (taken < kOutputPerLook && std::chrono::steady_clock::now() < end) {
+    const ssize_t length = read(run.master, run.buffer.data(), run.buffer.size());
     if (length > 0) {
-      const std::string_view output(buffer, static_cast<size_t>(length));
+      const std::string_view output(run.buffer.data(), static_cast<size_t>(length));
       WriteToTerminal(*run.terminal, output);
       machine::EchoConsole(output);
+      taken += output.size();
       continue;
     }
     if (length < 0 && errno == EINTR) continue;
-    return length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+    if (length < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return Output::kWaiting;
+    run.closed = true;
+    return Output::kClosed;
   }
+  return Output::kMore;
 }
 
 // What the terminal sends: the keys from the keyboard buffer, the mouse and its answers to
 // the program's queries. Bytes the program's full input cannot take are lost, like keys typed
 // into a full keyboard buffer.
 void SendInput(CommandRun& run) {
-  while (machine::KeyWaiting()) TypeOnTerminal(*run.terminal, machine::ReadKey());
-  int16_t x = 0, y = 0;
-  uint16_t buttons = 0;
-  machine::MouseGetState(x, y, buttons);
-  PointOnTerminal(*run.terminal, x, y, buttons);
+  FollowTextMouse(run.terminal.get());
+  while (machine::KeyWaiting()) {
+    const uint16_t key = machine::ReadKey();
+    if (!TakeTextScreenKey(*run.terminal, key)) TypeOnTerminal(*run.terminal, key);
+  }
   const std::string input = TakeTerminalInput(*run.terminal);
   size_t sent = 0;
   while (sent < input.size()) {
@@ -125,20 +143,24 @@ void SendInput(CommandRun& run) {
 }
 
 // One look at the running program: its output, the keys, whether it has ended. After the end
-// the rest of its output is shown.
+// the rest of its output is shown, until no program has the terminal open or for kLastOutput.
 bool ServeCommand(CommandRun& run) {
-  ShowOutput(run);
-  SendInput(run);
-  int status = 0;
-  const pid_t result = waitpid(run.child, &status, WNOHANG);
-  run.ended = result == run.child || (result < 0 && errno != EINTR);
-  if (!run.ended) return false;
-  const auto deadline = std::chrono::steady_clock::now() + kLastOutput;
-  pollfd output{run.master, POLLIN, 0};
-  while (std::chrono::steady_clock::now() < deadline &&
-         poll(&output, 1, static_cast<int>(kLastOutput.count())) > 0 && ShowOutput(run)) {
+  const Output output = ShowOutput(run);
+  if (!run.ended) {
+    SendInput(run);
+    int status = 0;
+    const pid_t result = waitpid(run.child, &status, WNOHANG);
+    run.ended = result == run.child || (result < 0 && errno != EINTR);
+    if (!run.ended) return false;
+    run.lastOutputBy = std::chrono::steady_clock::now() + kLastOutput;
   }
-  return true;
+  return output == Output::kClosed || std::chrono::steady_clock::now() >= run.lastOutputBy;
+}
+
+// The front end's sleep between looks: until the program writes, or no longer than asked.
+void AwaitOutput(const CommandRun& run, uint32_t milliseconds) {
+  pollfd output{run.master, POLLIN, 0};
+  poll(&output, run.closed ? 0 : 1, static_cast<int>(milliseconds));
 }
 
 // Said on the text screen when the system refuses the command line as longer than one
@@ -204,10 +226,73 @@ void RunCommand(std::string_view text, std::source_location where) {
   CommandRun run;
   if (!StartCommand(run, argv, where)) return;
   run.terminal = OpenTerminal();
+  ResetTextMouse();
+  const TextMouseEvents mouseEvents;
 
   machine::WaitRequest request;
   request.finished = [&run] { return ServeCommand(run); };
+  request.idle = [&run](uint32_t milliseconds) { AwaitOutput(run, milliseconds); };
   machine::Wait(request);
+}
+
+namespace {
+
+// Our environment with the variables set over it.
+std::vector<std::string> ProgramEnvironment(const std::vector<std::string>& variables) {
+  std::vector<std::string> environment;
+  for (char** entry = environ; *entry != nullptr; ++entry) {
+    const std::string_view variable = *entry;
+    const std::string_view name = variable.substr(0, variable.find('=') + 1);
+    const auto setsIt = [name](const std::string& set) { return set.starts_with(name); };
+    if (std::none_of(variables.begin(), variables.end(), setsIt)) {
+      environment.emplace_back(variable);
+    }
+  }
+  environment.insert(environment.end(), variables.begin(), variables.end());
+  return environment;
+}
+
+// Starts the program in its folder as the leader of a session of its own; the spawn's error.
+int SpawnProgram(const ProgramStart& start, pid_t& child) {
+  posix_spawnattr_t attributes;
+  posix_spawnattr_init(&attributes);
+  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID);
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addchdir_np(&actions, start.folder.c_str());
+  posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
+  posix_spawn_file_actions_addopen(&actions, 1, start.outputPath.c_str(),
+                                   O_WRONLY | O_CREAT | O_TRUNC, 0600);
+  posix_spawn_file_actions_adddup2(&actions, 1, 2);
+  std::vector<char*> argv = PointerList(start.arguments);
+  const std::vector<std::string> environment = ProgramEnvironment(start.variables);
+  std::vector<char*> envp = PointerList(environment);
+  const int error =
+      posix_spawnp(&child, argv[0], &actions, &attributes, argv.data(), envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  posix_spawnattr_destroy(&attributes);
+  return error;
+}
+
+}  // namespace
+
+int RunProgram(const ProgramStart& start, std::source_location where) {
+  pid_t child = -1;
+  const int error = SpawnProgram(start, child);
+  if (error == ENOMEM || error == EAGAIN) FatalError("Out of memory", where);
+  if (error != 0) return kProgramNotFound;
+  CommandRun run;
+  run.child = child;
+  int status = 0;
+  machine::WaitRequest request;
+  request.finished = [&run, &status] {
+    while (machine::KeyWaiting()) machine::ReadKey();
+    const pid_t result = waitpid(run.child, &status, WNOHANG);
+    run.ended = result == run.child || (result < 0 && errno != EINTR);
+    return run.ended;
+  };
+  machine::Wait(request);
+  return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
 }
 
 }  // namespace host

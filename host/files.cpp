@@ -71,8 +71,8 @@ std::string EntryIgnoringCase(const std::string& directory, std::string_view nam
   return found;
 }
 
-// The path to open: each part of the name as given where it exists, else the entry that
-// differs from it only in letter case.
+}  // namespace
+
 std::string MatchName(std::string_view name) {
   std::string path = name.front() == '/' ? "/" : "";
   bool matching = true;
@@ -95,6 +95,8 @@ std::string MatchName(std::string_view name) {
   }
   return path;
 }
+
+namespace {
 
 bool ParentIsDirectory(const std::string& path) {
   const size_t slash = path.rfind('/');

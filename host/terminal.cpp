@@ -296,22 +296,6 @@ bool TypeExtendedKey(VTerm* vterm, uint16_t code) {
 
 uint16_t PlainCode(machine::Key key) { return machine::SpecialKeyCodes(key).plain; }
 
-// Shift+PgUp and Shift+PgDn look back a screen less one row, so one row stays in view. Shift
-// leaves the codes of PgUp and PgDn as they are: only the shift flags tell.
-bool LookThroughScrollback(uint16_t key) {
-  if ((machine::ShiftFlags() & (machine::kLeftShiftHeld | machine::kRightShiftHeld)) == 0) {
-    return false;
-  }
-  const int page = machine::Text().rows - 1;
-  if (key == machine::SpecialKeyCodes(machine::Key::kPageUp).shift) {
-    machine::LookBack(page);
-  } else if (key == machine::SpecialKeyCodes(machine::Key::kPageDown).shift) {
-    machine::LookBack(-page);
-  } else {
-    return false;
-  }
-  return true;
-}
 
 // The terminal's buttons: 1 left, 2 middle, 3 right; the mouse's bits: 0 left, 1 right, 2 middle.
 constexpr std::pair<uint16_t, int> kMouseButtons[] = {{1, 1}, {4, 2}, {2, 3}};
@@ -414,6 +398,61 @@ void PointOnTerminal(Terminal& terminal, int16_t x, int16_t y, uint16_t buttons)
       vterm_mouse_button(terminal.vterm, button, (buttons & bit) != 0, VTERM_MOD_NONE);
     }
   }
+}
+
+// Shift+PgUp and Shift+PgDn look back a screen less one row, so one row stays in view. Shift
+// leaves the codes of PgUp and PgDn as they are: only the shift flags tell.
+bool LookThroughScrollback(uint16_t key) {
+  if ((machine::ShiftFlags() & (machine::kLeftShiftHeld | machine::kRightShiftHeld)) == 0) {
+    return false;
+  }
+  const int page = machine::Text().rows - 1;
+  if (key == machine::SpecialKeyCodes(machine::Key::kPageUp).shift) {
+    machine::LookBack(page);
+  } else if (key == machine::SpecialKeyCodes(machine::Key::kPageDown).shift) {
+    machine::LookBack(-page);
+  } else {
+    return false;
+  }
+  return true;
+}
+
+bool TerminalReportsMouse(const Terminal& terminal) {
+  return terminal.mouseMode != VTERM_PROP_MOUSE_NONE;
+}
+
+bool TurnWheelOnTerminal(Terminal& terminal, int notches) {
+  const int count = notches < 0 ? -notches : notches;
+  if (TerminalReportsMouse(terminal)) {
+    for (int k = 0; k < count; ++k) {
+      vterm_mouse_button(terminal.vterm, notches > 0 ? 4 : 5, true, VTERM_MOD_NONE);
+    }
+    return true;
+  }
+  if (!terminal.alternateScreen) return false;
+  constexpr int kRowsPerNotch = 3;
+  for (int k = 0; k < count * kRowsPerNotch; ++k) {
+    vterm_keyboard_key(terminal.vterm, notches > 0 ? VTERM_KEY_UP : VTERM_KEY_DOWN,
+                       VTERM_MOD_NONE);
+  }
+  return true;
+}
+
+void PasteOnTerminal(Terminal& terminal, std::string_view utf8) {
+  std::string text;
+  for (size_t i = 0; i < utf8.size(); ++i) {
+    const auto byte = static_cast<unsigned char>(utf8[i]);
+    if (byte == '\r' && i + 1 < utf8.size() && utf8[i + 1] == '\n') continue;
+    if (byte == '\n' || byte == '\r') {
+      text += '\r';
+    } else if (byte == '\t' || (byte >= 0x20 && byte != 0x7F)) {
+      text += static_cast<char>(byte);
+    }
+  }
+  if (text.empty()) return;
+  vterm_keyboard_start_paste(terminal.vterm);
+  terminal.input += text;
+  vterm_keyboard_end_paste(terminal.vterm);
 }
 
 std::string TakeTerminalInput(Terminal& terminal) { return std::exchange(terminal.input, {}); }

@@ -46,6 +46,25 @@ void TypeOnTerminal(Terminal& terminal, uint16_t key);
 // the encoding of mode 1006 when asked): a press or release, or a move to another cell.
 void PointOnTerminal(Terminal& terminal, int16_t x, int16_t y, uint16_t buttons);
 
+// Whether the program has asked to be told of the mouse (xterm modes 1000, 1002, 1003).
+bool TerminalReportsMouse(const Terminal& terminal);
+
+// The mouse wheel turned by notches (away from the user positive), as xterm sends it: to a
+// program that asked for the mouse, as presses of buttons 4 and 5 (64 and 65 on the wire); on
+// the second screen, as many cursor keys up or down, three a notch. False when neither holds,
+// and nothing is sent.
+bool TurnWheelOnTerminal(Terminal& terminal, int notches);
+
+// Text (UTF-8) pasted into the program: between the markers of bracketed paste when the
+// program asked for them (mode 2004); line ends sent as CR, as Enter sends them. Control
+// characters other than tab and the line ends are left out, so that a pasted text cannot end
+// the bracketing early or send the program commands of its own.
+void PasteOnTerminal(Terminal& terminal, std::string_view utf8);
+
+// Shift+PgUp and Shift+PgDn (told by the shift flags) page the text screen's scrollback by a
+// screen less one row; true when the key was one of them.
+bool LookThroughScrollback(uint16_t key);
+
 // The bytes the terminal has to send to the program since the last call: typed keys and its
 // answers to the program's queries.
 std::string TakeTerminalInput(Terminal& terminal);

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <string>
 
 namespace machine {
 
@@ -10,6 +11,10 @@ struct WaitRequest {
   uint64_t untilMicros = UINT64_MAX;  // machine time at which the wait ends
   bool endOnKey = false;  // a key pressed during the wait ends it (and stays in the buffer)
   std::function<bool()> finished;  // when set: the wait ends once this returns true
+  // When set: the front end's sleep between two calls of finished(), for at most the
+  // milliseconds given; it returns as soon as finished() has work (a running command's output),
+  // so that work goes on at full speed while the front end still gets its turn between calls.
+  std::function<void(uint32_t)> idle;
 };
 
 class FrontEnd {
@@ -20,6 +25,10 @@ class FrontEnd {
   virtual void Pump() = 0;
   // Wait as the request says, staying responsive.
   virtual void Wait(const WaitRequest& request) = 0;
+  // The host's clipboard (clipboard.h): the window's is the desktop's, the headless machine
+  // keeps one of its own.
+  virtual void CopyTextSelection() {}
+  virtual std::string ClipboardText() { return {}; }
 };
 
 // The status of the Halt that switches the machine off once no input can come any more: the

@@ -25,6 +25,11 @@ uint16_t ReadKey() {
   return code;
 }
 
+uint16_t PeekKey() {
+  const KeyBuffer& keys = theMachine.keys;
+  return keys.count == 0 ? 0 : keys.codes[keys.head];
+}
+
 void SetShiftFlags(uint8_t flags) { theMachine.keys.shiftFlags = flags; }
 
 uint8_t ShiftFlags() { return theMachine.keys.shiftFlags; }

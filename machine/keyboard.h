@@ -14,6 +14,7 @@ bool KeyWaiting();
 // the count at its start, so a key already waiting in the buffer does not end it.
 uint32_t KeyPresses();
 uint16_t ReadKey();  // removes and returns the oldest key; 0 when none is waiting
+uint16_t PeekKey();  // the oldest key, left in the buffer; 0 when none is waiting
 
 // The BIOS shift flags (the byte at 0040:0017h) for the modifier keys held, as the front end
 // last saw the keyboard. They tell keys apart whose codes Shift leaves alike (PgUp, PgDn).

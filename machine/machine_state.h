@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <deque>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "machine/clock.h"
@@ -109,6 +110,7 @@ struct MouseDriver {
   MouseLimits limits{0, 639, 0, 479};
   uint16_t eventMask = 0;
   MouseEventRoutine routine = nullptr;
+  int16_t wheel = 0;  // notches turned since the last MouseTakeWheel, away from the user positive
   uint16_t horizontalSpeed = 50, verticalSpeed = 50, doubleSpeedThreshold = 64;
 };
 
@@ -145,6 +147,7 @@ struct Machine {
   MouseDriver mouse;
   KeyBuffer keys;
   Clock clock;
+  std::string pasted;  // pasted text the running program has not been given yet
   Wiring wiring;
 };
 

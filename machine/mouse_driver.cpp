@@ -1,5 +1,6 @@
 // The mouse driver (INT 33h): position within limits, buttons, and the event routine.
 #include <algorithm>
+#include <utility>
 
 #include "machine/machine_state.h"
 
@@ -54,6 +55,14 @@ void MouseSetEventRoutine(uint16_t mask, MouseEventRoutine routine) {
   Driver().routine = none ? nullptr : routine;
 }
 
+void MouseSwapEventRoutine(uint16_t& mask, MouseEventRoutine& routine) {
+  const uint16_t oldMask = Driver().eventMask;
+  const MouseEventRoutine oldRoutine = Driver().routine;
+  MouseSetEventRoutine(mask, routine);
+  mask = oldMask;
+  routine = oldRoutine;
+}
+
 void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical, uint16_t threshold) {
   Driver().horizontalSpeed = horizontal;
   Driver().verticalSpeed = vertical;
@@ -82,5 +91,12 @@ void MouseReport(int16_t x, int16_t y, uint16_t buttons) {
   events |= ButtonEvents(oldButtons, buttons, 4, kMiddlePressed, kMiddleReleased);
   if ((events & mouse.eventMask) != 0) mouse.routine(events, mouse.buttons, mouse.x, mouse.y);
 }
+
+// The count saturates rather than wrapping, as a driver's counter register would not.
+void MouseTurnWheel(int16_t notches) {
+  Driver().wheel = static_cast<int16_t>(std::clamp(Driver().wheel + notches, -32768, 32767));
+}
+
+int16_t MouseTakeWheel() { return std::exchange(Driver().wheel, int16_t{0}); }
 
 }  // namespace machine

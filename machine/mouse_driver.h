@@ -23,6 +23,7 @@ void MouseSetPosition(int16_t x, int16_t y);                          // functio
 void MouseSetHorizontalLimits(int16_t minimum, int16_t maximum);      // function 0007h
 void MouseSetVerticalLimits(int16_t minimum, int16_t maximum);        // function 0008h
 void MouseSetEventRoutine(uint16_t mask, MouseEventRoutine routine);  // function 000Ch
+void MouseSwapEventRoutine(uint16_t& mask, MouseEventRoutine& routine);  // function 0014h
 void MouseSetSensitivity(uint16_t horizontal, uint16_t vertical, uint16_t threshold);     // 001Ah
 void MouseGetSensitivity(uint16_t& horizontal, uint16_t& vertical, uint16_t& threshold);  // 001Bh
 
@@ -35,5 +36,10 @@ MouseLimits MouseGetLimits();
 // (bit 0 left, bit 1 right, bit 2 middle). Calls the event routine when an event in its mask
 // happened.
 void MouseReport(int16_t x, int16_t y, uint16_t buttons);
+
+// The wheel, as the wheel mice's drivers added it to function 0003h: front end input of notches
+// turned (away from the user positive), and the notches turned since the last take, taken.
+void MouseTurnWheel(int16_t notches);
+int16_t MouseTakeWheel();
 
 }  // namespace machine

@@ -143,6 +143,18 @@ ShownRow ShownRowAt(const TextScreen& text, int row) {
   return {&text.cells[at], &text.underlined[at], screenRow};
 }
 
+void MarkTextCells(int16_t pointerCell, int16_t selectionFirst, int16_t selectionLast) {
+  TextScreen& text = Screen();
+  if (text.pointerCell == pointerCell && text.selectionFirst == selectionFirst &&
+      text.selectionLast == selectionLast) {
+    return;
+  }
+  text.pointerCell = pointerCell;
+  text.selectionFirst = selectionFirst;
+  text.selectionLast = selectionLast;
+  MarkDisplayChanged();
+}
+
 void LookBack(int rows) { SetViewBack(Screen().viewBack + rows); }
 
 void ViewScreen() { SetViewBack(0); }

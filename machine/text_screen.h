@@ -38,6 +38,12 @@ struct TextScreen {
   // How many of the scrollback's newest rows are shown above the screen, which moves down by
   // as many; 0 shows the screen alone.
   uint16_t viewBack = 0;
+  // Cells shown with their colours inverted, as shown (row * columns + column of what the
+  // screen shows, looked back or not), -1 for none: the mouse pointer, and a selection from
+  // selectionFirst to selectionLast in reading order.
+  int16_t pointerCell = -1;
+  int16_t selectionFirst = -1;
+  int16_t selectionLast = -1;
 };
 
 // Row `row` (0 to 24) of what the text screen shows: looked back, the scrollback's newest
@@ -72,6 +78,13 @@ void SetTextCursor(uint8_t column, uint8_t row);
 void KeepScrolledRow(uint8_t row);
 void LookBack(int rows);
 void ViewScreen();  // the view back at the screen itself
+
+// The pointer and the selection (TextScreen::pointerCell, selectionFirst, selectionLast).
+void MarkTextCells(int16_t pointerCell, int16_t selectionFirst, int16_t selectionLast);
+
+// A marked cell as the PC's mouse driver draws its text pointer (screen mask 77FFh, cursor
+// mask 7700h): the colours inverted, the bright and blink bits as they are.
+constexpr uint16_t InvertedCell(uint16_t cell) { return (cell & 0x77FF) ^ 0x7700; }
 
 // With echo on, the bytes go to standard output only: a program's own output, which reaches
 // the screen by other means.

@@ -1,6 +1,7 @@
 #include "shell/launch.h"
 
 #include "host/command.h"
+#include "host/dos_program.h"
 
 namespace shell {
 
@@ -17,6 +18,9 @@ LaunchState launch;
 
 void InstallCompanions(std::span<const Companion> companions) { launch.companions = companions; }
 
-void StartCommand(std::string_view commandLine) { host::RunCommand(commandLine); }
+void StartCommand(std::string_view commandLine) {
+  if (host::RunDosProgram(commandLine)) return;
+  host::RunCommand(commandLine);
+}
 
 }  // namespace shell

@@ -3,6 +3,7 @@
 #include "graphics/display.h"
 #include "host/console.h"
 #include "host/keyboard.h"
+#include "host/text_mouse.h"
 #include "mouse/pointer.h"
 #include "shell/desktop.h"
 #include "shell/launch.h"
@@ -35,7 +36,7 @@ void RunCommandLine() {
   svga::LeaveGraphics();
   StartCommand(dialog.commandLine);
   host::PrintLine("Press any key to return to ZEPA...");
-  host::WaitOrKey(0);
+  host::WaitForKeyLookingBack();
   CloseDialog();
   RestoreDesktopMode();
 }

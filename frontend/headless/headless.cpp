@@ -7,7 +7,8 @@
 
 #include "frontend/cp437.h"
 #include "frontend/display.h"
-#include "frontend/headless/png.h"
+#include "frontend/capture/png.h"
+#include "machine/clipboard.h"
 #include "machine/clock.h"
 #include "machine/end_signals.h"
 #include "machine/keyboard.h"
@@ -107,7 +108,11 @@ uint64_t HeadlessFrontEnd::NextScriptedMicros() const {
 void HeadlessFrontEnd::FollowRunningProgram(const machine::WaitRequest& request) {
   auto last = std::chrono::steady_clock::now();
   while (!request.finished()) {
-    std::this_thread::sleep_for(kCommandPollInterval);
+    if (request.idle) {
+      request.idle(static_cast<uint32_t>(kCommandPollInterval.count()));
+    } else {
+      std::this_thread::sleep_for(kCommandPollInterval);
+    }
     const auto now = std::chrono::steady_clock::now();
     const auto elapsed = std::chrono::duration_cast<std::chrono::microseconds>(now - last);
     last = now;
@@ -158,6 +163,12 @@ void HeadlessFrontEnd::RunAction(const Action& action) {
     case ActionKind::kText:
       WriteText(action);
       break;
+    case ActionKind::kPaste:
+      machine::PasteText(action.text);
+      break;
+    case ActionKind::kWheel:
+      machine::MouseTurnWheel(action.notches);
+      break;
   }
 }
 
@@ -203,5 +214,9 @@ bool HeadlessFrontEnd::ScriptSpent() const {
   return next_ == actions_.size() && pendingKeys_.empty() && !awaitingRead_ &&
          !machine::KeyWaiting() && machine::NowMicros() > dueMicros_;
 }
+
+void HeadlessFrontEnd::CopyTextSelection() { clipboard_ = TextSelectionToUtf8(machine::Text()); }
+
+std::string HeadlessFrontEnd::ClipboardText() { return clipboard_; }
 
 }  // namespace frontend

@@ -13,10 +13,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <vector>
 
 #include "frontend/headless/script.h"
-#include "frontend/headless/wav.h"
+#include "frontend/capture/wav.h"
 #include "machine/front_end.h"
 
 namespace frontend {
@@ -27,6 +28,9 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   HeadlessFrontEnd(std::vector<Action> actions, SpeakerRecording* recording);
   void Pump() override;
   void Wait(const machine::WaitRequest& request) override;
+  // The clipboard of the headless machine: the text screen's selection copied last.
+  void CopyTextSelection() override;
+  std::string ClipboardText() override;
 
  private:
   void FollowRunningProgram(const machine::WaitRequest& request);
@@ -51,6 +55,7 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   bool shiftHeld_ = false;  // a key with shift keys: they hold, and later actions wait, until read
   uint16_t buttons_ = 0;
   SpeakerRecording* recording_;
+  std::string clipboard_;
   std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine, for recording_
 };
 

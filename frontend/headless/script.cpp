@@ -131,6 +131,13 @@ bool ParseWait(const Line& line, Action& action) {
   return true;
 }
 
+bool ParseNotches(const Line& line, Action& action) {
+  if (!ParseNumber(line.words[0], action.notches) || action.notches == 0) {
+    return Fail(line, "\"" + std::string(line.words[0]) + "\" is not a number of notches");
+  }
+  return true;
+}
+
 bool ParsePath(const Line& line, Action& action) {
   if (line.rest.empty()) return Fail(line, std::string(line.action) + " needs a file name");
   action.path = std::string(line.rest);
@@ -177,6 +184,14 @@ bool ParseLine(const Line& line, std::vector<Action>& actions) {
   } else if (name == "shot" || name == "text") {
     action.kind = name == "shot" ? ActionKind::kShot : ActionKind::kText;
     parsed = ParsePath(line, action);
+  } else if (name == "paste") {
+    action.kind = ActionKind::kPaste;
+    if (line.rest.empty()) return Fail(line, "paste needs text");
+    action.text = std::string(line.rest);
+    parsed = true;
+  } else if (name == "wheel") {
+    action.kind = ActionKind::kWheel;
+    parsed = NeedWords(line, 1, "a number of notches") && ParseNotches(line, action);
   } else {
     return Fail(line, "unknown action \"" + std::string(name) + "\"");
   }

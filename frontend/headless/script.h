@@ -13,6 +13,8 @@
 //   wait MS             the program runs MS milliseconds of machine time
 //   shot FILE.png       what the display shows, as PNG
 //   text FILE           the text screen's 25 rows as UTF-8 lines
+//   paste TEXT          the rest of the line after one blank, pasted into the running program
+//   wheel N             the mouse wheel turned N notches, away from the user when positive
 #pragma once
 
 #include <cstdint>
@@ -22,7 +24,18 @@
 
 namespace frontend {
 
-enum class ActionKind : uint8_t { kMove, kDown, kUp, kKeys, kType, kWait, kShot, kText };
+enum class ActionKind : uint8_t {
+  kMove,
+  kDown,
+  kUp,
+  kKeys,
+  kType,
+  kWait,
+  kShot,
+  kText,
+  kPaste,
+  kWheel,
+};
 
 struct Action {
   ActionKind kind = ActionKind::kWait;
@@ -33,6 +46,8 @@ struct Action {
   uint8_t shiftFlags = 0;      // kKeys: the BIOS shift flags held while the key waits
   uint32_t milliseconds = 0;   // kWait
   std::string path;            // kShot, kText
+  std::string text;            // kPaste
+  int16_t notches = 0;         // kWheel
 };
 
 // Parses a whole script, whose lines end with LF, CR LF or a CR alone. On a bad line returns

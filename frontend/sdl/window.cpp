@@ -10,9 +10,10 @@
 #include <utility>
 #include <vector>
 
+#include "frontend/cp437.h"
 #include "frontend/display.h"
-#include "frontend/headless/png.h"
-#include "frontend/headless/wav.h"
+#include "frontend/capture/png.h"
+#include "frontend/capture/wav.h"
 #include "frontend/sdl/captures.h"
 #include "frontend/sdl/icon.h"
 #include "frontend/sdl/keyboard.h"
@@ -24,6 +25,7 @@
 #include "machine/mouse_driver.h"
 #include "machine/power.h"
 #include "machine/timer.h"
+#include "machine/text_screen.h"
 #include "machine/video_card.h"
 
 namespace frontend {
@@ -78,7 +80,12 @@ class SdlWindow final : public machine::FrontEnd {
       if (now >= request.untilMicros) return;
       if (!HandlePendingEvents()) {
         uint64_t remainingMs = (request.untilMicros - now + 999) / 1000;
-        SleepForEvent(static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs)));
+        const auto sleepMs = static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs));
+        if (request.idle) {
+          request.idle(sleepMs);
+        } else {
+          SleepForEvent(sleepMs);
+        }
       }
       KeepUp();
     }
@@ -132,6 +139,9 @@ class SdlWindow final : public machine::FrontEnd {
       case SDL_MOUSEBUTTONUP:
         SetButton(event.button.button, event.type == SDL_MOUSEBUTTONDOWN);
         ReportMouse(event.button.x, event.button.y);
+        break;
+      case SDL_MOUSEWHEEL:
+        TurnWheel(event.wheel);
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
@@ -243,6 +253,24 @@ class SdlWindow final : public machine::FrontEnd {
                    : sdlButton == SDL_BUTTON_MIDDLE ? 4
                                                     : 0;
     buttons_ = down ? buttons_ | bit : buttons_ & ~bit;
+  }
+
+  // Notches away from the user are positive, whichever way the host's wheel is set to scroll.
+  static void TurnWheel(const SDL_MouseWheelEvent& wheel) {
+    const int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
+    if (notches != 0) machine::MouseTurnWheel(static_cast<int16_t>(notches));
+  }
+
+  // The text screen's selection goes to the desktop's clipboard as UTF-8.
+  void CopyTextSelection() override {
+    SDL_SetClipboardText(TextSelectionToUtf8(machine::Text()).c_str());
+  }
+
+  std::string ClipboardText() override {
+    char* text = SDL_GetClipboardText();
+    std::string copy = text != nullptr ? text : "";
+    SDL_free(text);
+    return copy;
   }
 
   void ReportMouse(int windowX, int windowY) {

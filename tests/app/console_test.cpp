@@ -170,6 +170,114 @@ TEST_F(Console, ShiftPageUpFromTheScriptLooksBack) {
   EXPECT_EQ(rows[24], "37");
 }
 
+// At the prompt after a command the finished output can be read back: the wheel moves the view
+// 3 rows a notch, Shift+PgUp a screen less one row, and neither returns to the desktop; the next
+// key does.
+TEST_F(Console, TheFinishedOutputPagesAtThePrompt) {
+  const std::string before = Path("before.txt"), wheel = Path("wheel.txt"), page = Path("page.txt");
+  ZepaRun run = RunDesktop({kOpenDialog, "wait 100", "type seq 1 60", "wait 100", kOk, "wait 700",
+                            "text " + before, "wheel 1", "wait 100", "text " + wheel, "wheel -1",
+                            "key shift+pgup", "wait 100", "text " + page, "key a", "wait 300",
+                            "shot " + Path("desktop.png"), "key esc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  auto rows = [](const std::string& path) {
+    std::vector<std::string> lines;
+    std::string text = ReadWholeFile(path);
+    for (size_t start = 0, end; (end = text.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+  };
+  const std::vector<std::string> shown = rows(before), wheeled = rows(wheel), paged = rows(page);
+  ASSERT_EQ(shown.size(), 25u);
+  ASSERT_EQ(wheeled.size(), 25u);
+  ASSERT_EQ(paged.size(), 25u);
+  EXPECT_NE(std::find(shown.begin(), shown.end(), "Press any key to return to ZEPA..."),
+            shown.end());
+  EXPECT_EQ(wheeled[3], shown[0]);
+  EXPECT_EQ(wheeled[0], std::to_string(std::stoi(shown[0]) - 3));
+  EXPECT_EQ(paged[24], shown[0]);
+  frontend::Picture desktop;
+  ASSERT_TRUE(ReadPng(Path("desktop.png"), desktop));
+  EXPECT_EQ(desktop.width, 640);
+}
+
+// The mouse and the clipboard on the text screen of a running program. Cells are 8 × 16
+// pixels; xterm's mouse report is ESC [ M, then 32 plus the button (wheel up is 64) and 32 plus
+// the 1-based column and row; its alternate scroll sends the cursor keys (ESC [ B down).
+TEST_F(Console, MouseAndClipboardOnTheTextScreen) {
+  const struct {
+    const char* what;
+    const char* command;
+    std::vector<std::string> input;  // while it runs
+    std::vector<std::string> rows;   // the text screen from the top, before the prompt
+  } cases[] = {
+      {"a paste", "read a; echo got $a", {"paste zepa", "key enter"}, {"zepa", "got zepa"}},
+      {"a paste's control characters left out",
+       "read a; echo got $a",
+       {"paste ze\x1bp\x01" "a", "key enter"},
+       {"zepa", "got zepa"}},
+      {"a bracketed paste",
+       "printf '\\033[?2004h'; read a; printf %s \"$a\" | od -An -tx1",
+       {"paste hi", "key enter"},
+       // the line as the pseudo-terminal echoes it (ESC as ^[), then what the program read
+       {"^[[200~hi^[[201~", " 1b 5b 32 30 30 7e 68 69 1b 5b 32 30 31 7e"}},
+      {"a selection pasted with the middle button",
+       "echo hello world; read a; echo got $a",
+       {"move 51 8", "down", "move 83 8", "up", "down middle", "up middle", "key enter"},
+       {"hello world", "world", "got world"}},
+      {"a press without a drag selects nothing",
+       "echo hello; read a; echo got $a",
+       {"move 3 8", "down", "up", "down middle", "up middle", "type x", "key enter"},
+       {"hello", "x", "got x"}},
+      {"the wheel reported to a program that asked for the mouse",
+       "printf '\\033[?1000h'; stty raw -echo; x=$(head -c 6 | od -An -tx1); stty sane; "
+       "printf '\\033[?1000l'; echo $x",
+       {"move 3 8", "wheel 1"},
+       {"1b 5b 4d 60 21 21"}},
+      {"the wheel as cursor keys on the second screen",
+       "printf '\\033[?1049h'; stty raw -echo; x=$(head -c 9 | od -An -tx1); stty sane; "
+       "printf '\\033[?1049l'; echo $x",
+       {"wheel -1"},
+       {"1b 5b 42 1b 5b 42 1b 5b 42"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> script = {kOpenDialog, "wait 100", std::string("type ") + c.command,
+                                       "wait 100", kOk, "wait 500"};
+    script.insert(script.end(), c.input.begin(), c.input.end());
+    script.insert(script.end(), {"wait 500", "text " + Path("screen.txt"), "key a", "wait 300",
+                                 "key esc"});
+    ZepaRun run = RunDesktop(script);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<std::string> rows = ScreenRows();
+    ASSERT_EQ(rows.size(), 25u);
+    for (size_t row = 0; row < c.rows.size(); ++row) EXPECT_EQ(rows[row], c.rows[row]) << row;
+  }
+}
+
+// The pointer shows on the text screen as the cell under it inverted (the blank's light grey
+// on black becomes black on light grey) while the mouse has moved in the last seconds.
+TEST_F(Console, ThePointerShowsOnTheTextScreenAfterAMove) {
+  ZepaRun run = RunDesktop({kOpenDialog, "wait 100", "type sleep 5", "wait 100", kOk, "wait 500",
+                            "move 100 200", "wait 100", "shot " + Path("moved.png"), "wait 3500",
+                            "shot " + Path("still.png"), "wait 2000", "key a", "wait 300",
+                            "key esc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  frontend::Picture moved, still;
+  ASSERT_TRUE(ReadPng(Path("moved.png"), moved));
+  ASSERT_TRUE(ReadPng(Path("still.png"), still));
+  // Cell (12, 12) spans x 96-103 and y 192-207; its top line holds no glyph pixel.
+  auto pixel = [](const frontend::Picture& picture, int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * picture.width + x) * 3;
+    return std::vector<int>{picture.rgb[at], picture.rgb[at + 1], picture.rgb[at + 2]};
+  };
+  EXPECT_EQ(pixel(moved, 96, 192), (std::vector<int>{0xAA, 0xAA, 0xAA}));
+  EXPECT_EQ(pixel(moved, 104, 192), (std::vector<int>{0, 0, 0}));
+  EXPECT_EQ(pixel(still, 96, 192), (std::vector<int>{0, 0, 0}));
+}
+
 // Headless, the program's output also goes to standard output, as the program wrote it.
 TEST_F(Console, TheProgramsOutputIsEchoedToStandardOutput) {
   ZepaRun run = RunDesktop({kOpenDialog, "wait 100", "type printf 'one\\033[1mtwo\\n'", "wait 100",

@@ -1,6 +1,6 @@
 // Speaker recordings: the WAV header fields, sample counts from machine time, the square wave
 // with its ramps.
-#include "frontend/headless/wav.h"
+#include "frontend/capture/wav.h"
 
 #include <gtest/gtest.h>
 

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "frontend/headless/headless.h"
-#include "frontend/headless/wav.h"
+#include "frontend/capture/wav.h"
 #include "host/host_fixture.h"
 #include "host/terminal.h"
 #include "machine/clock.h"

@@ -6,7 +6,7 @@
 #include <filesystem>
 #include <sstream>
 
-#include "frontend/headless/png.h"
+#include "frontend/capture/png.h"
 #include "support/pixels.h"
 
 namespace test_support {

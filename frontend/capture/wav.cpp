@@ -1,4 +1,4 @@
-#include "frontend/headless/wav.h"
+#include "frontend/capture/wav.h"
 
 #include <array>
 

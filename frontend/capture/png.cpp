@@ -1,4 +1,4 @@
-#include "frontend/headless/png.h"
+#include "frontend/capture/png.h"
 
 #include <png.h>
 #include <zlib.h>
