@@ -1,9 +1,12 @@
 #include "frontend/sdl/window.h"
 
 #include <SDL.h>
+#include <langinfo.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -66,6 +69,7 @@ class SdlWindow final : public machine::FrontEnd {
 
   void Pump() override {
     machine::EndIfSignalled();
+    BeginPass();
     if (!HandlePendingEvents()) SleepForEvent(kIdleSleepMs);
     KeepUp();
   }
@@ -78,6 +82,7 @@ class SdlWindow final : public machine::FrontEnd {
       if (request.endOnKey && machine::KeyPresses() != presses) return;
       uint64_t now = machine::NowMicros();
       if (now >= request.untilMicros) return;
+      BeginPass();
       if (!HandlePendingEvents()) {
         uint64_t remainingMs = (request.untilMicros - now + 999) / 1000;
         const auto sleepMs = static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs));
@@ -247,12 +252,34 @@ class SdlWindow final : public machine::FrontEnd {
     titleMessageEndMs_ = SDL_GetTicks64() + kTitleMessageMs;
   }
 
+  // A button let go in the pass that pressed it stays down until the next pass, so that the
+  // program, which looks at the buttons between passes, sees a click however short.
   void SetButton(uint8_t sdlButton, bool down) {
     uint16_t bit = sdlButton == SDL_BUTTON_LEFT     ? 1
                    : sdlButton == SDL_BUTTON_RIGHT  ? 2
                    : sdlButton == SDL_BUTTON_MIDDLE ? 4
                                                     : 0;
-    buttons_ = down ? buttons_ | bit : buttons_ & ~bit;
+    if (down) {
+      buttons_ |= bit;
+      pressedThisPass_ |= bit;
+      releaseNextPass_ &= ~bit;
+    } else if (pressedThisPass_ & bit) {
+      releaseNextPass_ |= bit;
+    } else {
+      buttons_ &= ~bit;
+    }
+  }
+
+  // The releases held back from the last pass.
+  void BeginPass() {
+    pressedThisPass_ = 0;
+    if (releaseNextPass_ == 0) return;
+    buttons_ &= ~releaseNextPass_;
+    releaseNextPass_ = 0;
+    int16_t x, y;
+    uint16_t buttons;
+    machine::MouseGetState(x, y, buttons);
+    machine::MouseReport(x, y, buttons_);
   }
 
   // Notches away from the user are positive, whichever way the host's wheel is set to scroll.
@@ -351,6 +378,8 @@ class SdlWindow final : public machine::FrontEnd {
   bool needsPresent_ = true;
   KeyboardInput keyboard_;
   uint16_t buttons_ = 0;
+  uint16_t pressedThisPass_ = 0;  // buttons pressed since the pass began
+  uint16_t releaseNextPass_ = 0;  // of those, the ones let go again
   std::unique_ptr<SpeakerSound> speaker_ = std::make_unique<SpeakerSound>();
   std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine each pass
 };
@@ -371,6 +400,23 @@ int DefaultScale() {
   return LargestScale(kDesktopWidth, kDesktopHeight, bounds.w, bounds.h);
 }
 
+// Typed text comes through the window system's input method, which SDL opens in the locale of
+// the environment and which makes only the characters of that locale's character set: with no
+// locale (C, POSIX) or one that is not UTF-8, anything beyond ASCII would be lost. The
+// character type then becomes C.UTF-8 (built into the C library), the other categories stay.
+void UseUtf8CharacterType() {
+  const char* chosen = setlocale(LC_CTYPE, "");
+  const bool utf8 = chosen != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setlocale(LC_CTYPE, "C");
+  if (utf8) return;
+  // LC_ALL would outrank LC_CTYPE: what it said for every category moves to LANG, below both.
+  if (const char* all = std::getenv("LC_ALL"); all != nullptr && *all != '\0') {
+    setenv("LANG", all, 1);
+    unsetenv("LC_ALL");
+  }
+  setenv("LC_CTYPE", "C.UTF-8", 1);
+}
+
 bool HasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -388,6 +434,7 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
+  UseUtf8CharacterType();
   // The end signals are the machine's to catch, not SDL's to turn into a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
