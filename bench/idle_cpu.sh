@@ -1,6 +1,7 @@
 #!/bin/sh
 # Idle cost of the window: starts zepa in an SDL window under Xvfb, leaves it alone for a
-# while and reports the processor time it used, as a share of one core (goal: below 2 %).
+# while and reports the processor time it used, as a share of one core (goal: at most 0.3 %).
+# The time is the scheduler's, in nanoseconds, summed over the process's threads.
 #
 #   bench/idle_cpu.sh PROGRAM [SECONDS [ARGUMENTS...]]
 #
@@ -15,15 +16,14 @@ if [ "${1:-}" = "--in-xvfb" ]; then
   pid=$!
   xdotool search --sync --name '^ZEPA$' >/dev/null
   sleep 2
-  ticks() { awk '{ print $14 + $15 }' "/proc/$pid/stat"; }
-  before=$(ticks)
+  ran() { cat "/proc/$pid/task"/*/schedstat | awk '{ ns += $1 } END { printf "%d\n", ns }'; }
+  before=$(ran)
   sleep "$seconds"
-  after=$(ticks)
+  after=$(ran)
   kill "$pid" 2>/dev/null || true
   wait "$pid" 2>/dev/null || true
-  hz=$(getconf CLK_TCK)
-  awk -v used="$((after - before))" -v hz="$hz" -v s="$seconds" 'BEGIN {
-    printf "idle: %.2f s of processor time in %d s: %.2f %% of one core\n", used / hz, s, 100 * used / hz / s
+  awk -v used="$((after - before))" -v s="$seconds" 'BEGIN {
+    printf "idle: %.3f s of processor time in %d s: %.2f %% of one core\n", used / 1e9, s, 100 * used / 1e9 / s
   }'
   exit 0
 fi

@@ -76,18 +76,20 @@ struct PackBlue {
     return bgr & 0xFF * kLanes<Word>;
   }
 };
-struct Pack555 {
+// The top bits of each channel, at their places in the format's pixel (5:5:5 or 5:6:5).
+template <PixelFormat Format>
+struct PackNarrow {
+  static constexpr PixelLayout kLayout = kPixelLayouts[Format];
+  static constexpr int kRed = kLayout.redBits, kGreen = kLayout.greenBits, kBlue = kLayout.blueBits;
   template <typename Word>
   static Word Of(Word bgr) {
     constexpr Word kLane = kLanes<Word>;
-    return (bgr >> 9 & 0x7C00 * kLane) | (bgr >> 6 & 0x03E0 * kLane) | (bgr >> 3 & 0x001F * kLane);
-  }
-};
-struct Pack565 {
-  template <typename Word>
-  static Word Of(Word bgr) {
-    constexpr Word kLane = kLanes<Word>;
-    return (bgr >> 8 & 0xF800 * kLane) | (bgr >> 5 & 0x07E0 * kLane) | (bgr >> 3 & 0x001F * kLane);
+    constexpr Word kRedMask = ((1u << kRed) - 1) << (kGreen + kBlue);
+    constexpr Word kGreenMask = ((1u << kGreen) - 1) << kBlue;
+    constexpr Word kBlueMask = (1u << kBlue) - 1;
+    return (bgr >> (24 - kRed - kGreen - kBlue) & kRedMask * kLane) |
+           (bgr >> (16 - kGreen - kBlue) & kGreenMask * kLane) |
+           (bgr >> (8 - kBlue) & kBlueMask * kLane);
   }
 };
 struct PackRgb {
@@ -126,15 +128,15 @@ void ConvertRgbPixels(uint8_t* destination, const uint8_t* source, uint16_t coun
 
 template <unsigned Bytes>
 void ConvertRgbAs(uint16_t bits, uint8_t* destination, const uint8_t* source, uint16_t count) {
-  switch (bits) {
-    case 8:
+  switch (FormatOfBits(bits)) {
+    case kFormat8:
       ConvertRgbPixels<Bytes, PackBlue>(destination, source, count);
       break;
-    case 15:
-      ConvertRgbPixels<Bytes, Pack555>(destination, source, count);
+    case kFormat15:
+      ConvertRgbPixels<Bytes, PackNarrow<kFormat15>>(destination, source, count);
       break;
-    case 16:
-      ConvertRgbPixels<Bytes, Pack565>(destination, source, count);
+    case kFormat16:
+      ConvertRgbPixels<Bytes, PackNarrow<kFormat16>>(destination, source, count);
       break;
     default:
       ConvertRgbPixels<Bytes, PackRgb>(destination, source, count);
@@ -177,8 +179,8 @@ void SetTransparentColour(uint32_t colour) {
     state.transparentColour = kNoColour;
     return;
   }
-  const uint16_t bits = GetBitsPerPixel();
-  state.transparentColour = bits == 15 || bits == 16 ? PackColour(colour) : colour;
+  const bool narrow = HasNarrowChannels(LayoutOfBits(GetBitsPerPixel()));
+  state.transparentColour = narrow ? PackColour(colour) : colour;
 }
 
 void PutImage(int16_t x, int16_t y, const uint8_t* image) {

@@ -114,14 +114,9 @@ int16_t DetectVesa() {
 }
 
 void SetPixelFormat(uint16_t format) {
-  struct Layout {
-    uint8_t shift;
-    uint16_t bytes;
-  };
-  static constexpr Layout kLayouts[] = {{0, 1}, {1, 2}, {1, 2}, {2, 4}, {1, 3}};
-  if (format >= std::size(kLayouts)) return;
-  state.pixelShift = kLayouts[format].shift;
-  state.bytesPerPixel = kLayouts[format].bytes;
+  if (format >= std::size(kPixelLayouts)) return;
+  state.pixelShift = kPixelLayouts[format].pixelShift;
+  state.bytesPerPixel = kPixelLayouts[format].bytesPerPixel;
 }
 
 void SetMode(uint16_t mode) {
@@ -149,51 +144,30 @@ void SetMode(uint16_t mode) {
 }
 
 uint32_t MakeColour(uint16_t r, uint16_t g, uint16_t b) {
-  uint32_t red = r & 0xFF, green = g & 0xFF, blue = b & 0xFF;
-  switch (GetBitsPerPixel()) {
-    case 15:
-      red >>= 3, green >>= 3, blue >>= 3;
-      break;
-    case 16:
-      red >>= 3, green >>= 2, blue >>= 3;
-      break;
-    default:
-      break;
-  }
+  const PixelLayout& layout = LayoutOfBits(GetBitsPerPixel());
+  const uint32_t red = (r & 0xFFu) >> (8 - layout.redBits);
+  const uint32_t green = (g & 0xFFu) >> (8 - layout.greenBits);
+  const uint32_t blue = (b & 0xFFu) >> (8 - layout.blueBits);
   return red << 16 | green << 8 | blue;
 }
 
 uint32_t RgbToPixel(uint16_t r, uint16_t g, uint16_t b) { return PackColour(MakeColour(r, g, b)); }
 
 uint32_t PixelToColour(uint32_t pixel) {
-  switch (GetBitsPerPixel()) {
-    case 8:
-      return pixel & 0xFF;
-    case 15:
-      return (pixel >> 10 & 31) << 16 | (pixel >> 5 & 31) << 8 | (pixel & 31);
-    case 16:
-      return (pixel >> 11 & 31) << 16 | (pixel >> 5 & 63) << 8 | (pixel & 31);
-    default:
-      return pixel & 0xFFFFFF;
-  }
+  const PixelLayout& layout = LayoutOfBits(GetBitsPerPixel());
+  if (layout.bytesPerPixel == 1) return pixel & 0xFF;
+  const uint32_t blueMask = (1u << layout.blueBits) - 1, greenMask = (1u << layout.greenBits) - 1;
+  const uint32_t redMask = (1u << layout.redBits) - 1;
+  const uint32_t red = pixel >> (layout.greenBits + layout.blueBits) & redMask;
+  const uint32_t green = pixel >> layout.blueBits & greenMask;
+  return red << 16 | green << 8 | (pixel & blueMask);
 }
 
 void SplitColour(uint32_t colour, int16_t& red, int16_t& green, int16_t& blue) {
-  int redShift = 0, greenShift = 0, blueShift = 0;
-  switch (GetBitsPerPixel()) {
-    case 15:
-      redShift = greenShift = blueShift = 3;
-      break;
-    case 16:
-      redShift = blueShift = 3;
-      greenShift = 2;
-      break;
-    default:
-      break;
-  }
-  red = static_cast<int16_t>((colour >> 16 & 0xFF) << redShift);
-  green = static_cast<int16_t>((colour >> 8 & 0xFF) << greenShift);
-  blue = static_cast<int16_t>((colour & 0xFF) << blueShift);
+  const PixelLayout& layout = LayoutOfBits(GetBitsPerPixel());
+  red = static_cast<int16_t>((colour >> 16 & 0xFF) << (8 - layout.redBits));
+  green = static_cast<int16_t>((colour >> 8 & 0xFF) << (8 - layout.greenBits));
+  blue = static_cast<int16_t>((colour & 0xFF) << (8 - layout.blueBits));
 }
 
 void PutPixel(int16_t x, int16_t y, uint32_t colour) {
@@ -204,8 +178,7 @@ void PutPixel(int16_t x, int16_t y, uint32_t colour) {
 uint32_t GetPixel(int16_t x, int16_t y) {
   if (!InsideClip(x, y)) return kNoColour;
   const uint32_t pixel = LoadPixel(PixelAddress(x, y));
-  const uint16_t bits = GetBitsPerPixel();
-  return bits == 15 || bits == 16 ? PixelToColour(pixel) : pixel;
+  return HasNarrowChannels(LayoutOfBits(GetBitsPerPixel())) ? PixelToColour(pixel) : pixel;
 }
 
 void SetDrawPage(int16_t page) {

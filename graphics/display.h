@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <iterator>
 
 #include "machine/vbe_blocks.h"
 
@@ -22,6 +23,41 @@ enum PixelFormat : uint16_t {
   kFormat32 = 3,
   kFormat24 = 4,
 };
+
+// What each pixel format stands for, indexed by its code: the bits and bytes of a pixel, the
+// address step (pixelShift: 3-byte pixels step by 2 and add the column once more) and the widths
+// of red, green and blue in a device colour. A depth of no format is drawn as 32 bits are.
+struct PixelLayout {
+  uint16_t bitsPerPixel;
+  uint16_t bytesPerPixel;
+  uint8_t pixelShift;
+  uint8_t redBits, greenBits, blueBits;
+};
+inline constexpr PixelLayout kPixelLayouts[] = {
+    {8, 1, 0, 8, 8, 8},    // kFormat8: the colour is the palette index, in the blue byte
+    {15, 2, 1, 5, 5, 5},   // kFormat15
+    {16, 2, 1, 5, 6, 5},   // kFormat16
+    {32, 4, 2, 8, 8, 8},   // kFormat32
+    {24, 3, 1, 8, 8, 8},   // kFormat24
+};
+
+// The format code of a depth, or -1 when no format has it.
+constexpr int16_t FormatOfBits(uint16_t bits) {
+  for (int16_t format = 0; format < static_cast<int16_t>(std::size(kPixelLayouts)); ++format)
+    if (kPixelLayouts[format].bitsPerPixel == bits) return format;
+  return -1;
+}
+
+constexpr const PixelLayout& LayoutOfBits(uint16_t bits) {
+  const int16_t format = FormatOfBits(bits);
+  return kPixelLayouts[format < 0 ? int16_t{kFormat32} : format];
+}
+
+// Whether a device colour of the layout holds channels narrower than a byte (15 and 16 bits),
+// so that it differs from the pixel value.
+constexpr bool HasNarrowChannels(const PixelLayout& layout) {
+  return layout.redBits < 8 || layout.greenBits < 8 || layout.blueBits < 8;
+}
 
 // The fields the driver uses in the VBE information blocks.
 using machine::vbe::kControllerSignature;

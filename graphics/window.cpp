@@ -309,21 +309,15 @@ void SetBank(uint16_t block) {
 }
 
 uint32_t PackColour(uint32_t colour) {
-  const uint32_t red = colour >> 16 & 0xFF;
-  const uint32_t green = colour >> 8 & 0xFF;
-  const uint32_t blue = colour & 0xFF;
-  switch (GetBitsPerPixel()) {
-    case 8:
-      return blue;
-    case 15:
-      return (red * 1024 + green * 32 + blue) & 0xFFFF;
-    case 16:
-      return (red * 2048 + green * 32 + blue) & 0xFFFF;
-    case 24:
-      return colour & 0xFFFFFF;
-    default:
-      return colour;
+  const PixelLayout& layout = LayoutOfBits(GetBitsPerPixel());
+  if (HasNarrowChannels(layout)) {
+    const uint32_t red = colour >> 16 & 0xFF, green = colour >> 8 & 0xFF, blue = colour & 0xFF;
+    const uint32_t packed = (red << (layout.greenBits + layout.blueBits)) +
+                            (green << layout.blueBits) + blue;
+    return packed & 0xFFFF;
   }
+  // Whole bytes: the colour's own bytes, as many as a pixel stores.
+  return layout.bytesPerPixel == 4 ? colour : colour & ((1u << 8 * layout.bytesPerPixel) - 1);
 }
 
 uint32_t ReadPixelValue(const uint8_t* source) {

@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "machine/clock.h"
+#include "machine/timer.h"
 
 namespace host {
 
@@ -22,5 +23,7 @@ std::string TimeText() {
                 seconds % 60);
   return text;
 }
+
+uint32_t TickCount() { return machine::TimerTicks(); }
 
 }  // namespace host

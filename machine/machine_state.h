@@ -25,17 +25,6 @@
 
 namespace machine {
 
-// What the current video mode puts on the display and how it lays out VRAM.
-struct VideoGeometry {
-  bool graphics = false;
-  bool planar = false;
-  uint16_t width = 0;
-  uint16_t height = 0;
-  uint16_t bytesPerLine = 0;
-  uint8_t bitsPerPixel = 0;
-  uint8_t redSize = 0, greenSize = 0, blueSize = 0;
-};
-
 // Hands out memory that is already zero: a large block comes as fresh pages from the system,
 // which cost nothing until they are touched, so elements are left as they come.
 template <typename T>

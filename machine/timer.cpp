@@ -76,6 +76,11 @@ void DeliverTimerInterrupts(uint64_t untilMicros) {
 
 void RunTimerInterrupts() { DeliverTimerInterrupts(NowMicros()); }
 
+uint64_t NextTimerInterruptMicros() {
+  const Timer0& timer = Channel0();
+  return timer.routine == nullptr ? UINT64_MAX : TickMicros(timer.nextInterruptTick);
+}
+
 void LogSpeaker() {
   SpeakerLog& log = theMachine.speaker;
   const double hertz = SpeakerHertz();

@@ -22,6 +22,9 @@ void SetTimerRoutine(TimerRoutine routine);  // nullptr: none
 // Virtual time delivers the interrupts as it advances; real time (the window) delivers the
 // ones due by now here, which its event pump calls.
 void RunTimerInterrupts();
+// The machine time at which the next interrupt falls due, or UINT64_MAX while no routine is
+// installed (nothing then happens at the end of a period).
+uint64_t NextTimerInterruptMicros();
 
 // The tone the speaker plays now: timer channel 2's square wave while port 61h has bits 0 and 1
 // set, in hertz; 0 when silent.

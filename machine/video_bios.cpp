@@ -251,17 +251,8 @@ const uint8_t* VideoWindowForRead() { return Card().windowA; }
 
 Display CurrentDisplay() {
   const VideoCard& card = Card();
-  const VideoGeometry& g = card.geometry;
   Display display;
-  display.graphics = g.graphics;
-  display.planar = g.planar;
-  display.width = g.width;
-  display.height = g.height;
-  display.bytesPerLine = g.bytesPerLine;
-  display.bitsPerPixel = g.bitsPerPixel;
-  display.redSize = g.redSize;
-  display.greenSize = g.greenSize;
-  display.blueSize = g.blueSize;
+  static_cast<VideoGeometry&>(display) = card.geometry;
   display.startOffset = card.startOffset;
   display.vram = card.vram.data();
   display.vramBytes = theMachine.config.vramBytes;

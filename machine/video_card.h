@@ -33,7 +33,8 @@ uint8_t* VideoWindow();
 const uint8_t* VideoWindowForRead();
 constexpr uint32_t kWindowBytes = 0x10000;
 
-struct Display {
+// What the current video mode puts on the display and how it lays out VRAM.
+struct VideoGeometry {
   bool graphics = false;  // false: the text screen is shown
   bool planar = false;    // mode 12h: shown as black, the system never draws in it
   uint16_t width = 0;     // graphics geometry of the current mode
@@ -41,6 +42,10 @@ struct Display {
   uint16_t bytesPerLine = 0;
   uint8_t bitsPerPixel = 0;
   uint8_t redSize = 0, greenSize = 0, blueSize = 0;
+};
+
+// What the display shows: the mode's geometry and where its pixels are.
+struct Display : VideoGeometry {
   uint32_t startOffset = 0;  // byte offset of the display start in VRAM, at most vramBytes
   const uint8_t* vram = nullptr;
   uint32_t vramBytes = 0;

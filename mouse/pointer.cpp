@@ -32,12 +32,13 @@ constexpr std::array<uint16_t, kPointerSide> kArrowShape = {
 // FFh 00h 00h, double word 000000FFh); black is 0.
 constexpr uint32_t kArrowTransparent = 0x000000FF;
 
+// White: index 15 of the VGA palette in 8 bits, else every bit of a 2-byte pixel or of the
+// three colour bytes of a larger one.
 uint32_t ArrowWhite(uint16_t bitsPerPixel) {
-  switch (bitsPerPixel) {
-    case 8:
+  switch (graphics::LayoutOfBits(bitsPerPixel).bytesPerPixel) {
+    case 1:
       return 0x0F;
-    case 15:
-    case 16:
+    case 2:
       return 0xFFFF;
     default:
       return 0x00FFFFFF;

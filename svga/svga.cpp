@@ -127,26 +127,8 @@ void Mode720x576(int16_t& bits) { SetResolution(720, 576, bits, false); }
 void Mode800x600(int16_t& bits) { SetResolution(800, 600, bits, false); }
 
 void SetPixelFormatForBits(const int16_t& bits) {
-  int16_t format;
-  switch (bits) {
-    case 8:
-      format = graphics::kFormat8;
-      break;
-    case 15:
-      format = graphics::kFormat15;
-      break;
-    case 16:
-      format = graphics::kFormat16;
-      break;
-    case 24:
-      format = graphics::kFormat24;
-      break;
-    case 32:
-      format = graphics::kFormat32;
-      break;
-    default:
-      return;
-  }
+  const int16_t format = bits < 0 ? -1 : graphics::FormatOfBits(static_cast<uint16_t>(bits));
+  if (format < 0) return;
   State().pixelFormat = format;
   graphics::SetPixelFormat(static_cast<uint16_t>(format));
 }

@@ -38,11 +38,17 @@ namespace {
 constexpr int kDesktopWidth = 640;
 constexpr int kDesktopHeight = 480;
 constexpr int kDefaultRefreshHz = 60;
+<<<<<<< HEAD
 // How long a poll sleeps when no event is pending (an event ends it at once): short enough
 // for timers, long enough that an idle desktop costs almost nothing.
 constexpr uint32_t kIdleSleepMs = 5;
+=======
+// The longest a poll sleeps when no event is pending and nothing else falls due (an event
+// ends the sleep at once), so that an idle desktop costs almost nothing.
+constexpr uint64_t kLongestSleepMicros = 250000;
+>>>>>>> main
 // The longest a wait sleeps between checks of its end (a running command's output).
-constexpr uint32_t kWaitSliceMs = 5;
+constexpr uint64_t kWaitSliceMicros = 5000;
 constexpr const char* kTitle = "ZEPA";
 constexpr const char* kRecordingTitle = "ZEPA - recording";
 // How long the title says where a screenshot or recording went.
@@ -69,8 +75,12 @@ class SdlWindow final : public machine::FrontEnd {
 
   void Pump() override {
     machine::EndIfSignalled();
+<<<<<<< HEAD
     BeginPass();
     if (!HandlePendingEvents()) SleepForEvent(kIdleSleepMs);
+=======
+    if (!HandlePendingEvents()) SleepForEvent(MillisUntilDue(UINT64_MAX));
+>>>>>>> main
     KeepUp();
   }
 
@@ -84,8 +94,10 @@ class SdlWindow final : public machine::FrontEnd {
       if (now >= request.untilMicros) return;
       BeginPass();
       if (!HandlePendingEvents()) {
-        uint64_t remainingMs = (request.untilMicros - now + 999) / 1000;
-        const auto sleepMs = static_cast<uint32_t>(std::min<uint64_t>(remainingMs, kWaitSliceMs));
+        // The end of a running command's output can come at any moment: it is checked often.
+        const uint64_t end = request.finished ? std::min(request.untilMicros, now + kWaitSliceMicros)
+                                              : request.untilMicros;
+        const uint32_t sleepMs = MillisUntilDue(end);
         if (request.idle) {
           request.idle(sleepMs);
         } else {
@@ -115,6 +127,28 @@ class SdlWindow final : public machine::FrontEnd {
       titleMessage_ = false;
     }
     PresentIfChanged();
+  }
+
+  // Milliseconds from now to the first thing the window does of itself, or to until if that
+  // comes first: the timer's next interrupt while a routine is installed (background music), the
+  // held key's next repeat, a present the refresh rate held back, the end of a title message,
+  // the clock's next minute (the taskbar shows it), at most kLongestSleepMicros.
+  uint32_t MillisUntilDue(uint64_t until) {
+    const uint64_t now = machine::NowMicros();
+    uint64_t due = std::min(until, now + kLongestSleepMicros);
+    due = std::min(due, machine::NextTimerInterruptMicros());
+    due = std::min(due, keyboard_.NextRepeatMicros());
+    if (machine::TakeDisplayChanged()) needsPresent_ = true;
+    if (needsPresent_) due = std::min(due, presented_ ? lastPresentMicros_ + refreshMicros_ : now);
+    if (titleMessage_) {
+      const uint64_t left = titleMessageEndMs_ - std::min(titleMessageEndMs_, SDL_GetTicks64());
+      due = std::min(due, now + left * 1000);
+    }
+    const machine::DateTime clock = machine::Now();
+    const uint64_t toMinute =
+        static_cast<uint64_t>((60 - clock.second) * 100 - clock.hundredths) * 10000;
+    due = std::min(due, now + toMinute);
+    return due <= now ? 0 : static_cast<uint32_t>((due - now + 999) / 1000);
   }
 
   void SleepForEvent(uint32_t milliseconds) {

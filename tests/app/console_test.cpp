@@ -27,7 +27,6 @@ namespace fs = std::filesystem;
 // Run Dos App icon, and the dialog's Ok button.
 constexpr const char* kOpenDialog = "click 155 145";
 constexpr const char* kOk = "click 145 275";
-constexpr const char* kPaintBrush = "click 45 345";
 
 class Console : public ::testing::Test {
  protected:
@@ -290,7 +289,7 @@ TEST_F(Console, TheProgramsOutputIsEchoedToStandardOutput) {
 
 TEST_F(Console, AnInterpreterThatCannotStartIsAFatalErrorOnTheTextScreen) {
   setenv("COMSPEC", Path("nowhere/COMMAND.COM").c_str(), 1);
-  ZepaRun run = RunDesktop({"wait 100", kPaintBrush, "wait 300", "text " + Path("screen.txt"),
+  ZepaRun run = RunDesktop({"wait 100", kOpenDialog, "type ls", kOk, "wait 300", "text " + Path("screen.txt"),
                             "shot " + Path("screen.png"), "key a"});
   EXPECT_EQ(run.status, 1);
   std::vector<std::string> rows = ScreenRows();
@@ -306,7 +305,7 @@ TEST_F(Console, AnInterpreterThatCannotStartIsAFatalErrorOnTheTextScreen) {
   EXPECT_EQ(screen.height, 400);
 
   // Without the key the wait goes on until the script runs out.
-  run = RunDesktop({"wait 100", kPaintBrush, "wait 300"});
+  run = RunDesktop({"wait 100", kOpenDialog, "type ls", kOk, "wait 300"});
   EXPECT_EQ(run.status, 124);
 }
 

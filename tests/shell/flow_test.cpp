@@ -2,7 +2,6 @@
 // poll and looks at the stack and the heap while the desktop loop polls: returns to the desktop
 // must not nest, and the typed-code buffer must not grow without end.
 #include <gtest/gtest.h>
-#include <malloc.h>
 
 #include <cstdint>
 #include <functional>
@@ -12,16 +11,6 @@
 #include "machine/mouse_driver.h"
 #include "shell/desktop.h"
 #include "shell_run.h"
-
-// The heap in use, from the sanitizer's allocator when it replaces the C library's.
-#if defined(__SANITIZE_ADDRESS__)
-extern "C" size_t __sanitizer_get_current_allocated_bytes();
-size_t AllocatedBytes() { return __sanitizer_get_current_allocated_bytes(); }
-#else
-// Exact only with glibc's per-thread cache off (GLIBC_TUNABLES=glibc.malloc.tcache_count=0, as
-// ctest runs it): the chunks the cache holds count as in use.
-size_t AllocatedBytes() { return mallinfo2().uordblks; }
-#endif
 
 namespace {
 
@@ -55,7 +44,7 @@ TEST_F(Flow, ReturnsToTheDesktopNestNothing) {
     for (int pass = 0; pass < 5; ++pass) steps.push_back(Idle);
     steps.push_back([&probes] {
       volatile char marker = 0;
-      probes.push_back({reinterpret_cast<uintptr_t>(&marker), AllocatedBytes()});
+      probes.push_back({reinterpret_cast<uintptr_t>(&marker), shell_test::AllocatedBytes()});
     });
   }
   ASSERT_EQ(RunShellWith(std::move(steps)), 124);
@@ -114,7 +103,7 @@ TEST_F(Flow, ReturnsFromTheWindowsNestNothing) {
     for (int pass = 0; pass < 5; ++pass) steps.push_back(Idle);
     steps.push_back([&probes] {
       volatile char marker = 0;
-      probes.push_back({reinterpret_cast<uintptr_t>(&marker), AllocatedBytes()});
+      probes.push_back({reinterpret_cast<uintptr_t>(&marker), shell_test::AllocatedBytes()});
     });
   }
   ASSERT_EQ(RunShellWith(std::move(steps)), 124);

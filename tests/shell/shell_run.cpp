@@ -1,5 +1,6 @@
 #include "shell_run.h"
 
+#include <malloc.h>
 #include <stdlib.h>
 
 #include <algorithm>
@@ -17,7 +18,19 @@
 #include "support/files.h"
 #include "support/pixels.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+extern "C" size_t __sanitizer_get_current_allocated_bytes();
+#endif
+
 namespace shell_test {
+
+size_t AllocatedBytes() {
+#if defined(__SANITIZE_ADDRESS__)
+  return __sanitizer_get_current_allocated_bytes();
+#else
+  return mallinfo2().uordblks;
+#endif
+}
 
 void StepFrontEnd::Pump() {
   machine::AdvanceMicros(1000);

@@ -31,6 +31,11 @@ class StepFrontEnd final : public machine::FrontEnd {
   size_t next_ = 0;
 };
 
+// The heap in use, from the sanitizer's allocator when it replaces the C library's; without it
+// exact only with glibc's per-thread cache off (GLIBC_TUNABLES=glibc.malloc.tcache_count=0, as
+// ctest runs it), since the chunks the cache holds count as in use.
+size_t AllocatedBytes();
+
 // The status RunShell ends with, run in the bundled desktop folder at 10:20 on 6 May 2021.
 int RunShellWith(std::vector<StepFrontEnd::Step> steps);
 
