@@ -17,6 +17,7 @@
 #include "app/script_command.h"
 #include "app/view_command.h"
 #include "frontend/headless/headless.h"
+#include "host/cp437_text.h"
 #include "frontend/headless/script.h"
 #include "frontend/capture/wav.h"
 #include "frontend/sdl/window.h"
@@ -214,8 +215,8 @@ std::string* FileArgument(Arguments& arguments) {
 // The machine's file services take names in code page 437: a host name in UTF-8 becomes one,
 // unless it has characters the code page lacks ("zepa: NAME: ..." on standard error).
 bool ToMachineName(std::string& name) {
-  std::string machineName = machine::Utf8ToCp437(name);
-  if (machine::Cp437ToUtf8(machineName) != name) {
+  std::string machineName = host::Utf8ToCp437(name);
+  if (host::Cp437ToUtf8(machineName) != name) {
     std::fprintf(stderr, "zepa: %s: the name has characters the PC's code page 437 lacks\n",
                  name.c_str());
     return false;

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cp437_text.h"
 #include "host/program.h"
 #include "host/terminal.h"
 #include "host/text_mouse.h"
@@ -35,7 +36,7 @@ std::vector<std::string> CommandArguments(std::string_view command, bool interac
   const bool hasComspec = comspec != nullptr && *comspec != '\0';
   std::vector<std::string> arguments = {hasComspec ? comspec : "/bin/sh"};
   if (!interactive)
-    arguments.insert(arguments.end(), {hasComspec ? "/C" : "-c", machine::Cp437ToUtf8(command)});
+    arguments.insert(arguments.end(), {hasComspec ? "/C" : "-c", Cp437ToUtf8(command)});
   return arguments;
 }
 

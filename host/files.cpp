@@ -11,10 +11,10 @@
 #include <cstring>
 #include <limits>
 
+#include "host/cp437_text.h"
 #include "host/numbers.h"
 #include "host/program.h"
 #include "host/text_case.h"
-#include "machine/text_screen.h"
 
 namespace host {
 namespace {
@@ -73,7 +73,9 @@ std::string EntryIgnoringCase(const std::string& directory, std::string_view nam
 
 }  // namespace
 
-std::string MatchName(std::string_view name) {
+std::string MatchName(std::string_view machineName) {
+  const std::string hostName = Cp437ToUtf8(machineName);
+  const std::string_view name = hostName;
   std::string path = name.front() == '/' ? "/" : "";
   bool matching = true;
   size_t at = 0;
@@ -112,8 +114,7 @@ enum class Missing { kFatal, kEmpty, kCreate };
 // Opens the file for reading; -1 for a missing file that reads as empty.
 int OpenDescriptor(std::string_view name, Missing missing, std::source_location where) {
   if (name.empty() || name.find('\0') != std::string_view::npos) FatalError("Bad file name", where);
-  // The machine's names are code page 437; the host's are UTF-8.
-  const std::string path = MatchName(machine::Cp437ToUtf8(name));
+  const std::string path = MatchName(name);
   // Non-blocking, so that a named pipe cannot hold the open; such files are refused below.
   int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK);
   if (descriptor < 0 && errno == ENOENT && missing == Missing::kCreate) {

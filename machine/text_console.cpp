@@ -229,26 +229,4 @@ void AppendUtf8(char32_t character, std::string& out) {
   }
 }
 
-std::string Cp437ToUtf8(std::string_view text) {
-  std::string out;
-  for (char byte : text) AppendUtf8(Cp437ToUnicode(static_cast<uint8_t>(byte)), out);
-  return out;
-}
-
-std::string Utf8ToCp437(std::string_view text) {
-  std::string out;
-  size_t position = 0;
-  while (position < text.size()) {
-    char32_t character;
-    int code = -1;
-    if (DecodeUtf8(text, position, character)) {
-      code = character < 0x80 ? static_cast<int>(character) : UnicodeToCp437(character);
-    } else {
-      ++position;
-    }
-    out += static_cast<char>(code < 0 ? kStandInCharacter : code);
-  }
-  return out;
-}
-
 }  // namespace machine

@@ -101,14 +101,6 @@ int UnicodeToCp437(char32_t character);
 bool DecodeUtf8(std::string_view text, size_t& position, char32_t& character);
 void AppendUtf8(char32_t character, std::string& out);
 
-// Text of the machine (a command line, a file name) for the host, which speaks UTF-8: each byte
-// as the character code page 437 shows, 01h to 1Fh as their symbols.
-std::string Cp437ToUtf8(std::string_view text);
-// UTF-8 text of the host for the machine: each character as its code page 437 code, one the
-// code page lacks (or a malformed byte) as the text screen's stand-in, kStandInCharacter.
-constexpr uint8_t kStandInCharacter = '?';
-std::string Utf8ToCp437(std::string_view text);
-
 // The 16 colours an attribute's nibbles name (bit 0 blue, 1 green, 2 red, 3 bright): the CGA/EGA
 // colours, which are the standard VGA palette's first 16 entries, as 6-bit DAC levels.
 using Rgb = std::array<uint8_t, 3>;

@@ -36,13 +36,6 @@ class KeyboardInput {
   void TextInput(const char* utf8);
   // Text awaited from a key pressed before the window lost the focus is not typed.
   void FocusLost();
-<<<<<<< HEAD
-=======
-  // Repeats the held key when its time has come; modifiers as they are now.
-  void RepeatHeldKey(uint16_t modifiers, uint64_t nowMicros);
-  // When the held key repeats next; UINT64_MAX while none is held.
-  uint64_t NextRepeatMicros() const { return held_ ? nextRepeatMicros_ : UINT64_MAX; }
->>>>>>> main
 
  private:
   // What becomes of the text that follows a key press.

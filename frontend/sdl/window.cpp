@@ -38,15 +38,9 @@ namespace {
 constexpr int kDesktopWidth = 640;
 constexpr int kDesktopHeight = 480;
 constexpr int kDefaultRefreshHz = 60;
-<<<<<<< HEAD
-// How long a poll sleeps when no event is pending (an event ends it at once): short enough
-// for timers, long enough that an idle desktop costs almost nothing.
-constexpr uint32_t kIdleSleepMs = 5;
-=======
 // The longest a poll sleeps when no event is pending and nothing else falls due (an event
 // ends the sleep at once), so that an idle desktop costs almost nothing.
 constexpr uint64_t kLongestSleepMicros = 250000;
->>>>>>> main
 // The longest a wait sleeps between checks of its end (a running command's output).
 constexpr uint64_t kWaitSliceMicros = 5000;
 constexpr const char* kTitle = "ZEPA";
@@ -75,12 +69,8 @@ class SdlWindow final : public machine::FrontEnd {
 
   void Pump() override {
     machine::EndIfSignalled();
-<<<<<<< HEAD
     BeginPass();
-    if (!HandlePendingEvents()) SleepForEvent(kIdleSleepMs);
-=======
     if (!HandlePendingEvents()) SleepForEvent(MillisUntilDue(UINT64_MAX));
->>>>>>> main
     KeepUp();
   }
 
@@ -130,14 +120,12 @@ class SdlWindow final : public machine::FrontEnd {
   }
 
   // Milliseconds from now to the first thing the window does of itself, or to until if that
-  // comes first: the timer's next interrupt while a routine is installed (background music), the
-  // held key's next repeat, a present the refresh rate held back, the end of a title message,
-  // the clock's next minute (the taskbar shows it), at most kLongestSleepMicros.
+  // comes first: the timer's next interrupt while a routine is installed (background music), a
+  // present the refresh rate held back, the end of a title message, the clock's next minute (the taskbar shows it), at most kLongestSleepMicros.
   uint32_t MillisUntilDue(uint64_t until) {
     const uint64_t now = machine::NowMicros();
     uint64_t due = std::min(until, now + kLongestSleepMicros);
     due = std::min(due, machine::NextTimerInterruptMicros());
-    due = std::min(due, keyboard_.NextRepeatMicros());
     if (machine::TakeDisplayChanged()) needsPresent_ = true;
     if (needsPresent_) due = std::min(due, presented_ ? lastPresentMicros_ + refreshMicros_ : now);
     if (titleMessage_) {
