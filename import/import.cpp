@@ -338,7 +338,9 @@ void DrawGifImage(GifCall& call, ByteStream& in, const GifBlocks& blocks) {
       screen.visibleCount > 0
           ? std::clamp<int32_t>(graphics::GetScreenHeight() - screen.top, 0, image.height)
           : 0;
-  DecodeGifImage(in, image, GifRows{&screen, DrawGifRow, visibleRows});
+  DecodeGifImage(in, image,
+                 GifRows{&screen, DrawGifRow, visibleRows, screen.firstVisible,
+                         screen.firstVisible + std::max(screen.visibleCount, 0)});
 }
 
 [[noreturn]] void ShowBlockError(const GifCall& call, const ByteStream& in, uint8_t found) {
