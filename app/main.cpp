@@ -33,6 +33,7 @@ namespace {
 
 constexpr int kBadCommandLine = 2;
 constexpr int kNoWindow = 1;
+constexpr int kFatal = 1;
 
 using Arguments = std::vector<std::string>;
 
@@ -93,6 +94,12 @@ std::string Usage() {
       "signal N (TERM, INT, HUP) ended it, after the running program's process group.\n"
       "With --headless, text written to the machine's console also goes to standard output.\n";
   return text;
+}
+
+// A recording that cannot be written is a fatal end, not a fault of the command line.
+int CannotWriteRecording(const std::string& path) {
+  std::fprintf(stderr, "zepa: cannot write \"%s\"\n", path.c_str());
+  return kFatal;
 }
 
 int Fail(const std::string& message) {
@@ -231,7 +238,7 @@ int main(int argc, char** argv) {
   frontend::SpeakerRecording recording;
   bool recordSpeaker = !options.wavPath.empty();
   if (recordSpeaker && !recording.Open(options.wavPath)) {
-    return Fail("cannot write \"" + options.wavPath + "\"");
+    return CannotWriteRecording(options.wavPath);
   }
   // The recording lands where zepa was started, not in the working folder.
   const std::string recordPath =
@@ -277,9 +284,6 @@ int main(int argc, char** argv) {
   }
   machine::SetFrontEnd(nullptr);
   std::fflush(stdout);
-  if (recordSpeaker && !recording.Close()) {
-    std::fprintf(stderr, "zepa: cannot write \"%s\"\n", options.wavPath.c_str());
-    return kBadCommandLine;
-  }
+  if (recordSpeaker && !recording.Close()) return CannotWriteRecording(options.wavPath);
   return status;
 }
