@@ -1,6 +1,11 @@
-// zepa: the command line. Chooses the front end (window or headless) and the working folder,
-// turns the machine on and runs the command.
+// The command line of zepa and zepa-window. Chooses the front end (window or headless) and the
+// working folder, turns the machine on and runs the command.
+#include "app/main.h"
+
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <ctime>
@@ -19,7 +24,6 @@
 #include "frontend/headless/headless.h"
 #include "frontend/headless/script.h"
 #include "frontend/capture/wav.h"
-#include "frontend/sdl/window.h"
 #include "graphics/display.h"
 #include "host/dos_program.h"
 #include "machine/clock.h"
@@ -215,9 +219,26 @@ machine::DateTime HostLocalTime() {
   return clock;
 }
 
+// zepa-window is beside zepa in the build folder, and in libexec/zepa/ beside bin/ when
+// installed. Returns only when it could not be started, with error set.
+void ExecWindowProgram(char** argv, std::string& error) {
+  std::error_code ignored;
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+  error = "cannot run zepa-window";
+  for (const auto& program :
+       {folder / "zepa-window", folder.parent_path() / "libexec" / "zepa" / "zepa-window"}) {
+    execv(program.c_str(), argv);
+    if (errno != ENOENT) {
+      error = "cannot run " + program.string() + ": " + std::strerror(errno);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int app::Main(int argc, char** argv, WindowOpener openWindow) {
   app::Options options;
   std::string error;
   if (!app::ParseOptions(Arguments(argv + 1, argv + argc), options, error)) return Fail(error);
@@ -231,6 +252,11 @@ int main(int argc, char** argv) {
   }
   const Command* command = FindCommand(options.command, error);
   if (!command) return Fail(error);
+  if (!options.headless && command->usesFrontEnd && openWindow == nullptr) {
+    ExecWindowProgram(argv, error);
+    std::fprintf(stderr, "zepa: cannot open a window (%s)\n", error.c_str());
+    return kNoWindow;
+  }
   std::vector<frontend::Action> actions;
   if (!options.inputPath.empty() && !ReadInputScript(options.inputPath, actions, error)) {
     return Fail(error);
@@ -265,7 +291,7 @@ int main(int argc, char** argv) {
       return std::string("zepa ") + ZEPA_VERSION + ", replayed by: " +
              app::ReplayCommand(options, clock, name);
     };
-    frontEnd = frontend::OpenWindow(window, error);
+    frontEnd = openWindow(window, error);
     if (!frontEnd) {
       std::fprintf(stderr, "zepa: cannot open a window (%s): use --headless or set DISPLAY\n",
                    error.c_str());
