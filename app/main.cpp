@@ -233,6 +233,9 @@ int main(int argc, char** argv) {
   if (recordSpeaker && !recording.Open(options.wavPath)) {
     return Fail("cannot write \"" + options.wavPath + "\"");
   }
+  // The recording lands where zepa was started, not in the working folder.
+  const std::string recordPath =
+      options.recordPath.empty() ? "" : std::filesystem::absolute(options.recordPath).string();
   if (!EnterFolder(options, error)) return Fail(error);
   const Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
                             options.command.end());
@@ -242,14 +245,20 @@ int main(int argc, char** argv) {
 
   machine::CatchEndSignals();
   machine::PowerOn(options.machine);
-  machine::SetClock(options.hasClock ? options.clock : HostLocalTime());
+  const machine::DateTime clock = options.hasClock ? options.clock : HostLocalTime();
+  machine::SetClock(clock);
   std::unique_ptr<machine::FrontEnd> frontEnd;
   if (options.headless) {
     machine::SetConsoleEcho(true);
     frontEnd = std::make_unique<frontend::HeadlessFrontEnd>(std::move(actions),
                                                             recordSpeaker ? &recording : nullptr);
   } else if (command->usesFrontEnd) {
-    frontEnd = frontend::OpenWindow({options.scale, options.fullscreen}, error);
+    frontend::WindowOptions window{options.scale, options.fullscreen, recordPath, nullptr};
+    window.recordingHeader = [&options, clock](const std::string& name) {
+      return std::string("zepa ") + ZEPA_VERSION + ", replayed by: " +
+             app::ReplayCommand(options, clock, name);
+    };
+    frontEnd = frontend::OpenWindow(window, error);
     if (!frontEnd) {
       std::fprintf(stderr, "zepa: cannot open a window (%s): use --headless or set DISPLAY\n",
                    error.c_str());

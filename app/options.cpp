@@ -1,6 +1,7 @@
 #include "app/options.h"
 
 #include <charconv>
+#include <cstdio>
 #include <chrono>
 #include <iterator>
 
@@ -31,8 +32,24 @@ struct OptionSpec {
   OptionHandler handle;
 };
 
+// The option and its value, for a recording's replay.
+void KeepMachineWords(Options& options, const char* name, std::string_view value = {}) {
+  options.machineWords.emplace_back(name);
+  if (!value.empty()) options.machineWords.emplace_back(value);
+}
+
 bool SetDir(std::string_view value, Options& options, std::string&) {
   options.dir = value;
+  KeepMachineWords(options, "--dir", value);
+  return true;
+}
+
+bool SetRecord(std::string_view value, Options& options, std::string& error) {
+  if (value.empty()) {
+    error = "--record needs a file name";
+    return false;
+  }
+  options.recordPath = value;
   return true;
 }
 
@@ -77,6 +94,7 @@ bool SetFullscreen(std::string_view, Options& options, std::string&) {
 
 bool SetNoVbe(std::string_view, Options& options, std::string&) {
   options.machine.hasVbe = false;
+  KeepMachineWords(options, "--no-vbe");
   return true;
 }
 
@@ -86,6 +104,7 @@ bool SetModes(std::string_view value, Options& options, std::string& error) {
     error = "--modes: " + reason;
     return false;
   }
+  KeepMachineWords(options, "--modes", value);
   return true;
 }
 
@@ -96,6 +115,7 @@ bool SetGranularity(std::string_view value, Options& options, std::string& error
     return false;
   }
   options.machine.granularityKB = static_cast<uint16_t>(kb);
+  KeepMachineWords(options, "--granularity", value);
   return true;
 }
 
@@ -107,6 +127,7 @@ bool SetBitsPerPixel(std::string_view value, Options& options, std::string& erro
     return false;
   }
   options.bitsPerPixel = static_cast<int16_t>(bits);
+  KeepMachineWords(options, "--bpp", value);
   return true;
 }
 
@@ -127,6 +148,9 @@ constexpr OptionSpec kOptions[] = {
      SetHeadless},
     {"--input", "FILE", "headless: the input script (needed with --headless)", SetInput},
     {"--wav", "FILE", "headless: record the speaker to a WAV file", SetWav},
+    {"--record", "FILE",
+     "window: write the session as an input script that --headless --input FILE replays",
+     SetRecord},
     {"--clock", "\"YYYY-MM-DD HH:MM:SS\"", "the machine's date and time at start (default: now)",
      SetClock},
     {"--scale", "N", "window: whole scale (default: the largest that fits the screen)", SetScale},
@@ -159,6 +183,10 @@ bool CheckFrontEnd(const Options& options, std::string& error) {
   }
   if (options.headless && options.inputPath.empty()) {
     error = "--headless needs --input FILE, the input script";
+    return false;
+  }
+  if (options.headless && !options.recordPath.empty()) {
+    error = "--record needs the window, not --headless";
     return false;
   }
   if (options.headless && (options.scale != 0 || options.fullscreen)) {
@@ -226,6 +254,33 @@ bool ParseOptions(const std::vector<std::string>& arguments, Options& options, s
   }
   options.command.assign(arguments.begin() + std::ptrdiff_t(i), arguments.end());
   return CheckFrontEnd(options, error);
+}
+
+namespace {
+
+// A word as the shell reads it back: as it is when it holds only characters the shell leaves
+// alone, else in single quotes.
+std::string ShellWord(std::string_view word) {
+  const bool plain = !word.empty() && word.find_first_not_of(
+                                          "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ"
+                                          "0123456789_./:,=+-@%") == std::string_view::npos;
+  if (plain) return std::string(word);
+  std::string quoted = "'";
+  for (char c : word) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+}  // namespace
+
+std::string ReplayCommand(const Options& options, const machine::DateTime& clock,
+                          const std::string& name) {
+  char start[24];
+  std::snprintf(start, sizeof start, "%04d-%02d-%02d %02d:%02d:%02d", clock.year, clock.month,
+                clock.day, clock.hour, clock.minute, clock.second);
+  std::string line = "zepa --headless --input " + ShellWord(name) + " --clock " + ShellWord(start);
+  for (const std::string& word : options.machineWords) line += " " + ShellWord(word);
+  for (const std::string& word : options.command) line += " " + ShellWord(word);
+  return line;
 }
 
 std::string OptionsHelp() {

@@ -4,12 +4,16 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "graphics/blit.h"
+#include "graphics/display.h"
 #include "graphics/primitives.h"
 #include "host/keyboard.h"
 #include "host/text_case.h"
@@ -120,23 +124,80 @@ bool WaitDelay(int16_t hundredths) {
   return machine::KeyPresses() != presses;
 }
 
-// The images one after another with their delays; the trailer starts the file again. A file
-// without any image shows what the first call drew. True when a key ended the images.
+// What was on the screen under an image whose disposal restores it: the part of its
+// rectangle that lies on the screen.
+struct SavedArea {
+  int16_t x = 0, y = 0;
+  std::vector<uint8_t> pixels;  // an image buffer; empty: nothing saved
+};
+
+SavedArea SaveArea(const ViewRequest& request, const import::GifFrame& frame) {
+  SavedArea area;
+  const int32_t x1 = std::max<int32_t>(0, request.x + frame.left);
+  const int32_t y1 = std::max<int32_t>(0, request.y + frame.top);
+  const int32_t x2 =
+      std::min<int32_t>(graphics::GetScreenWidth() - 1, request.x + frame.left + frame.width - 1);
+  const int32_t y2 = std::min<int32_t>(graphics::GetScreenHeight() - 1,
+                                       request.y + frame.top + frame.height - 1);
+  if (x1 > x2 || y1 > y2) return area;
+  area.x = static_cast<int16_t>(x1);
+  area.y = static_cast<int16_t>(y1);
+  area.pixels.resize(graphics::ImageBufferSize(static_cast<uint16_t>(x2 - x1 + 1),
+                                               static_cast<uint16_t>(y2 - y1 + 1)));
+  graphics::GetImage(area.x, area.y, static_cast<int16_t>(x2), static_cast<int16_t>(y2),
+                     area.pixels.data());
+  return area;
+}
+
+// What the image drawn last asks for once its delay is over: its rectangle in the background
+// colour (2) or as it was before (3); 0 and 1 leave it.
+struct Disposal {
+  import::GifFrame frame;
+  SavedArea saved;
+};
+
+void Dispose(const ViewRequest& request, const import::GifDecoder& record, Disposal& pending) {
+  if (pending.frame.disposal == 2) {
+    const import::GifFrame& f = pending.frame;
+    import::FillGifBackground(request.x, request.y, record, f.left, f.top, f.width, f.height);
+  } else if (pending.frame.disposal == 3 && !pending.saved.pixels.empty()) {
+    graphics::PutImage(pending.saved.x, pending.saved.y, pending.saved.pixels.data());
+  }
+  pending = Disposal{};
+}
+
+// The images one after another with their delays, as browsers play them: each image's
+// disposal is carried out before the next is drawn, and every pass starts from the background.
+// A NETSCAPE2.0 loop count n plays the file n + 1 times (0: for ever), a file without one
+// once; then the last image stays. A file without any image shows what the first call drew.
+// True when a key ended the images.
 bool PlayImages(ViewRequest& request) {
   import::GifDecoder record;
   import::OpenGif(request.file, record);
   record.repeat = 1;
+  int32_t loops = -1;  // none read yet
+  int32_t passes = 0;  // finished
   bool drewAny = false;
   bool keyEnded = false;
+  Disposal pending;
   for (;;) {
-    const int16_t delay = import::NextGifDelay(record);
-    import::DecodeGif(request.x, request.y, record);
-    if (record.endReached == 1) {
-      if (!drewAny) break;
+    const import::GifFrame frame = import::NextGifFrame(record);
+    if (loops < 0 && frame.loops >= 0) loops = frame.loops;
+    if (!frame.image) {
+      import::DecodeGif(request.x, request.y, record);  // the trailer, or the file's fault
+      ++passes;
+      if (!drewAny || (loops != 0 && passes > std::max(loops, 0))) break;
+      pending = Disposal{};
+      import::FillGifBackground(request.x, request.y, record, 0, 0, record.screenWidth,
+                                record.screenHeight);
       continue;
     }
+    Dispose(request, record, pending);
+    pending.frame = frame;
+    if (frame.disposal == 3) pending.saved = SaveArea(request, frame);
+    import::DecodeGif(request.x, request.y, record);
     drewAny = true;
-    keyEnded = WaitDelay(delay);
+    keyEnded = WaitDelay(frame.delay);
     if (keyEnded) break;
   }
   import::CloseGif(record);

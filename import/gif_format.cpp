@@ -13,6 +13,8 @@ constexpr uint8_t kImageIntroducer = 0x2C;
 constexpr uint8_t kExtensionIntroducer = 0x21;
 constexpr uint8_t kTrailer = 0x3B;
 constexpr uint8_t kGraphicControlLabel = 0xF9;
+constexpr uint8_t kApplicationLabel = 0xFF;
+constexpr char kLoopApplication[] = "NETSCAPE2.0";
 constexpr int kCodes = 4096;  // codes of at most 12 bits
 constexpr int kLongestCode = 12;
 
@@ -38,9 +40,34 @@ void ReadGraphicControl(ByteStream& in, GifControl& control) {
   control.delay = Le16(delay, 0);
 }
 
+// Up to size bytes of a sub-block, fewer at the end of the file, as Skip passes over them;
+// how many were taken.
+size_t TakeSubBlock(ByteStream& in, size_t size, std::array<uint8_t, 255>& bytes) {
+  size_t taken = 0;
+  while (taken < size && (in.taken < in.block.size() || Refill(in))) {
+    bytes[taken++] = static_cast<uint8_t>(in.block[in.taken++]);
+  }
+  return taken;
+}
+
+// Sub-blocks up to a size byte of 0, like any other extension; after the identifier
+// "NETSCAPE2.0", a sub-block of 1 and a 16-bit count is the loop count.
+void ReadApplication(ByteStream& in, GifBlocks& blocks) {
+  std::array<uint8_t, 255> bytes{};
+  bool looping = false;
+  for (uint8_t size = ReadByte(in); size != 0; size = ReadByte(in)) {
+    const size_t taken = TakeSubBlock(in, size, bytes);
+    if (looping && taken == 3 && bytes[0] == 1) blocks.loops = Le16(bytes, 1);
+    looping = taken == sizeof kLoopApplication - 1 &&
+              std::memcmp(bytes.data(), kLoopApplication, taken) == 0;
+  }
+}
+
 void ReadExtension(ByteStream& in, GifBlocks& blocks, uint8_t label) {
   if (label == kGraphicControlLabel) {
     ReadGraphicControl(in, blocks.control);
+  } else if (label == kApplicationLabel) {
+    ReadApplication(in, blocks);
   } else {
     SkipSubBlocks(in);
   }

@@ -41,11 +41,13 @@ enum class GifStop { kImage, kTrailer, kBadTerminator, kEnd };
 struct GifBlocks {
   GifControl control;  // of the last graphic control extension read; all 0 when none
   GifImage image;
+  int32_t loops = -1;  // the NETSCAPE2.0 loop count read (0: for ever); -1 when none
   uint8_t found = 0;  // the byte found in place of a terminator
 };
 
 // Blocks from the stream's position up to the next image or the trailer; extensions other
-// than the graphic control extension are skipped whole. A block of an unknown type is a size
+// than the graphic control extension are skipped whole, the loop count of a NETSCAPE2.0
+// application extension noted on the way. A block of an unknown type is a size
 // byte and that many bytes, then a terminator of 0, after which the next byte is taken as an
 // extension label.
 GifStop ReadGifBlocks(ByteStream& in, GifBlocks& blocks);

@@ -367,15 +367,17 @@ void ReadAndDraw(GifCall& call) {
   host::SeekFile(record.file, HostPosition(PositionOf(in)));
 }
 
-// The logical screen in the background colour: the index itself in the 8-bit format.
-void FillBackground(const GifCall& call) {
-  const GifDecoder& record = call.record;
-  if (record.screenWidth == 0 || record.screenHeight == 0) return;
+// The background colour: the index itself in the 8-bit format, else the colour of its entry
+// of the global table (0 beyond it or without one).
+uint32_t BackgroundColour(const GifDecoder& record, bool indexed) {
+  if (indexed) return static_cast<uint32_t>(record.backgroundIndex);
   const auto index = static_cast<size_t>(record.backgroundIndex & 0xFF);
-  const uint32_t colour = call.indexed ? static_cast<uint32_t>(record.backgroundIndex)
-                                       : graphics::PixelToColour(Entry(call.colourTable, index));
-  graphics::FillBox(call.x, call.y, Coordinate(call.x + record.screenWidth - 1),
-                    Coordinate(call.y + record.screenHeight - 1), colour);
+  uint32_t pixel = 0;
+  if (record.noGlobalTable == 0 && index < static_cast<size_t>(record.colourCount)) {
+    const uint8_t* rgb = &record.globalTable[3 * index];
+    pixel = graphics::RgbToPixel(rgb[0], rgb[1], rgb[2]);
+  }
+  return graphics::PixelToColour(pixel);
 }
 
 }  // namespace
@@ -418,7 +420,9 @@ void DecodeGif(const int16_t& x, const int16_t& y, GifDecoder& record) {
   if (record.noGlobalTable == 0) {
     call.colourTable = PixelsOf(record.globalTable, static_cast<size_t>(record.colourCount));
   }
-  if (record.resumePosition == record.startPosition) FillBackground(call);
+  if (record.resumePosition == record.startPosition) {
+    FillGifBackground(x, y, record, 0, 0, record.screenWidth, record.screenHeight);
+  }
   if (record.endReached == 1) {
     record.resumePosition = record.startPosition;
     record.endReached = 0;
@@ -439,15 +443,34 @@ void LoadGif(std::string& fileName, const int16_t& x, const int16_t& y) {
   CloseGif(record);
 }
 
+void FillGifBackground(const int16_t& x, const int16_t& y, const GifDecoder& record,
+                       uint16_t left, uint16_t top, uint16_t width, uint16_t height) {
+  if (width == 0 || height == 0) return;
+  const int64_t x1 = int64_t{x} + left, y1 = int64_t{y} + top;
+  graphics::FillBox(Coordinate(x1), Coordinate(y1), Coordinate(x1 + width - 1),
+                    Coordinate(y1 + height - 1), BackgroundColour(record, IndexedFormat()));
+}
+
 // The block reader of DecodeGif on a quiet stream: the end of the file and a bad block end
 // the look-ahead instead of the program.
-int16_t NextGifDelay(const GifDecoder& record) {
-  if (record.endReached == 1 && record.repeat != 1) return 0;
+GifFrame NextGifFrame(const GifDecoder& record) {
+  if (record.endReached == 1 && record.repeat != 1) return GifFrame{};
   const int32_t position = record.endReached == 1 ? record.startPosition : record.resumePosition;
   ByteStream in = StartStream(record.file, position, true);
   GifBlocks blocks;
-  if (ReadGifBlocks(in, blocks) != GifStop::kImage) return 0;
-  return static_cast<int16_t>(blocks.control.delay);
+  const bool image = ReadGifBlocks(in, blocks) == GifStop::kImage;
+  GifFrame frame{.loops = blocks.loops};
+  if (!image) return frame;
+  frame.image = true;
+  frame.delay = static_cast<int16_t>(blocks.control.delay);
+  frame.disposal = blocks.control.disposal;
+  frame.left = blocks.image.left;
+  frame.top = blocks.image.top;
+  frame.width = blocks.image.width;
+  frame.height = blocks.image.height;
+  return frame;
 }
+
+int16_t NextGifDelay(const GifDecoder& record) { return NextGifFrame(record).delay; }
 
 }  // namespace import

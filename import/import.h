@@ -91,8 +91,24 @@ void DecodeGif(const int16_t& x, const int16_t& y, GifDecoder& record);
 void CloseGif(GifDecoder& record);
 
 // The delay, in hundredths of a second, that the graphic control extension before the image
-// the next DecodeGif call draws asks for; 0 when there is none. Reads ahead without changing
-// the record and never ends the program.
+// the next DecodeGif call draws asks for; 0 when there is none (also when no image comes).
+// Reads ahead with DecodeGif's own block reader, without changing the record, and never ends
+// the program.
 int16_t NextGifDelay(const GifDecoder& record);
+
+// What the next DecodeGif call will draw, read ahead as NextGifDelay reads.
+struct GifFrame {
+  bool image = false;  // false: the trailer, a bad block or the end of the file comes first
+  int16_t delay = 0;   // hundredths of a second
+  uint8_t disposal = 0;  // after the delay: 0, 1 leave the image, 2 background, 3 what was there
+  uint16_t left = 0, top = 0, width = 0, height = 0;  // on the logical screen
+  int32_t loops = -1;  // a NETSCAPE2.0 loop count met on the way (0: for ever); -1 when none
+};
+GifFrame NextGifFrame(const GifDecoder& record);
+
+// Fills the rectangle of the logical screen (drawn with its top-left corner at (x, y)) with
+// the background colour, as the first DecodeGif call fills the whole logical screen.
+void FillGifBackground(const int16_t& x, const int16_t& y, const GifDecoder& record,
+                       uint16_t left, uint16_t top, uint16_t width, uint16_t height);
 
 }  // namespace import

@@ -1,4 +1,6 @@
 // The BIOS keyboard buffer, a ring of 16 key codes, oldest first, and the shift flags.
+#include <utility>
+
 #include "machine/machine_state.h"
 
 namespace machine {
@@ -6,10 +8,15 @@ namespace machine {
 bool PushKey(uint16_t code) {
   KeyBuffer& keys = theMachine.keys;
   ++keys.presses;
+  if (theMachine.wiring.keyObserver) theMachine.wiring.keyObserver(code);
   if (keys.count == kKeyBufferEntries) return false;
   keys.codes[(keys.head + keys.count) % kKeyBufferEntries] = code;
   ++keys.count;
   return true;
+}
+
+void ObserveKeys(std::function<void(uint16_t code)> observer) {
+  theMachine.wiring.keyObserver = std::move(observer);
 }
 
 bool KeyWaiting() { return theMachine.keys.count > 0; }

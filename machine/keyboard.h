@@ -3,12 +3,16 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
 
 namespace machine {
 
 constexpr int kKeyBufferEntries = 16;
 bool PushKey(uint16_t code);  // false when the buffer is full (the key is lost, as on a PC)
+// Called with every code pushed from now on, lost ones included (the window's recording of a
+// session); an empty function calls nothing.
+void ObserveKeys(std::function<void(uint16_t code)> observer);
 bool KeyWaiting();
 // Keys pressed since power-on, lost ones included: a wait that a new key ends compares it with
 // the count at its start, so a key already waiting in the buffer does not end it.

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <deque>
+#include <functional>
 #include <new>
 #include <string>
 #include <vector>
@@ -122,6 +123,7 @@ struct Clock {
 struct Wiring {
   FrontEnd* frontEnd = nullptr;
   bool consoleEcho = false;
+  std::function<void(uint16_t)> keyObserver;  // ObserveKeys
 };
 
 struct Machine {

@@ -41,8 +41,8 @@ bool Fail(const Line& line, const std::string& message) {
 }
 
 template <typename Number>
-bool ParseNumber(std::string_view word, Number& value) {
-  auto [end, status] = std::from_chars(word.data(), word.data() + word.size(), value);
+bool ParseNumber(std::string_view word, Number& value, int base = 10) {
+  auto [end, status] = std::from_chars(word.data(), word.data() + word.size(), value, base);
   return status == std::errc() && end == word.data() + word.size();
 }
 
@@ -131,6 +131,22 @@ bool ParseWait(const Line& line, Action& action) {
   return true;
 }
 
+// A key as the machine received it: its BIOS buffer entry and the shift flags, in hexadecimal.
+bool ParseBiosKey(const Line& line, Action& action) {
+  if (!NeedWords(line, 2, "a key code and shift flags")) return false;
+  uint16_t code = 0;
+  uint8_t flags = 0;
+  if (!ParseNumber(line.words[0], code, 16) || code == 0) {
+    return Fail(line, "\"" + std::string(line.words[0]) + "\" is not a key code (hexadecimal)");
+  }
+  if (!ParseNumber(line.words[1], flags, 16)) {
+    return Fail(line, "\"" + std::string(line.words[1]) + "\" is not shift flags (hexadecimal)");
+  }
+  action.keys.push_back(code);
+  action.shiftFlags = flags;
+  return true;
+}
+
 bool ParseNotches(const Line& line, Action& action) {
   if (!ParseNumber(line.words[0], action.notches) || action.notches == 0) {
     return Fail(line, "\"" + std::string(line.words[0]) + "\" is not a number of notches");
@@ -184,6 +200,9 @@ bool ParseLine(const Line& line, std::vector<Action>& actions) {
   } else if (name == "shot" || name == "text") {
     action.kind = name == "shot" ? ActionKind::kShot : ActionKind::kText;
     parsed = ParsePath(line, action);
+  } else if (name == "bios") {
+    action.kind = ActionKind::kKeys;
+    parsed = ParseBiosKey(line, action);
   } else if (name == "paste") {
     action.kind = ActionKind::kPaste;
     if (line.rest.empty()) return Fail(line, "paste needs text");

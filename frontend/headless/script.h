@@ -10,6 +10,8 @@
 //   key NAME            one key: esc, enter, backspace, tab, space, f1..f12, up, down, left,
 //                       right, home, end, pgup, pgdn, ins, del, or one character; ctrl+,
 //                       alt+ and shift+ in front hold those keys with it
+//   bios CODE FLAGS     one key as the machine received it: the BIOS buffer entry and the shift
+//                       flags held, both hexadecimal (1E61 00 is "a")
 //   wait MS             the program runs MS milliseconds of machine time
 //   shot FILE.png       what the display shows, as PNG
 //   text FILE           the text screen's 25 rows as UTF-8 lines

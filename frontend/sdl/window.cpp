@@ -16,6 +16,7 @@
 #include "frontend/capture/wav.h"
 #include "frontend/sdl/captures.h"
 #include "frontend/sdl/icon.h"
+#include "frontend/sdl/input_recording.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/speaker.h"
 #include "frontend/viewport.h"
@@ -42,20 +43,27 @@ constexpr uint64_t kLongestSleepMicros = 250000;
 constexpr uint64_t kWaitSliceMicros = 5000;
 constexpr const char* kTitle = "ZEPA";
 constexpr const char* kRecordingTitle = "ZEPA - recording";
+constexpr const char* kRecordingInputTitle = "ZEPA - recording input";
+constexpr const char* kRecordingBothTitle = "ZEPA - recording sound and input";
 // How long the title says where a screenshot or recording went.
 constexpr uint64_t kTitleMessageMs = 4000;
 
 class SdlWindow final : public machine::FrontEnd {
  public:
-  SdlWindow(SDL_Window* window, SDL_Renderer* renderer) : window_(window), renderer_(renderer) {
+  SdlWindow(SDL_Window* window, SDL_Renderer* renderer, const WindowOptions& options)
+      : window_(window), renderer_(renderer), recordingHeader_(options.recordingHeader) {
     SDL_DisplayMode mode;
     int display = SDL_GetWindowDisplayIndex(window);
     int hz = SDL_GetCurrentDisplayMode(display, &mode) == 0 && mode.refresh_rate > 0
                  ? mode.refresh_rate
                  : kDefaultRefreshHz;
     refreshMicros_ = 1000000 / hz;
+    machine::ObserveKeys([this](uint16_t code) { RecordKey(code); });
+    if (!options.recordPath.empty()) StartInputRecording(options.recordPath);
   }
   ~SdlWindow() override {
+    machine::ObserveKeys(nullptr);
+    if (input_) StopInputRecording();
     if (recording_) StopRecording();
     speaker_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
@@ -109,7 +117,10 @@ class SdlWindow final : public machine::FrontEnd {
     RepeatHeldKey();
     FollowSound();
     if (titleMessage_ && SDL_GetTicks64() >= titleMessageEndMs_) {
-      SDL_SetWindowTitle(window_, recording_ ? kRecordingTitle : kTitle);
+      SDL_SetWindowTitle(window_, input_ && recording_ ? kRecordingBothTitle
+                                  : input_             ? kRecordingInputTitle
+                                  : recording_         ? kRecordingTitle
+                                                       : kTitle);
       titleMessage_ = false;
     }
     PresentIfChanged();
@@ -184,7 +195,7 @@ class SdlWindow final : public machine::FrontEnd {
     }
   }
 
-  // Alt+Enter, Ctrl+F5 and Ctrl+F6 belong to the window; every other key to the machine.
+  // Alt+Enter, Ctrl+F5, Ctrl+F6 and Ctrl+F7 belong to the window; every other key to the machine.
   void KeyDown(const SDL_Keysym& keysym, bool repeat) {
     bool enter = keysym.scancode == SDL_SCANCODE_RETURN || keysym.scancode == SDL_SCANCODE_KP_ENTER;
     if (enter && (keysym.mod & KMOD_ALT)) {
@@ -193,6 +204,15 @@ class SdlWindow final : public machine::FrontEnd {
     }
     if (keysym.scancode == SDL_SCANCODE_F5 && (keysym.mod & KMOD_CTRL)) {
       if (!repeat) SaveScreenshot();
+      return;
+    }
+    if (keysym.scancode == SDL_SCANCODE_F7 && (keysym.mod & KMOD_CTRL)) {
+      if (repeat) return;
+      if (input_) {
+        StopInputRecording();
+      } else {
+        StartInputRecording(NewCapture("zin"));
+      }
       return;
     }
     if (keysym.scancode == SDL_SCANCODE_F6 && (keysym.mod & KMOD_CTRL)) {
@@ -230,6 +250,45 @@ class SdlWindow final : public machine::FrontEnd {
     RenderDisplay(machine::CurrentDisplay(), shot);
     std::string path = NewCapture("png");
     ShowInTitle(WritePng(path, shot) ? "screenshot " + path : "cannot write " + path);
+    if (input_) input_->Shot(std::filesystem::path(path).filename().string(), machine::NowMicros());
+  }
+
+  // The session from now on as an input script; its replay writes the shots of the session
+  // under their own names, and one more at the end, named after the recording.
+  void StartInputRecording(const std::string& path) {
+    auto input = std::make_unique<InputRecording>();
+    const std::string name = std::filesystem::path(path).filename().string();
+    const std::string header = recordingHeader_ ? recordingHeader_(name) : std::string();
+    if (!input->Open(path, header, machine::NowMicros())) {
+      ShowInTitle("cannot write " + path);
+      return;
+    }
+    input_ = std::move(input);
+    inputPath_ = path;
+    int16_t x, y;
+    uint16_t buttons;
+    machine::MouseGetState(x, y, buttons);
+    input_->Mouse(x, y, buttons, machine::NowMicros());
+    ShowInTitle("recording input " + path);
+  }
+
+  void StopInputRecording() {
+    const std::string endShot = std::filesystem::path(inputPath_).stem().string() + ".png";
+    const bool written = input_->Close(endShot, machine::NowMicros());
+    input_.reset();
+    ShowInTitle((written ? "recorded input " : "cannot write ") + inputPath_);
+  }
+
+  void RecordKey(uint16_t code) {
+    if (input_) input_->Key(code, machine::ShiftFlags(), machine::NowMicros());
+    SayIfRecordingFailed();
+  }
+
+  // Once, and the recording ends: the session goes on.
+  void SayIfRecordingFailed() {
+    if (!input_ || !input_->TakeFailure()) return;
+    input_.reset();
+    ShowInTitle("cannot write " + inputPath_);
   }
 
   static std::string NewCapture(const char* extension) {
@@ -285,9 +344,12 @@ class SdlWindow final : public machine::FrontEnd {
   }
 
   // Notches away from the user are positive, whichever way the host's wheel is set to scroll.
-  static void TurnWheel(const SDL_MouseWheelEvent& wheel) {
+  void TurnWheel(const SDL_MouseWheelEvent& wheel) {
     const int notches = wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -wheel.y : wheel.y;
-    if (notches != 0) machine::MouseTurnWheel(static_cast<int16_t>(notches));
+    if (notches == 0) return;
+    machine::MouseTurnWheel(static_cast<int16_t>(notches));
+    if (input_) input_->Wheel(static_cast<int16_t>(notches), machine::NowMicros());
+    SayIfRecordingFailed();
   }
 
   // The text screen's selection goes to the desktop's clipboard as UTF-8.
@@ -311,6 +373,9 @@ class SdlWindow final : public machine::FrontEnd {
     int x, y;
     WindowToCanvas(viewport, canvasWidth, canvasHeight, windowX, windowY, x, y);
     machine::MouseReport(static_cast<int16_t>(x), static_cast<int16_t>(y), buttons_);
+    if (input_) input_->Mouse(static_cast<int16_t>(x), static_cast<int16_t>(y), buttons_,
+                              machine::NowMicros());
+    SayIfRecordingFailed();
   }
 
   static void CanvasSize(int& width, int& height) {
@@ -373,6 +438,9 @@ class SdlWindow final : public machine::FrontEnd {
   bool titleMessage_ = false;
   uint64_t titleMessageEndMs_ = 0;
   std::unique_ptr<SpeakerRecording> recording_;  // Ctrl+F6 is recording
+  std::unique_ptr<InputRecording> input_;        // --record or Ctrl+F7 is recording
+  std::string inputPath_;
+  std::function<std::string(const std::string&)> recordingHeader_;
   std::string recordingPath_;
   uint64_t refreshMicros_ = 0;
   uint64_t lastPresentMicros_ = 0;
@@ -446,7 +514,7 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
   // The system draws its own pointer; typed characters come as text, in the host's layout.
   SDL_ShowCursor(SDL_DISABLE);
   SDL_StartTextInput();
-  return std::make_unique<SdlWindow>(window, renderer);
+  return std::make_unique<SdlWindow>(window, renderer, options);
 }
 
 }  // namespace frontend

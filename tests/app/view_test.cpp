@@ -2,8 +2,10 @@
 // for a key, and the statuses of its ends.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <tuple>
 #include <vector>
@@ -214,7 +216,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DepthCase{"24", "pic.pcx", 255}, DepthCase{"32", "pic.pcx", 255}));
 
 // Red on all four pixels for 300 ms, then green over the right half for 100 ms (a delay of 0
-// counts as 10), then blue there for 500 ms, then red again: the file starts over.
+// counts as 10), then blue there for 500 ms, then red again: a loop count of 0 starts the file
+// over for ever.
 TEST_F(View, AnimatePlaysTheImagesWithTheirDelaysUntilAKey) {
   using namespace import_test;
   const auto image = [](uint16_t left, uint8_t index) {
@@ -225,7 +228,8 @@ TEST_F(View, AnimatePlaysTheImagesWithTheirDelaysUntilAKey) {
                        .indices = std::vector<uint8_t>(left == 0 ? 4 : 2, index)});
   };
   std::ofstream(folder_.Path("anim.gif"), std::ios::binary) << AsText(GifFile(4, 1, kColours, 0,
-                                                                              {GraphicControl(30),
+                                                                              {LoopExtension(0),
+                                                                               GraphicControl(30),
                                                                                image(0, 1),
                                                                                GraphicControl(0),
                                                                                image(2, 2),
@@ -246,6 +250,100 @@ TEST_F(View, AnimatePlaysTheImagesWithTheirDelaysUntilAKey) {
     for (int x = 0; x < 4; ++x)
       EXPECT_EQ(shot.At(x, 0), pixels[static_cast<size_t>(x)]) << name << x;
     EXPECT_EQ(shot.At(4, 0), kBlack);
+  }
+}
+
+// view --animate FILE with a screenshot at each of the machine times (ms, rising) and a key
+// after the last; the pictures in order.
+class Animation : public View {
+ protected:
+  std::vector<Shot> Shots(const std::string& file, const std::vector<int>& times) {
+    std::string script;
+    int now = 0;
+    for (size_t i = 0; i < times.size(); ++i) {
+      script += "wait " + std::to_string(times[i] - now) + "\nshot " +
+                folder_.Path("frame" + std::to_string(i)) + ".png\n";
+      now = times[i];
+    }
+    const ZepaRun run = RunView(script + "key a\nwait 20\n", {"--animate", file});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::vector<Shot> shots;
+    for (size_t i = 0; i < times.size(); ++i)
+      shots.push_back(ReadShot(folder_.Path("frame" + std::to_string(i)) + ".png"));
+    return shots;
+  }
+};
+
+// Four images of 200 ms on a 4 × 1 screen of black background, played twice (loop count 1):
+// red over columns 0-2 (disposal 1: stays), blue over 1-2 (disposal 2: back to the
+// background), blue over 0 (disposal 3: back to what was there), green over 3. The second pass
+// starts from the background, and after it the last picture stays.
+TEST_F(Animation, HonoursDisposalLoopStartAndLoopCount) {
+  using namespace import_test;
+  const auto image = [](uint16_t left, uint16_t width, uint8_t index) {
+    return ImageBlock({.left = left, .width = width, .height = 1, .minimumCodeSize = 2,
+                       .indices = std::vector<uint8_t>(width, index)});
+  };
+  std::ofstream(folder_.Path("anim.gif"), std::ios::binary)
+      << AsText(GifFile(4, 1, kColours, 0,
+                        {LoopExtension(1), GraphicControl(20, -1, 1), image(0, 3, 1),
+                         GraphicControl(20, -1, 2), image(1, 2, 3), GraphicControl(20, -1, 3),
+                         image(0, 1, 3), GraphicControl(20, -1, 0), image(3, 1, 2),
+                         {kTrailer}}));
+  const uint16_t k = kBlack, r = Pack565(255, 0, 0), g = Pack565(0, 255, 0),
+                 b = Pack565(0, 0, 255);
+  const std::vector<std::pair<int, std::vector<uint16_t>>> expected = {
+      {100, {r, r, r, k}}, {300, {r, b, b, k}}, {500, {b, k, k, k}}, {700, {r, k, k, g}},
+      {900, {r, r, r, k}}, {1500, {r, k, k, g}}, {2500, {r, k, k, g}}};
+  std::vector<int> times;
+  for (const auto& [time, pixels] : expected) times.push_back(time);
+  const std::vector<Shot> shots = Shots("anim.gif", times);
+  for (size_t i = 0; i < shots.size() && i < expected.size(); ++i)
+    for (int x = 0; x < 4; ++x)
+      EXPECT_EQ(shots[i].At(x, 0), expected[i].second[static_cast<size_t>(x)])
+          << "at " << expected[i].first << " ms, column " << x;
+}
+
+// A yellow sprite moving over a black background, written by Pillow with disposal 2: each
+// image of the file after the first is only the sprite's rectangle. Pillow's own frames of the file, read back, are
+// what the screen must show in the middle of each image's delay: one sprite, never a trail.
+TEST_F(Animation, ShowsASpriteGifAsPillowPlaysIt) {
+  const std::string gif = folder_.Path("sprite.gif");
+  const std::string frames = folder_.Path("frames.rgb");
+  const std::string program =
+      "import sys\n"
+      "from PIL import Image, ImageDraw\n"
+      "images = []\n"
+      "for i in range(4):\n"
+      "    im = Image.new('P', (24, 12), 0)\n"
+      "    im.putpalette([0, 0, 0, 255, 255, 0])\n"
+      "    ImageDraw.Draw(im).rectangle([4 * i + 2, 3, 4 * i + 7, 8], fill=1)\n"
+      "    images.append(im)\n"
+      "images[0].save(sys.argv[1], save_all=True, append_images=images[1:], duration=200,\n"
+      "               loop=0, disposal=2)\n"
+      "played = Image.open(sys.argv[1])\n"
+      "with open(sys.argv[2], 'wb') as out:\n"
+      "    for i in range(4):\n"
+      "        played.seek(i)\n"
+      "        out.write(played.convert('RGB').tobytes())\n";
+  const std::string programPath = folder_.Path("sprite.py");
+  std::ofstream(programPath) << program;
+  ASSERT_EQ(std::system(("/usr/bin/python3 " + programPath + " " + gif + " " + frames).c_str()), 0)
+      << "Pillow (python3-pil) writes the file";
+  std::ifstream in(frames, std::ios::binary);
+  const std::string rgb((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+  ASSERT_EQ(rgb.size(), 4u * 24 * 12 * 3);
+  const std::vector<Shot> shots = Shots("sprite.gif", {100, 300, 500, 700, 900});
+  for (size_t i = 0; i < shots.size(); ++i) {
+    const size_t frame = i % 4;
+    int wrong = 0;
+    for (int y = 0; y < 12; ++y)
+      for (int x = 0; x < 24; ++x) {
+        const size_t at = ((frame * 12 + static_cast<size_t>(y)) * 24 + static_cast<size_t>(x)) * 3;
+        const auto channel = [&](size_t c) { return static_cast<uint8_t>(rgb[at + c]); };
+        if (shots[i].At(x, y) != Pack565(channel(0), channel(1), channel(2))) ++wrong;
+      }
+    EXPECT_EQ(wrong, 0) << "shot " << i << " against Pillow's frame " << frame;
   }
 }
 

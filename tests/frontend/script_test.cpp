@@ -116,6 +116,24 @@ TEST(InputScript, ReadsWaitsAndFiles) {
   EXPECT_EQ(text.path, "screen.txt");
 }
 
+// bios takes the buffer entry and the shift flags as they are (hexadecimal); paste the rest of
+// the line; wheel a signed count of notches.
+TEST(InputScript, ReadsBiosKeysPastesAndTheWheel) {
+  Action bios = ParseOne("bios 1E61 0a");
+  EXPECT_EQ(bios.kind, ActionKind::kKeys);
+  EXPECT_EQ(bios.keys, std::vector<uint16_t>{0x1E61});
+  EXPECT_EQ(bios.shiftFlags, 0x0A);
+  Action altGr = ParseOne("bios 0040 0");  // "@" by AltGr+Q, as a German layout types it
+  EXPECT_EQ(altGr.keys, std::vector<uint16_t>{0x0040});
+  EXPECT_EQ(altGr.shiftFlags, 0);
+  Action paste = ParseOne("paste two  words ");
+  EXPECT_EQ(paste.kind, ActionKind::kPaste);
+  EXPECT_EQ(paste.text, "two  words ");
+  Action wheel = ParseOne("wheel -3");
+  EXPECT_EQ(wheel.kind, ActionKind::kWheel);
+  EXPECT_EQ(wheel.notches, -3);
+}
+
 TEST(InputScript, SkipsBlankAndCommentLinesAndKeepsLineNumbers) {
   std::vector<Action> actions =
       Parse("# start\n\nmove 1 2\r\n   \n  # indented comment\nwait 5\r\nkey a");
@@ -158,6 +176,17 @@ TEST(InputScript, NamesTheBadLine) {
       "wait 99999999999",
       "shot",
       "text",
+      "bios",
+      "bios 1E61",
+      "bios 0 0",
+      "bios 10000 0",
+      "bios 1E61 100",
+      "bios 1E61 00 00",
+      "bios g 0",
+      "paste",
+      "wheel",
+      "wheel 0",
+      "wheel up",
   };
   for (const char* bad : badLines) {
     std::vector<Action> actions;

@@ -145,11 +145,20 @@ inline Bytes ImageBlock(const GifImage& image) {
   return out;
 }
 
-// A graphic control extension; transparent -1: no transparent colour.
-inline Bytes GraphicControl(uint16_t delay, int transparent = -1) {
-  Bytes out = {0x21, 0xF9, 4, static_cast<uint8_t>(transparent >= 0 ? 1 : 0)};
+// A graphic control extension; transparent -1: no transparent colour; disposal in bits 2-4.
+inline Bytes GraphicControl(uint16_t delay, int transparent = -1, uint8_t disposal = 0) {
+  Bytes out = {0x21, 0xF9, 4,
+               static_cast<uint8_t>(disposal << 2 | (transparent >= 0 ? 1 : 0))};
   PutWordAt(out, delay);
   out.push_back(static_cast<uint8_t>(transparent >= 0 ? transparent : 0));
+  out.push_back(0);
+  return out;
+}
+
+// The NETSCAPE2.0 application extension: the animation plays count + 1 times, 0 for ever.
+inline Bytes LoopExtension(uint16_t count) {
+  Bytes out = {0x21, 0xFF, 11, 'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0', 3, 1};
+  PutWordAt(out, count);
   out.push_back(0);
   return out;
 }

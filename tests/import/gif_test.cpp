@@ -287,6 +287,49 @@ TEST_F(GifTest, NextGifDelayTellsTheDelayOfTheNextImage) {
   import::CloseGif(record);
 }
 
+// The look-ahead reads the blocks as DecodeGif does: a block of an unknown type before the
+// graphic control extension does not hide its delay, and with one between two extensions the
+// delay and the transparent colour both come from the second.
+TEST_F(GifTest, NextGifDelayReadsUnknownBlocksAsTheDecoderDoes) {
+  StartMode(16);
+  Bytes secondControl = GraphicControl(60, 1);
+  secondControl.erase(secondControl.begin());  // after an unknown block the label comes next
+  const Bytes unknown = {0x99, 2, 'a', 'b', 0};
+  Bytes unknownThenControl = unknown;
+  Append(unknownThenControl, secondControl);
+  const Bytes image =
+      ImageBlock({.width = 2, .height = 1, .minimumCodeSize = 2, .indices = {1, 2}});
+  import::GifDecoder record;
+  Open(GifFile(2, 1, kFour, 3, {unknownThenControl, image, GraphicControl(30), unknownThenControl,
+                                image, {kTrailer}}),
+       record);
+  EXPECT_EQ(import::NextGifDelay(record), 60);
+  import::DecodeGif(0, 0, record);
+  EXPECT_EQ(import::NextGifDelay(record), 60);
+  FillWithMarker(format_);
+  import::DecodeGif(0, 0, record);
+  EXPECT_EQ(ShownPixel(0, 0), marker_) << "index 1 is transparent";
+  EXPECT_EQ(ShownPixel(1, 0), PixelOf(format_, kFour[2]));
+  import::CloseGif(record);
+}
+
+// Where DecodeGif meets the end of the file (the host's "Illegal function call") no image
+// comes, and the look-ahead says so without ending the program: no delay.
+TEST_F(GifTest, NextGifDelayIsNoneWhereTheFileEndsBeforeAnImage) {
+  const Bytes control = GraphicControl(50);
+  for (const size_t cut : {control.size(), control.size() - 3}) {
+    StartMode(16);
+    Bytes file = GifFile(1, 1, kFour, 0, {control});
+    file.resize(file.size() - control.size() + cut);
+    import::GifDecoder record;
+    Open(file, record);
+    EXPECT_EQ(EndStatus([&] { EXPECT_EQ(import::NextGifDelay(record), 0) << cut; }), -1);
+    machine::PushKey(0x1C0D);  // for the report's wait
+    EXPECT_EQ(EndStatus([&] { import::DecodeGif(0, 0, record); }), 1) << cut;
+    EXPECT_EQ(FatalReport(), "Illegal function call in module IMPORT  ") << cut;
+  }
+}
+
 // ----- Code sizes
 
 struct CodeCase {
