@@ -21,8 +21,7 @@ uint8_t NextCp437Character(std::string_view text, size_t position, size_t& lengt
     return first;
   }
   length = expected;
-  const int code = machine::UnicodeToCp437(character);
-  return code < 0 ? '?' : static_cast<uint8_t>(code);
+  return machine::Cp437CellCode(character);
 }
 
 }  // namespace host

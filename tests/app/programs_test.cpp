@@ -300,7 +300,7 @@ TEST_F(Viewer, PagesReachTheEndFindAndWrap) {
 
 // Every byte value, NUL included, as code page 437; UTF-8 as its code page 437 character.
 TEST_F(Viewer, ShowsAnyBytesWithoutEnding) {
-  std::string bytes = "caf\xC3\xA9 \xE2\x94\x80 \xFF\xC3 end\n";
+  std::string bytes = "caf\xC3\xA9 \xE2\x94\x80 \xFF\xC3 end \xE2\x80\x98q\n";
   for (int i = 0; i < 70000; ++i) bytes.push_back(static_cast<char>((i * 7919) % 256));
   WriteFile("BIN.DAT", bytes);
   std::vector<std::string> script = RunFromDialog("tv.exe BIN.DAT");
@@ -309,8 +309,9 @@ TEST_F(Viewer, ShowsAnyBytesWithoutEnding) {
                                "wait 50", "key enter", "wait 50", "key esc", "wait 300", "key space", "wait 300",
                                "key esc", "wait 50"});
   ASSERT_EQ(RunDesktop(script), 0);
-  // é is 82h, the horizontal line C4h; FFh is itself, and the lone C3h too.
-  EXPECT_TRUE(ShowsText(ReadShot(Path("bin.png")), 4, RowY(0), "caf\x82 \xC4 \xFF\xC3 end", kBlack, Paper));
+  // é is 82h, the horizontal line C4h; FFh is itself, and the lone C3h too; the left single
+  // quotation mark, which the code page lacks, shows as the text screen's stand-in, '.
+  EXPECT_TRUE(ShowsText(ReadShot(Path("bin.png")), 4, RowY(0), "caf\x82 \xC4 \xFF\xC3 end 'q", kBlack, Paper));
 }
 
 // Without a file, the folder's files in order; Enter opens the one chosen, Esc ends.
