@@ -1,6 +1,11 @@
-// zepa: the command line. Chooses the front end (window or headless) and the working folder,
-// turns the machine on and runs the command.
+// The command line of zepa and zepa-window. Chooses the front end (window or headless) and the
+// working folder, turns the machine on and runs the command.
+#include "app/main.h"
+
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <ctime>
@@ -17,9 +22,9 @@
 #include "app/script_command.h"
 #include "app/view_command.h"
 #include "frontend/headless/headless.h"
+#include "host/cp437_text.h"
 #include "frontend/headless/script.h"
 #include "frontend/capture/wav.h"
-#include "frontend/sdl/window.h"
 #include "graphics/display.h"
 #include "host/dos_program.h"
 #include "machine/clock.h"
@@ -33,6 +38,7 @@ namespace {
 
 constexpr int kBadCommandLine = 2;
 constexpr int kNoWindow = 1;
+constexpr int kFatal = 1;
 
 using Arguments = std::vector<std::string>;
 
@@ -44,6 +50,7 @@ struct Command {
   size_t minArguments;
   size_t maxArguments;
   bool usesFrontEnd;  // false: a tool that shows nothing and takes no input
+  bool namesFile;     // its first argument that is no option names a file of the caller's
   // Before the front end opens: the exit status to end with at once, or 0 to run. nullptr:
   // nothing to check.
   int (*check)(const Arguments& arguments);
@@ -65,13 +72,14 @@ int RunModes(const app::Options&, const Arguments&) {
 }
 
 constexpr Command kCommands[] = {
-    {"", "", "the desktop shell", 0, 0, true, nullptr, app::RunDesktop},
+    {"", "", "the desktop shell", 0, 0, true, false, nullptr, app::RunDesktop},
     {"view", "[--animate] FILE [X Y]",
      "draw an image (.gif, .pcx, else BMP/ICO/CUR), wait for a key; --animate plays a GIF", 1, 4,
-     true, app::CheckView, app::RunView},
+     true, true, app::CheckView, app::RunView},
     {"script", "FILE", "paint the desktop, run the script window on FILE, then wait for a key", 1,
-     1, true, nullptr, app::RunScriptCommand},
-    {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, nullptr, RunModes},
+     1, true, true, app::CheckScript, app::RunScriptCommand},
+    {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, false, nullptr,
+     RunModes},
 };
 
 std::string Usage() {
@@ -87,12 +95,25 @@ std::string Usage() {
   }
   text += "\nOptions:\n" + app::OptionsHelp();
   text +=
+      "\nIn the window:\n"
+      "  Alt+Enter                     full screen on and off\n"
+      "  Ctrl+F5                       save a PNG screenshot in the pictures folder\n"
+      "  Ctrl+F6                       start, and again stop, a WAV recording of the speaker\n"
+      "  Shift+PgUp, Shift+PgDn        look back at the rows scrolled off the text screen\n"
+      "FILE of view and script is taken from the current directory.\n";
+  text +=
       "\nExit status: the program's own; 0 for an orderly end, 1 for a fatal end or when no\n"
       "window can be opened, 2 for a bad command line or input script, with --headless 124\n"
       "when the input script ran out while the program was still running, and 128 + N when\n"
       "signal N (TERM, INT, HUP) ended it, after the running program's process group.\n"
       "With --headless, text written to the machine's console also goes to standard output.\n";
   return text;
+}
+
+// A recording that cannot be written is a fatal end, not a fault of the command line.
+int CannotWriteRecording(const std::string& path) {
+  std::fprintf(stderr, "zepa: cannot write \"%s\"\n", path.c_str());
+  return kFatal;
 }
 
 int Fail(const std::string& message) {
@@ -194,6 +215,27 @@ bool EnterFolder(const app::Options& options, std::string& error) {
   return true;
 }
 
+// The first argument that is no option ("--animate"); nullptr when there is none.
+std::string* FileArgument(Arguments& arguments) {
+  for (std::string& argument : arguments) {
+    if (!argument.starts_with("--")) return &argument;
+  }
+  return nullptr;
+}
+
+// The machine's file services take names in code page 437: a host name in UTF-8 becomes one,
+// unless it has characters the code page lacks ("zepa: NAME: ..." on standard error).
+bool ToMachineName(std::string& name) {
+  std::string machineName = host::Utf8ToCp437(name);
+  if (host::Cp437ToUtf8(machineName) != name) {
+    std::fprintf(stderr, "zepa: %s: the name has characters the PC's code page 437 lacks\n",
+                 name.c_str());
+    return false;
+  }
+  name = std::move(machineName);
+  return true;
+}
+
 machine::DateTime HostLocalTime() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -208,9 +250,26 @@ machine::DateTime HostLocalTime() {
   return clock;
 }
 
+// zepa-window is beside zepa in the build folder, and in libexec/zepa/ beside bin/ when
+// installed. Returns only when it could not be started, with error set.
+void ExecWindowProgram(char** argv, std::string& error) {
+  std::error_code ignored;
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+  error = "cannot run zepa-window";
+  for (const auto& program :
+       {folder / "zepa-window", folder.parent_path() / "libexec" / "zepa" / "zepa-window"}) {
+    execv(program.c_str(), argv);
+    if (errno != ENOENT) {
+      error = "cannot run " + program.string() + ": " + std::strerror(errno);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int app::Main(int argc, char** argv, WindowOpener openWindow) {
   app::Options options;
   std::string error;
   if (!app::ParseOptions(Arguments(argv + 1, argv + argc), options, error)) return Fail(error);
@@ -224,6 +283,11 @@ int main(int argc, char** argv) {
   }
   const Command* command = FindCommand(options.command, error);
   if (!command) return Fail(error);
+  if (!options.headless && command->usesFrontEnd && openWindow == nullptr) {
+    ExecWindowProgram(argv, error);
+    std::fprintf(stderr, "zepa: cannot open a window (%s)\n", error.c_str());
+    return kNoWindow;
+  }
   std::vector<frontend::Action> actions;
   if (!options.inputPath.empty() && !ReadInputScript(options.inputPath, actions, error)) {
     return Fail(error);
@@ -231,17 +295,22 @@ int main(int argc, char** argv) {
   frontend::SpeakerRecording recording;
   bool recordSpeaker = !options.wavPath.empty();
   if (recordSpeaker && !recording.Open(options.wavPath)) {
-    return Fail("cannot write \"" + options.wavPath + "\"");
+    return CannotWriteRecording(options.wavPath);
   }
   // The recording lands where zepa was started, not in the working folder.
   const std::string recordPath =
       options.recordPath.empty() ? "" : std::filesystem::absolute(options.recordPath).string();
+  Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
+                      options.command.end());
+  // A file named on the command line is the caller's: taken from the current directory before
+  // the working folder becomes the machine's.
+  std::string* file = command->namesFile ? FileArgument(arguments) : nullptr;
+  if (file) *file = std::filesystem::absolute(*file).lexically_normal().string();
   if (!EnterFolder(options, error)) return Fail(error);
-  const Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
-                            options.command.end());
   if (command->check) {
     if (const int status = command->check(arguments); status != 0) return status;
   }
+  if (file && !ToMachineName(*file)) return 1;
 
   machine::CatchEndSignals();
   machine::PowerOn(options.machine);
@@ -258,7 +327,7 @@ int main(int argc, char** argv) {
       return std::string("zepa ") + ZEPA_VERSION + ", replayed by: " +
              app::ReplayCommand(options, clock, name);
     };
-    frontEnd = frontend::OpenWindow(window, error);
+    frontEnd = openWindow(window, error);
     if (!frontEnd) {
       std::fprintf(stderr, "zepa: cannot open a window (%s): use --headless or set DISPLAY\n",
                    error.c_str());
@@ -277,9 +346,6 @@ int main(int argc, char** argv) {
   }
   machine::SetFrontEnd(nullptr);
   std::fflush(stdout);
-  if (recordSpeaker && !recording.Close()) {
-    std::fprintf(stderr, "zepa: cannot write \"%s\"\n", options.wavPath.c_str());
-    return kBadCommandLine;
-  }
+  if (recordSpeaker && !recording.Close()) return CannotWriteRecording(options.wavPath);
   return status;
 }

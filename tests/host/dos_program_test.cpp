@@ -108,7 +108,8 @@ TEST_F(DosProgram, WhatDosCannotRunIsRefusedWithAMessage) {
   } cases[] = {
       {"verylongname", "\"VERYLONGNAME.COM" + kNameRule},
       {"my+prog.com x", "\"my+prog.com" + kNameRule},
-      {"h\xC3\xA9llo.com", "\"h\xC3\xA9llo.com" + kNameRule},
+      // The machine's line and screen are code page 437 (82h is é); the host's name UTF-8.
+      {"h\x82llo.com", "\"h\x82llo.com" + kNameRule},
       {"toolong.ext.com", "\"TOOLONG.EXT.COM" + kNameRule},
       {"notexe", "NOTEXE.EXE is not a DOS program: a .EXE file starts with \"MZ\""},
       {"short.exe", "SHORT.EXE is not a DOS program: a .EXE file starts with \"MZ\""},
@@ -205,19 +206,6 @@ TEST_F(DosProgram, RunInDosBoxWithTheRestOfTheLineAsTheirCommandTail) {
   }
 }
 
-// The DOSBox processes that are children of this one.
-std::vector<pid_t> DosBoxChildren() {
-  std::vector<pid_t> children;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string stat = ReadWholeFile(entry.path().string() + "/stat");
-    const size_t close = stat.rfind(')');
-    if (stat.find("(dosbox)") == std::string::npos || close == std::string::npos) continue;
-    // After the name: the state, then the parent's pid.
-    if (std::stoi(stat.substr(close + 4)) == getpid()) children.push_back(std::stoi(stat));
-  }
-  return children;
-}
-
 // A front end whose wait ends the program (the window closed) once the DOS program runs.
 class ClosingFrontEnd : public machine::FrontEnd {
  public:
@@ -227,7 +215,7 @@ class ClosingFrontEnd : public machine::FrontEnd {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(request.finished());
-    dosBoxes = DosBoxChildren();
+    dosBoxes = test_support::DosBoxesOf(getpid());
     throw machine::Halt{0};
   }
   std::vector<pid_t> dosBoxes;
