@@ -19,7 +19,7 @@ struct Program {
 };
 
 void Put(Program& program, std::initializer_list<uint8_t> bytes) {
-  program.code.insert(program.code.end(), bytes);
+  for (const uint8_t byte : bytes) program.code.push_back(byte);
 }
 
 // Waits until DX, the low word of the BIOS tick count, has moved on by ticks (at most 127).
