@@ -2,8 +2,10 @@
 # Throughput of the text screen, timed over the whole process: zepa --headless opens the
 # "Run Dos App" dialog, runs one command whose output goes to the text screen, returns to the
 # desktop and ends. Two commands: `seq 1 1300000` (about 9 MB of short lines) and `cat` of
-# 10 MB of random bytes. Prints the median wall time of ROUNDS runs of each in seconds (goal:
-# at most 1 s each).
+# 10 MB of random bytes. Each round also runs the same command on a pseudo-terminal alone
+# (`script -qc COMMAND /dev/null`, its output thrown away), the reference. Prints the median
+# wall time of ROUNDS runs of each in seconds, and the ratio of ours to the reference (goal: at
+# most 1.15 for seq, 1.7 for the random bytes).
 #
 #   bench/text_screen.sh PROGRAM [ROUNDS]
 #
@@ -30,17 +32,36 @@ run() {
     --input "$work/$1.txt" >/dev/null 2>&1 || { echo "$0: zepa ended with status $?" >&2; exit 1; }
 }
 
-# Rounds alternate between the two commands.
+reference() {
+  case $1 in
+    seq) command script -qc "seq 1 1300000" /dev/null >/dev/null ;;
+    random) command script -qc "cat $work/random.bin" /dev/null >/dev/null ;;
+  esac
+}
+
+# Milliseconds the command given takes.
+timed() {
+  start=$(date +%s%N)
+  "$@"
+  end=$(date +%s%N)
+  echo $(((end - start) / 1000000))
+}
+
+# Rounds alternate between the two commands, ours and the reference side by side.
 i=0
 while [ "$i" -lt "$rounds" ]; do
   for name in seq random; do
-    start=$(date +%s%N)
-    run "$name"
-    end=$(date +%s%N)
-    echo "$name $(((end - start) / 1000000))"
+    echo "$name $(timed run "$name")"
+    echo "$name-pty $(timed reference "$name")"
   done
   i=$((i + 1))
-done | sort -k1,1 -k2n | awk '{ n[$1]++; t[$1, n[$1]] = $2 } END {
-  printf "text screen, seq 1 1300000: %.2f s (median of %d runs)\n", t["seq", int((n["seq"] + 1) / 2)] / 1000, n["seq"]
-  printf "text screen, 10 MB of random bytes: %.2f s (median of %d runs)\n", t["random", int((n["random"] + 1) / 2)] / 1000, n["random"]
-}'
+done | sort -k1,1 -k2n | awk '{ n[$1]++; t[$1, n[$1]] = $2 }
+  function median(name) { return t[name, int((n[name] + 1) / 2)] / 1000 }
+  function line(name, what) {
+    printf "text screen, %s: %.2f s, pseudo-terminal alone %.2f s, ratio %.2f (median of %d runs)\n",
+      what, median(name), median(name "-pty"), median(name) / median(name "-pty"), n[name]
+  }
+  END {
+    line("seq", "seq 1 1300000")
+    line("random", "10 MB of random bytes")
+  }'

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "fuzz/fuzz_support.h"
 #include "host/terminal.h"
@@ -32,6 +33,30 @@ Setup setup;
 constexpr size_t kCursorCounters = 80 * 25, kAttributeCounters = 256;
 __attribute__((used, section("__libfuzzer_extra_counters")))
 uint8_t effectCounters[kCursorCounters + kAttributeCounters];
+
+void BlankScreen() {
+  const machine::TextScreen& text = machine::Text();
+  for (uint8_t row = 0; row < text.rows; ++row) {
+    for (uint8_t column = 0; column < text.columns; ++column) {
+      machine::PutTextCell(column, row, 0x0720);
+    }
+  }
+  machine::SetTextCursor(0, 0);
+}
+
+// What the screen shows: cells, underlines and the cursor.
+struct Shown {
+  decltype(machine::TextScreen::cells) cells;
+  decltype(machine::TextScreen::underlined) underlined;
+  uint8_t cursorColumn;
+  uint8_t cursorRow;
+  bool operator==(const Shown&) const = default;
+};
+
+Shown Showing() {
+  const machine::TextScreen& text = machine::Text();
+  return {text.cells, text.underlined, text.cursorColumn, text.cursorRow};
+}
 
 void CountEffects() {
   const machine::TextScreen& text = machine::Text();
@@ -65,16 +90,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   // Each input starts on a blank screen, so that a finding replays alone.
   const machine::TextScreen& text = machine::Text();
-  for (uint8_t row = 0; row < text.rows; ++row) {
-    for (uint8_t column = 0; column < text.columns; ++column) {
-      machine::PutTextCell(column, row, 0x0720);
-    }
-  }
-  machine::SetTextCursor(0, 0);
-
+  BlankScreen();
   host::TerminalHandle terminal = host::OpenTerminal();
   host::OutputFilter pieces;
   std::string whole, filteredPieces;
+  // The output again in longer pieces: joined wherever the filter had nothing of a sequence or
+  // character held back, so that the library reads them cut in the same places.
+  std::vector<std::string> joined(1);
   size_t at = 0;
   while (at < size) {
     const uint8_t record = data[at++];
@@ -84,6 +106,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     host::WriteToTerminal(*terminal, piece);
     whole += piece;
     filteredPieces += host::FilterOutput(pieces, piece);
+    joined.back() += piece;
+    if (pieces.state != host::OutputFilter::State::kText || !pieces.character.empty()) {
+      joined.emplace_back();
+    }
     if (record & 0x80 && at + 2 <= size) {
       const uint8_t character = data[at], scan = data[at + 1];
       machine::SetShiftFlags(scan & 3);
@@ -109,5 +135,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   host::OutputFilter again;
   fuzz::Require(host::FilterOutput(again, filtered) == filtered,
                 "the filter passes its own output unchanged");
+  // The screen is brought up to date after each piece: the same output in longer pieces leaves
+  // it the same (keys and the mouse change nothing on it).
+  const Shown afterPieces = Showing();
+  terminal.reset();
+  BlankScreen();
+  terminal = host::OpenTerminal();
+  for (const std::string& longer : joined) host::WriteToTerminal(*terminal, longer);
+  fuzz::Require(Showing() == afterPieces, "the screen is the same in longer pieces");
   return 0;
 }

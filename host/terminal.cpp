@@ -16,30 +16,44 @@
 
 namespace host {
 
+// The pen: what the program's next characters are drawn with.
+struct Pen {
+  VTermColor foreground{};
+  VTermColor background{};
+  bool bold = false;
+  bool blink = false;
+  bool reverse = false;
+  bool underline = false;
+};
+
 struct Terminal {
   VTerm* vterm = nullptr;
-  VTermScreen* screen = nullptr;
-  OutputFilter filter;           // what the library is given of the program's output
-  std::string input;             // bytes for the program, not yet taken
-  bool alternateScreen = false;  // the program has switched to the terminal's second screen
+  VTermState* state = nullptr;
+  OutputFilter filter;  // what the library is given of the program's output
+  std::string input;    // bytes for the program, not yet taken
+  int rows = 0;
+  int columns = 0;
+  // The main screen's rows and, above them, those that scrolled off its top since the text
+  // screen was last brought up to date, newest first: a ring, so that a scroll of the whole
+  // screen moves no cells. The ring's other rows are free.
+  std::vector<machine::TextRow> ring;
+  size_t top = 0;       // where in the ring the main screen's first row is
+  int scrolledOff = 0;  // rows above it, not yet in the text screen's scrollback
+  // The terminal's second screen, which keeps no scrollback.
+  std::array<machine::TextRow, 25> alternate{};
+  bool alternateScreen = false;
+  int cursorRow = 0;
+  int cursorColumn = 0;
+  Pen pen;
+  uint8_t penAttribute = 0x07;    // the pen as a text attribute
+  uint8_t blankAttribute = 0x07;  // erased cells: the pen's colours alone
   // The mouse as last seen: its cell and buttons.
   int mouseRow = 0;
   int mouseColumn = 0;
   uint16_t mouseButtons = 0;
   int mouseMode = VTERM_PROP_MOUSE_NONE;  // what the program asked to be told of the mouse
-  // The text screen's cells, underlines and cursor as the output being taken leaves them: the
-  // library's changes land here, a scroll a move of a few rows, and the cells that end up
-  // different go to the text screen once the piece of output has been taken.
-  decltype(machine::TextScreen::cells) cells{};
-  decltype(machine::TextScreen::underlined) underlined{};
-  uint8_t cursorColumn = 0;
-  uint8_t cursorRow = 0;
-  // The colours and style of the cell last converted, and its attribute: neighbouring cells
-  // mostly share them.
-  VTermColor lastForeground{};
-  VTermColor lastBackground{};
-  VTermScreenCellAttrs lastStyle{};
-  int lastAttribute = -1;
+  // A set of line-drawing characters was designated (see WriteToTerminal).
+  bool lineDrawing = false;
   // The character outside ASCII last looked up in code page 437, and its code there.
   uint32_t lastCharacter = 0;
   uint8_t lastCode = ' ';
@@ -50,7 +64,6 @@ namespace {
 constexpr uint8_t kDefaultForeground = 0x07;
 constexpr uint8_t kDefaultBackground = 0x00;
 constexpr uint8_t kBlinkBit = 0x80;
-constexpr uint8_t kUnknownCharacter = '?';
 
 int NearestPcColour(const VTermColor& rgb) {
   const int wanted[3] = {rgb.rgb.red, rgb.rgb.green, rgb.rgb.blue};
@@ -65,7 +78,7 @@ int NearestPcColour(const VTermColor& rgb) {
 }
 
 // The terminal's colour numbers have red in bit 0 and blue in bit 2; the PC's the other way.
-uint8_t TextColour(const VTermScreen* screen, VTermColor colour, uint8_t defaultColour) {
+uint8_t TextColour(const VTermState* state, VTermColor colour, uint8_t defaultColour) {
   if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
     return defaultColour;
   }
@@ -73,109 +86,175 @@ uint8_t TextColour(const VTermScreen* screen, VTermColor colour, uint8_t default
     const uint8_t index = colour.indexed.idx;
     return static_cast<uint8_t>((index & 0x0A) | (index & 1) << 2 | (index & 4) >> 2);
   }
-  vterm_screen_convert_color_to_rgb(screen, &colour);
+  vterm_state_convert_color_to_rgb(state, &colour);
   return static_cast<uint8_t>(NearestPcColour(colour));
 }
 
-uint8_t Attribute(const VTermScreen* screen, const VTermScreenCell& cell) {
-  uint8_t foreground = TextColour(screen, cell.fg, kDefaultForeground);
-  uint8_t background = TextColour(screen, cell.bg, kDefaultBackground);
-  if (cell.attrs.bold) foreground |= 8;
-  if (cell.attrs.reverse) std::swap(foreground, background);
+// The pen's attribute, and the attribute of the blanks an erase leaves, which take the pen's
+// colours but none of its styles.
+void TakePen(Terminal& terminal) {
+  const Pen& pen = terminal.pen;
+  uint8_t foreground = TextColour(terminal.state, pen.foreground, kDefaultForeground);
+  uint8_t background = TextColour(terminal.state, pen.background, kDefaultBackground);
+  terminal.blankAttribute = static_cast<uint8_t>((background & 7) << 4 | foreground);
+  if (pen.bold) foreground |= 8;
+  if (pen.reverse) std::swap(foreground, background);
   // The attribute's top bit is blink, so a bright background shows as its dim colour.
-  return static_cast<uint8_t>((cell.attrs.blink ? kBlinkBit : 0) | (background & 7) << 4 |
-                              foreground);
+  terminal.penAttribute =
+      static_cast<uint8_t>((pen.blink ? kBlinkBit : 0) | (background & 7) << 4 | foreground);
 }
 
-bool SameColour(const VTermColor& a, const VTermColor& b) {
-  return std::memcmp(&a, &b, sizeof(VTermColor)) == 0;
-}
-
-uint8_t CellAttribute(Terminal& terminal, const VTermScreenCell& cell) {
-  const VTermScreenCellAttrs& style = terminal.lastStyle;
-  if (terminal.lastAttribute < 0 || !SameColour(cell.fg, terminal.lastForeground) ||
-      !SameColour(cell.bg, terminal.lastBackground) || cell.attrs.bold != style.bold ||
-      cell.attrs.reverse != style.reverse || cell.attrs.blink != style.blink) {
-    terminal.lastForeground = cell.fg;
-    terminal.lastBackground = cell.bg;
-    terminal.lastStyle = cell.attrs;
-    terminal.lastAttribute = Attribute(terminal.screen, cell);
-  }
-  return static_cast<uint8_t>(terminal.lastAttribute);
-}
-
-uint8_t CellCharacter(Terminal& terminal, const VTermScreenCell& cell) {
-  const uint32_t character = cell.chars[0];
-  // The right half of a double-width character holds no character of its own.
-  if (character == 0 || character == static_cast<uint32_t>(-1)) return ' ';
+uint8_t GlyphCode(Terminal& terminal, uint32_t character) {
   if (character >= 0x20 && character < 0x7F) return static_cast<uint8_t>(character);
   if (character != terminal.lastCharacter) {
-    const int code = machine::UnicodeToCp437(character);
     terminal.lastCharacter = character;
-    terminal.lastCode = code < 0 ? kUnknownCharacter : static_cast<uint8_t>(code);
+    terminal.lastCode = machine::Cp437CellCode(character);
   }
   return terminal.lastCode;
 }
 
-int CopyToTextScreen(VTermRect rect, void* user) {
+machine::TextRow& RowAt(Terminal& terminal, int row) {
+  if (terminal.alternateScreen) return terminal.alternate[static_cast<size_t>(row)];
+  return terminal.ring[(terminal.top + static_cast<size_t>(row)) % terminal.ring.size()];
+}
+
+void Blank(Terminal& terminal, machine::TextRow& row, int start, int end) {
+  const auto blank = static_cast<uint16_t>(terminal.blankAttribute << 8 | ' ');
+  std::fill(row.cells.begin() + start, row.cells.begin() + end, blank);
+  std::fill(row.underlined.begin() + start, row.underlined.begin() + end, false);
+}
+
+int PutGlyph(VTermGlyphInfo* info, VTermPos position, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
-  const int columns = machine::Text().columns;
-  for (int row = rect.start_row; row < rect.end_row; ++row) {
-    for (int column = rect.start_col; column < rect.end_col; ++column) {
-      VTermScreenCell cell;
-      if (!vterm_screen_get_cell(terminal.screen, VTermPos{row, column}, &cell)) continue;
-      const size_t at = static_cast<size_t>(row * columns + column);
-      terminal.cells[at] =
-          static_cast<uint16_t>(CellAttribute(terminal, cell) << 8 | CellCharacter(terminal, cell));
-      terminal.underlined[at] = cell.attrs.underline != VTERM_UNDERLINE_OFF;
-    }
+  if (position.row < 0 || position.row >= terminal.rows || position.col < 0 ||
+      position.col >= terminal.columns) {
+    return 1;
+  }
+  machine::TextRow& row = RowAt(terminal, position.row);
+  const uint8_t attribute = terminal.penAttribute;
+  const bool underline = terminal.pen.underline;
+  auto column = static_cast<size_t>(position.col);
+  row.cells[column] = static_cast<uint16_t>(attribute << 8 | GlyphCode(terminal, info->chars[0]));
+  row.underlined[column] = underline;
+  // The right half of a double-width character holds no character of its own.
+  if (info->width == 2 && ++column < static_cast<size_t>(terminal.columns)) {
+    row.cells[column] = static_cast<uint16_t>(attribute << 8 | ' ');
+    row.underlined[column] = underline;
   }
   return 1;
 }
 
-// The cells of one row that differ on the text screen are written there.
-void ShowRow(const Terminal& terminal, int row) {
-  const machine::TextScreen& text = machine::Text();
-  for (int column = 0; column < text.columns; ++column) {
-    const size_t at = static_cast<size_t>(row * text.columns + column);
-    if (terminal.cells[at] != text.cells[at] || terminal.underlined[at] != text.underlined[at]) {
-      machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row),
-                           terminal.cells[at], terminal.underlined[at]);
-    }
+// Rows scrolled off the top of the main screen go to the text screen's scrollback, those the
+// ring holds first: the scrollback keeps the order in which they scrolled off.
+void KeepScrolledRows(Terminal& terminal) {
+  const size_t size = terminal.ring.size();
+  for (int k = terminal.scrolledOff; k > 0; --k) {
+    machine::KeepRow(terminal.ring[(terminal.top + size - static_cast<size_t>(k)) % size]);
   }
+  terminal.scrolledOff = 0;
 }
 
-// A scroll moves the screen's own cells, so text from before the program moves with the rest.
-// One that moves rows up to the top of the whole width of the main screen (the library's rule
-// for its scrollback) first keeps the rows it moves off, from the top: the screen's own rows,
-// brought up to date, rather than the library's copy, which lacks the text from before the
-// program. Rows are moved in the order that reads each before it is overwritten, whole rows
-// as one block.
-int MoveCells(VTermRect dest, VTermRect src, void* user) {
+// A scroll up of the whole main screen turns the ring, the rows it moves off kept above it.
+// One that moves rows up to the top row of the main screen's whole width (the scrollback's
+// rule for a scrolling region) keeps the rows it moves off as well; other scrolls are moves
+// and erases.
+int ScrollRect(VTermRect rect, int downward, int rightward, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
-  const int columns = machine::Text().columns;
-  if (!terminal.alternateScreen && dest.start_row == 0 && dest.start_col == 0 &&
-      dest.end_col == columns) {
-    for (int row = 0; row < src.start_row; ++row) {
-      ShowRow(terminal, row);
-      machine::KeepScrolledRow(static_cast<uint8_t>(row));
+  if (terminal.alternateScreen || rightward != 0 || downward <= 0 || rect.start_row != 0 ||
+      rect.start_col != 0 || rect.end_col != terminal.columns) {
+    return 0;
+  }
+  const int height = rect.end_row - rect.start_row;
+  const int moved = std::min(downward, height);
+  if (rect.end_row == terminal.rows) {
+    const size_t size = terminal.ring.size();
+    for (int k = 0; k < moved; ++k) {
+      terminal.top = (terminal.top + 1) % size;
+      terminal.scrolledOff = std::min(terminal.scrolledOff + 1, machine::kScrollbackRows);
+      Blank(terminal, RowAt(terminal, terminal.rows - 1), 0, terminal.columns);
     }
+    return 1;
   }
-  int height = src.end_row - src.start_row;
-  auto width = static_cast<size_t>(src.end_col - src.start_col);
-  if (width == static_cast<size_t>(columns)) {  // whole rows lie one after another: one move
-    width *= static_cast<size_t>(height);
-    height = 1;
-  }
+  KeepScrolledRows(terminal);
+  for (int row = 0; row < moved; ++row) machine::KeepRow(RowAt(terminal, row));
+  return 0;
+}
+
+// Moves cells in the order that reads each before it is overwritten.
+int MoveRect(VTermRect dest, VTermRect src, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  const int height = src.end_row - src.start_row;
+  const auto width = static_cast<size_t>(src.end_col - src.start_col);
   const bool upward = dest.start_row <= src.start_row;
   for (int k = 0; k < height; ++k) {
     const int offset = upward ? k : height - 1 - k;
-    const auto to = static_cast<size_t>((dest.start_row + offset) * columns + dest.start_col);
-    const auto from = static_cast<size_t>((src.start_row + offset) * columns + src.start_col);
-    std::memmove(&terminal.cells[to], &terminal.cells[from], width * sizeof(uint16_t));
-    std::memmove(&terminal.underlined[to], &terminal.underlined[from], width * sizeof(bool));
+    const machine::TextRow& from = RowAt(terminal, src.start_row + offset);
+    machine::TextRow& to = RowAt(terminal, dest.start_row + offset);
+    std::memmove(&to.cells[static_cast<size_t>(dest.start_col)],
+                 &from.cells[static_cast<size_t>(src.start_col)], width * sizeof(uint16_t));
+    std::memmove(&to.underlined[static_cast<size_t>(dest.start_col)],
+                 &from.underlined[static_cast<size_t>(src.start_col)], width * sizeof(bool));
   }
   return 1;
+}
+
+int Erase(VTermRect rect, int, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  for (int row = rect.start_row; row < rect.end_row; ++row) {
+    Blank(terminal, RowAt(terminal, row), rect.start_col, rect.end_col);
+  }
+  return 1;
+}
+
+int SetPenAttribute(VTermAttr attribute, VTermValue* value, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  Pen& pen = terminal.pen;
+  switch (attribute) {
+    case VTERM_ATTR_BOLD:
+      pen.bold = value->boolean != 0;
+      break;
+    case VTERM_ATTR_UNDERLINE:
+      pen.underline = value->number != 0;
+      break;
+    case VTERM_ATTR_BLINK:
+      pen.blink = value->boolean != 0;
+      break;
+    case VTERM_ATTR_REVERSE:
+      pen.reverse = value->boolean != 0;
+      break;
+    case VTERM_ATTR_FOREGROUND:
+      pen.foreground = value->color;
+      break;
+    case VTERM_ATTR_BACKGROUND:
+      pen.background = value->color;
+      break;
+    default:
+      return 1;  // italic, strike-through and fonts: the text screen has none
+  }
+  TakePen(terminal);
+  return 1;
+}
+
+// The text screen shows the terminal's screen: the rows scrolled off into the scrollback, the
+// cells that differ, and the cursor.
+void ShowOnTextScreen(Terminal& terminal) {
+  KeepScrolledRows(terminal);
+  const machine::TextScreen& text = machine::Text();
+  for (int row = 0; row < terminal.rows; ++row) {
+    const machine::TextRow& shown = RowAt(terminal, row);
+    for (int column = 0; column < terminal.columns; ++column) {
+      const size_t at = static_cast<size_t>(row * text.columns + column);
+      const auto c = static_cast<size_t>(column);
+      if (shown.cells[c] != text.cells[at] || shown.underlined[c] != text.underlined[at]) {
+        machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row),
+                             shown.cells[c], shown.underlined[c]);
+      }
+    }
+  }
+  if (terminal.cursorColumn != text.cursorColumn || terminal.cursorRow != text.cursorRow) {
+    machine::SetTextCursor(static_cast<uint8_t>(terminal.cursorColumn),
+                           static_cast<uint8_t>(terminal.cursorRow));
+  }
 }
 
 // The colours a program may ask for with OSC 10 and 11: the default light grey on black.
@@ -203,35 +282,28 @@ int AnswerColourQuery(const char* command, size_t length, void* user) {
 
 // The terminal library reports the buttons even to a program that never asked for the mouse;
 // only the moves it holds back itself. So the mode the program set is noted, to hold back the
-// buttons as well; and the screen it shows, as the main screen's scrolls feed the scrollback.
-int NoteProperty(VTermProp property, VTermValue* value, void* user) {
+// buttons as well. The second screen starts blank each time it is shown.
+int SetProperty(VTermProp property, VTermValue* value, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
   if (property == VTERM_PROP_MOUSE) terminal.mouseMode = value->number;
-  if (property == VTERM_PROP_ALTSCREEN) terminal.alternateScreen = value->boolean != 0;
+  if (property == VTERM_PROP_ALTSCREEN) {
+    const bool alternate = value->boolean != 0;
+    if (alternate && !terminal.alternateScreen) {
+      terminal.alternateScreen = true;
+      for (int row = 0; row < terminal.rows; ++row) {
+        Blank(terminal, RowAt(terminal, row), 0, terminal.columns);
+      }
+    }
+    terminal.alternateScreen = alternate;
+  }
   return 1;
 }
 
 int MoveCursor(VTermPos position, VTermPos, int, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
-  terminal.cursorColumn = static_cast<uint8_t>(position.col);
-  terminal.cursorRow = static_cast<uint8_t>(position.row);
+  terminal.cursorColumn = position.col;
+  terminal.cursorRow = position.row;
   return 1;
-}
-
-// Bytes for the library, taken against the text screen as it is now; what they change on it
-// is written there afterwards.
-void TakeOutput(Terminal& terminal, std::string_view bytes) {
-  const machine::TextScreen& text = machine::Text();
-  terminal.cells = text.cells;
-  terminal.underlined = text.underlined;
-  terminal.cursorColumn = text.cursorColumn;
-  terminal.cursorRow = text.cursorRow;
-  vterm_input_write(terminal.vterm, bytes.data(), bytes.size());
-  vterm_screen_flush_damage(terminal.screen);
-  for (int row = 0; row < text.rows; ++row) ShowRow(terminal, row);
-  if (terminal.cursorColumn != text.cursorColumn || terminal.cursorRow != text.cursorRow) {
-    machine::SetTextCursor(terminal.cursorColumn, terminal.cursorRow);
-  }
 }
 
 void CollectInput(const char* bytes, size_t length, void* user) {
@@ -318,25 +390,27 @@ void TerminalCloser::operator()(Terminal* terminal) const {
 TerminalHandle OpenTerminal() {
   const machine::TextScreen& text = machine::Text();
   TerminalHandle terminal(new Terminal);
+  terminal->rows = text.rows;
+  terminal->columns = text.columns;
+  terminal->ring.resize(static_cast<size_t>(text.rows + machine::kScrollbackRows));
   terminal->vterm = vterm_new(text.rows, text.columns);
   vterm_set_utf8(terminal->vterm, 1);
   vterm_output_set_callback(terminal->vterm, CollectInput, terminal.get());
-  terminal->screen = vterm_obtain_screen(terminal->vterm);
-  vterm_screen_enable_altscreen(terminal->screen, 1);
-  vterm_screen_reset(terminal->screen, 1);
-  vterm_screen_flush_damage(terminal->screen);
-  // Only from here on does the terminal draw, so the reset leaves the screen as it was.
-  static const VTermScreenCallbacks callbacks = {
-      .damage = CopyToTextScreen,
-      .moverect = MoveCells,
+  terminal->state = vterm_obtain_state(terminal->vterm);
+  static const VTermStateCallbacks callbacks = {
+      .putglyph = PutGlyph,
       .movecursor = MoveCursor,
-      .settermprop = NoteProperty,
+      .scrollrect = ScrollRect,
+      .moverect = MoveRect,
+      .erase = Erase,
+      .initpen = nullptr,
+      .setpenattr = SetPenAttribute,
+      .settermprop = SetProperty,
       .bell = RingBell,
       .resize = nullptr,
-      .sb_pushline = nullptr,
-      .sb_popline = nullptr,
+      .setlineinfo = nullptr,
   };
-  vterm_screen_set_callbacks(terminal->screen, &callbacks, terminal.get());
+  vterm_state_set_callbacks(terminal->state, &callbacks, terminal.get());
   static const VTermParserCallbacks fallbacks = {
       .text = nullptr,
       .control = nullptr,
@@ -346,15 +420,60 @@ TerminalHandle OpenTerminal() {
       .dcs = nullptr,
       .resize = nullptr,
   };
-  vterm_screen_set_unrecognised_fallbacks(terminal->screen, &fallbacks, terminal.get());
+  vterm_state_set_unrecognised_fallbacks(terminal->state, &fallbacks, terminal.get());
+  vterm_state_reset(terminal->state, 1);
+  // The reset leaves the pen; the screen stays as it was, text from before the program kept.
+  for (int row = 0; row < text.rows; ++row) {
+    machine::TextRow& kept = RowAt(*terminal, row);
+    const auto at = static_cast<std::ptrdiff_t>(row * text.columns);
+    std::copy_n(text.cells.begin() + at, text.columns, kept.cells.begin());
+    std::copy_n(text.underlined.begin() + at, text.columns, kept.underlined.begin());
+  }
   char home[16];
   std::snprintf(home, sizeof home, "\x1b[%d;%dH", text.cursorRow + 1, text.cursorColumn + 1);
-  TakeOutput(*terminal, home);
+  vterm_input_write(terminal->vterm, home, std::strlen(home));
+  ShowOnTextScreen(*terminal);
   return terminal;
 }
 
+namespace {
+
+// Whether the output designates the DEC line-drawing set as G0 to G3 ("ESC ( 0" and the like).
+bool DesignatesLineDrawing(std::string_view bytes) {
+  for (size_t at = bytes.find('\x1b'); at != std::string_view::npos;
+       at = bytes.find('\x1b', at + 1)) {
+    if (bytes.substr(at + 1, 1).find_first_of("()*+") == 0 && bytes.substr(at + 2, 1) == "0") {
+      return true;
+    }
+  }
+  return false;
+}
+
+// The library reads the rest of a piece of text after a UTF-8 character as UTF-8 alone, past
+// the designated set: line drawing after "é" in one piece would show as letters. So once a
+// program has designated that set, the text after each run of UTF-8 characters goes to the
+// library as a piece of its own.
+void ReadOutput(Terminal& terminal, std::string_view bytes) {
+  terminal.lineDrawing = terminal.lineDrawing || DesignatesLineDrawing(bytes);
+  if (!terminal.lineDrawing) {
+    vterm_input_write(terminal.vterm, bytes.data(), bytes.size());
+    return;
+  }
+  size_t start = 0;
+  for (size_t at = 1; at <= bytes.size(); ++at) {
+    if (at == bytes.size() || (static_cast<uint8_t>(bytes[at - 1]) >= 0x80 &&
+                               static_cast<uint8_t>(bytes[at]) < 0x80)) {
+      vterm_input_write(terminal.vterm, bytes.data() + start, at - start);
+      start = at;
+    }
+  }
+}
+
+}  // namespace
+
 void WriteToTerminal(Terminal& terminal, std::string_view output) {
-  TakeOutput(terminal, FilterOutput(terminal.filter, output));
+  ReadOutput(terminal, FilterOutput(terminal.filter, output));
+  ShowOnTextScreen(terminal);
 }
 
 void TypeOnTerminal(Terminal& terminal, uint16_t key) {

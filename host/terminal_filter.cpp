@@ -353,10 +353,27 @@ void ReadByte(OutputFilter& filter, uint8_t byte, std::string& out) {
 
 }  // namespace
 
+// Text between sequences is mostly ASCII, which passes as it is, ESC aside: a run of it is
+// passed at once, as byte by byte would pass it.
 std::string FilterOutput(OutputFilter& filter, std::string_view output) {
   std::string out;
   out.reserve(output.size());
-  for (const char byte : output) ReadByte(filter, static_cast<uint8_t>(byte), out);
+  const auto plain = [](char byte) {
+    return static_cast<uint8_t>(byte) < 0x80 && static_cast<uint8_t>(byte) != kEscape;
+  };
+  for (size_t at = 0; at < output.size();) {
+    if (filter.state == State::kText && filter.character.empty() && plain(output[at])) {
+      const size_t end = static_cast<size_t>(
+          std::find_if_not(output.begin() + static_cast<std::ptrdiff_t>(at), output.end(), plain) -
+          output.begin());
+      out.append(output.substr(at, end - at));
+      const auto last = static_cast<uint8_t>(output[end - 1]);
+      filter.afterCharacter = last >= 0x20 && last < kDelete;
+      at = end;
+      continue;
+    }
+    ReadByte(filter, static_cast<uint8_t>(output[at++]), out);
+  }
   return out;
 }
 

@@ -127,7 +127,12 @@ void KeepScrolledRow(uint8_t row) {
   const size_t start = static_cast<size_t>(row) * text.columns;
   std::copy_n(text.cells.begin() + start, text.columns, kept.cells.begin());
   std::copy_n(text.underlined.begin() + start, text.columns, kept.underlined.begin());
-  text.scrollback.push_back(kept);
+  KeepRow(kept);
+}
+
+void KeepRow(const TextRow& row) {
+  TextScreen& text = Screen();
+  text.scrollback.push_back(row);
   if (text.scrollback.size() > kScrollbackRows) text.scrollback.pop_front();
   if (text.viewBack > 0) SetViewBack(text.viewBack + 1);
 }
@@ -179,11 +184,34 @@ char32_t Cp437ToUnicode(uint8_t code) {
   return kHighCharacters[code - 0x80];
 }
 
+// The code page's codes 01h to FFh by the character each shows, for looking characters up.
+struct CodeOf {
+  char32_t character;
+  uint8_t code;
+};
+using CodeIndex = std::array<CodeOf, 255>;
+
+const CodeIndex& CodesByCharacter() {
+  static const CodeIndex index = [] {
+    CodeIndex codes{};
+    for (int code = 1; code < 256; ++code) {
+      codes[code - 1] = {Cp437ToUnicode(static_cast<uint8_t>(code)), static_cast<uint8_t>(code)};
+    }
+    // The lower code first where two show the same character.
+    std::stable_sort(codes.begin(), codes.end(), [](const CodeOf& a, const CodeOf& b) {
+      return a.character < b.character;
+    });
+    return codes;
+  }();
+  return index;
+}
+
 int UnicodeToCp437(char32_t character) {
-  for (int code = 1; code < 256; ++code) {
-    if (Cp437ToUnicode(static_cast<uint8_t>(code)) == character) return code;
-  }
-  return -1;
+  const CodeIndex& codes = CodesByCharacter();
+  const auto found = std::lower_bound(
+      codes.begin(), codes.end(), character,
+      [](const CodeOf& entry, char32_t wanted) { return entry.character < wanted; });
+  return found != codes.end() && found->character == character ? found->code : -1;
 }
 
 }  // namespace machine

@@ -75,6 +75,7 @@ void SetTextCursor(uint8_t column, uint8_t row);
 // view looked back stays on the same rows while more arrive. Looking back moves the view up by
 // rows (down when negative), within the rows kept.
 void KeepScrolledRow(uint8_t row);
+void KeepRow(const TextRow& row);  // a row of a screen of the text screen's width
 void LookBack(int rows);
 void ViewScreen();  // the view back at the screen itself
 
@@ -94,6 +95,13 @@ void EchoConsole(std::string_view bytes);
 char32_t Cp437ToUnicode(uint8_t code);
 // The code for a Unicode character, or -1 when it has none.
 int UnicodeToCp437(char32_t character);
+// What stands for a character the code page lacks, as code page 437 text, a transliteration's
+// choices ("…" as "...", "‘" as "'", "é" as "e"; Greek beta and mu as E1h and E6h, the sharp s
+// and micro sign that stood for them), or "" when nothing does.
+std::string_view Cp437StandIn(char32_t character);
+// The code one cell shows for a character: its own, else its stand-in when that is one
+// character or a run of one ("…" as "."), else "?".
+uint8_t Cp437CellCode(char32_t character);
 
 // The 16 colours an attribute's nibbles name (bit 0 blue, 1 green, 2 red, 3 bright): the CGA/EGA
 // colours, which are the standard VGA palette's first 16 entries, as 6-bit DAC levels.

@@ -62,6 +62,37 @@ TEST_F(TerminalTest, UnicodeIsShownInCodePage437) {
   EXPECT_EQ(CharacterAt(5, 0), '.');
 }
 
+// Characters the code page lacks show their stand-in where one exists; those it holds show as
+// themselves.
+TEST_F(TerminalTest, CharactersTheCodePageLacksShowAStandIn) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  const struct {
+    const char* utf8;
+    uint8_t code;
+  } cases[] = {
+      {"\u2018", '\''}, {"\u2019", '\''}, {"\u201C", '"'},   {"\u201D", '"'},
+      {"\u2013", '-'},  {"\u2014", '-'},  {"\u2026", '.'},   {"\u03B2", 0xE1},
+      {"\u03BC", 0xE6}, {"\u00C0", 'A'},  {"\u2022", 0x07},  {"\u03B1", 0xE0},
+      {"\u03C0", 0xE3}, {"\u221A", 0xFB}, {"\u00A9", '?'},   {"\u2713", '?'},
+  };
+  for (const auto& c : cases) {
+    host::WriteToTerminal(*terminal, std::string("\x1b[H") + c.utf8);
+    EXPECT_EQ(CharacterAt(0, 0), c.code) << c.utf8;
+  }
+  EXPECT_EQ(machine::Cp437StandIn(U'\u2026'), "...");
+  EXPECT_EQ(machine::Cp437StandIn(U'\u00A9'), "(C)");
+  EXPECT_EQ(machine::Cp437StandIn(U'\u2713'), "");
+}
+
+// DEC line drawing (ESC ( 0) holds after a UTF-8 character in the same piece of output: q is
+// the horizontal line, x the vertical.
+TEST_F(TerminalTest, LineDrawingHoldsAfterUtf8Text) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, "\x1b(0q\xc3\xa9qx\x1b(Bq");
+  const uint8_t expected[] = {0xC4, 0x82, 0xC4, 0xB3, 'q'};
+  for (int column = 0; column < 5; ++column) EXPECT_EQ(CharacterAt(column, 0), expected[column]);
+}
+
 TEST_F(TerminalTest, OutputBeyondTheLastRowScrollsTheScreen) {
   host::TerminalHandle terminal = host::OpenTerminal();
   std::string output;

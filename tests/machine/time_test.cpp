@@ -96,23 +96,23 @@ TEST(PumpWithoutFrontEnd, WaitsEndAsTheirRequestSays) {
   SetFrontEnd(nullptr);
   AdvanceMicros(1000);
 
-  Wait(WaitRequest{5000, false, {}});
+  Wait(WaitRequest{5000, false, {}, {}});
   EXPECT_EQ(NowMicros(), 5000u);
-  Wait(WaitRequest{3000, false, {}});  // already past
+  Wait(WaitRequest{3000, false, {}, {}});  // already past
   EXPECT_EQ(NowMicros(), 5000u);
 
   // A key pressed before the wait began does not end it: the time runs out, the key stays.
   PushKey(0x1C0D);
-  Wait(WaitRequest{90000, true, {}});
+  Wait(WaitRequest{90000, true, {}, {}});
   EXPECT_EQ(NowMicros(), 90000u);
   EXPECT_EQ(ReadKey(), 0x1C0D);
 
   // A key pressed during the wait (here by the end test) ends it at once.
-  Wait(WaitRequest{UINT64_MAX, true, [] { return !PushKey(0x011B); }});
+  Wait(WaitRequest{UINT64_MAX, true, [] { return !PushKey(0x011B); }, {}});
   EXPECT_EQ(ReadKey(), 0x011B);
 
   int polls = 0;
-  Wait(WaitRequest{UINT64_MAX, false, [&] { return ++polls == 3; }});
+  Wait(WaitRequest{UINT64_MAX, false, [&] { return ++polls == 3; }, {}});
   EXPECT_EQ(polls, 3);
 }
 
@@ -121,7 +121,7 @@ TEST(PumpWithoutFrontEnd, AWaitOnlyAKeyCouldEndHaltsWith124) {
   SetFrontEnd(nullptr);
   for (bool endOnKey : {true, false}) {
     try {
-      Wait(WaitRequest{UINT64_MAX, endOnKey, {}});
+      Wait(WaitRequest{UINT64_MAX, endOnKey, {}, {}});
       ADD_FAILURE() << "the wait returned";
     } catch (const Halt& halt) {
       EXPECT_EQ(halt.status, 124);
@@ -141,7 +141,7 @@ TEST(PumpWithFrontEnd, CallsGoToTheFrontEnd) {
   SetFrontEnd(&frontEnd);
   PowerOn(MachineConfig());  // the front end stays connected
   Pump();
-  Wait(WaitRequest{777, false, {}});
+  Wait(WaitRequest{777, false, {}, {}});
   SetFrontEnd(nullptr);
   EXPECT_EQ(frontEnd.pumps, 1);
   EXPECT_EQ(frontEnd.waitedUntil, 777u);
