@@ -1,6 +1,11 @@
-// zepa: the command line. Chooses the front end (window or headless) and the working folder,
-// turns the machine on and runs the command.
+// The command line of zepa and zepa-window. Chooses the front end (window or headless) and the
+// working folder, turns the machine on and runs the command.
+#include "app/main.h"
+
 #include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
 
 #include <cstdio>
 #include <ctime>
@@ -19,7 +24,6 @@
 #include "frontend/headless/headless.h"
 #include "frontend/headless/script.h"
 #include "frontend/capture/wav.h"
-#include "frontend/sdl/window.h"
 #include "graphics/display.h"
 #include "host/dos_program.h"
 #include "machine/clock.h"
@@ -33,6 +37,7 @@ namespace {
 
 constexpr int kBadCommandLine = 2;
 constexpr int kNoWindow = 1;
+constexpr int kFatal = 1;
 
 using Arguments = std::vector<std::string>;
 
@@ -93,6 +98,12 @@ std::string Usage() {
       "signal N (TERM, INT, HUP) ended it, after the running program's process group.\n"
       "With --headless, text written to the machine's console also goes to standard output.\n";
   return text;
+}
+
+// A recording that cannot be written is a fatal end, not a fault of the command line.
+int CannotWriteRecording(const std::string& path) {
+  std::fprintf(stderr, "zepa: cannot write \"%s\"\n", path.c_str());
+  return kFatal;
 }
 
 int Fail(const std::string& message) {
@@ -208,9 +219,26 @@ machine::DateTime HostLocalTime() {
   return clock;
 }
 
+// zepa-window is beside zepa in the build folder, and in libexec/zepa/ beside bin/ when
+// installed. Returns only when it could not be started, with error set.
+void ExecWindowProgram(char** argv, std::string& error) {
+  std::error_code ignored;
+  const std::filesystem::path folder =
+      std::filesystem::read_symlink("/proc/self/exe", ignored).parent_path();
+  error = "cannot run zepa-window";
+  for (const auto& program :
+       {folder / "zepa-window", folder.parent_path() / "libexec" / "zepa" / "zepa-window"}) {
+    execv(program.c_str(), argv);
+    if (errno != ENOENT) {
+      error = "cannot run " + program.string() + ": " + std::strerror(errno);
+      return;
+    }
+  }
+}
+
 }  // namespace
 
-int main(int argc, char** argv) {
+int app::Main(int argc, char** argv, WindowOpener openWindow) {
   app::Options options;
   std::string error;
   if (!app::ParseOptions(Arguments(argv + 1, argv + argc), options, error)) return Fail(error);
@@ -224,6 +252,11 @@ int main(int argc, char** argv) {
   }
   const Command* command = FindCommand(options.command, error);
   if (!command) return Fail(error);
+  if (!options.headless && command->usesFrontEnd && openWindow == nullptr) {
+    ExecWindowProgram(argv, error);
+    std::fprintf(stderr, "zepa: cannot open a window (%s)\n", error.c_str());
+    return kNoWindow;
+  }
   std::vector<frontend::Action> actions;
   if (!options.inputPath.empty() && !ReadInputScript(options.inputPath, actions, error)) {
     return Fail(error);
@@ -231,7 +264,7 @@ int main(int argc, char** argv) {
   frontend::SpeakerRecording recording;
   bool recordSpeaker = !options.wavPath.empty();
   if (recordSpeaker && !recording.Open(options.wavPath)) {
-    return Fail("cannot write \"" + options.wavPath + "\"");
+    return CannotWriteRecording(options.wavPath);
   }
   // The recording lands where zepa was started, not in the working folder.
   const std::string recordPath =
@@ -258,7 +291,7 @@ int main(int argc, char** argv) {
       return std::string("zepa ") + ZEPA_VERSION + ", replayed by: " +
              app::ReplayCommand(options, clock, name);
     };
-    frontEnd = frontend::OpenWindow(window, error);
+    frontEnd = openWindow(window, error);
     if (!frontEnd) {
       std::fprintf(stderr, "zepa: cannot open a window (%s): use --headless or set DISPLAY\n",
                    error.c_str());
@@ -277,9 +310,6 @@ int main(int argc, char** argv) {
   }
   machine::SetFrontEnd(nullptr);
   std::fflush(stdout);
-  if (recordSpeaker && !recording.Close()) {
-    std::fprintf(stderr, "zepa: cannot write \"%s\"\n", options.wavPath.c_str());
-    return kBadCommandLine;
-  }
+  if (recordSpeaker && !recording.Close()) return CannotWriteRecording(options.wavPath);
   return status;
 }

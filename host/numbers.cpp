@@ -75,7 +75,8 @@ double TextToNumber(std::string_view text) {
 
 std::string NumberToText(int32_t number) {
   const int64_t wide = number;
-  return (wide < 0 ? "-" : " ") + std::to_string(wide < 0 ? -wide : wide);
+  std::string text(1, wide < 0 ? '-' : ' ');
+  return text.append(std::to_string(wide < 0 ? -wide : wide));
 }
 
 }  // namespace host

@@ -35,6 +35,12 @@ std::vector<std::string_view> SplitWords(std::string_view text) {
   return words;
 }
 
+// A word of the script in double quotes, for a message.
+std::string Quoted(std::string_view word) {
+  std::string text(1, '"');
+  return text.append(word).append(1, '"');
+}
+
 bool Fail(const Line& line, const std::string& message) {
   *line.error = "line " + std::to_string(line.number) + ": " + message;
   return false;
@@ -56,7 +62,7 @@ bool ParsePoint(const Line& line, Action& action) {
   for (int i = 0; i < 2; ++i) {
     int16_t& coordinate = i == 0 ? action.x : action.y;
     if (!ParseNumber(line.words[i], coordinate)) {
-      return Fail(line, "\"" + std::string(line.words[i]) + "\" is not a coordinate");
+      return Fail(line, Quoted(line.words[i]) + " is not a coordinate");
     }
   }
   return true;
@@ -85,8 +91,7 @@ bool ParseTypedText(const Line& line, std::string_view text, Action& action) {
     if (!DecodeUtf8(text, position, character)) return Fail(line, "text is not UTF-8");
     uint16_t code;
     if (!KeyCodeForCharacter(character, code)) {
-      std::string shown(text.substr(start, position - start));
-      return Fail(line, "\"" + shown + "\" cannot be typed");
+      return Fail(line, Quoted(text.substr(start, position - start)) + " cannot be typed");
     }
     action.keys.push_back(code);
   }
@@ -126,7 +131,7 @@ bool ParseKey(const Line& line, Action& action) {
 bool ParseWait(const Line& line, Action& action) {
   if (!NeedWords(line, 1, "milliseconds")) return false;
   if (!ParseNumber(line.words[0], action.milliseconds)) {
-    return Fail(line, "\"" + std::string(line.words[0]) + "\" is not a number of milliseconds");
+    return Fail(line, Quoted(line.words[0]) + " is not a number of milliseconds");
   }
   return true;
 }
@@ -149,7 +154,7 @@ bool ParseBiosKey(const Line& line, Action& action) {
 
 bool ParseNotches(const Line& line, Action& action) {
   if (!ParseNumber(line.words[0], action.notches) || action.notches == 0) {
-    return Fail(line, "\"" + std::string(line.words[0]) + "\" is not a number of notches");
+    return Fail(line, Quoted(line.words[0]) + " is not a number of notches");
   }
   return true;
 }

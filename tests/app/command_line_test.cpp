@@ -42,8 +42,6 @@ TEST(CommandLine, RefusesBadCommandLinesWithStatus2) {
       {{"--wav", "out.wav", "modes"}, "--input and --wav need --headless"},
       {{"--headless", "modes"}, "--headless needs --input FILE"},
       {{"--headless"}, "--headless needs --input FILE"},
-      {{"--headless", "--input", script, "--wav", "/nonexistent-zepa-folder/a.wav", "modes"},
-       "cannot write"},
       {{"--headless", "--input", script, "--scale", "2", "modes"},
        "--scale and --fullscreen need the window"},
       {{"--headless", "--input", script, "--fullscreen", "modes"},
@@ -61,6 +59,19 @@ TEST(CommandLine, RefusesBadCommandLinesWithStatus2) {
     ZepaRun run = RunZepa(c.arguments);
     EXPECT_EQ(run.status, 2) << c.arguments[0];
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.arguments[0] << ": " << run.err;
+  }
+}
+
+// A recording that cannot be made (no such folder) or not completed (a full device) is a fatal
+// end, status 1, not a bad command line.
+TEST(CommandLine, AWavFileThatCannotBeWrittenEndsWithStatus1) {
+  const std::string script = WriteTempFile("wav_script.txt", "wait 1\n");
+  for (const char* path : {"/nonexistent-zepa-folder/a.wav", "/dev/full"}) {
+    ZepaRun run = RunZepa({"--headless", "--input", script, "--wav", path, "modes"});
+    EXPECT_EQ(run.status, 1) << path;
+    EXPECT_NE(run.err.find("zepa: cannot write \"" + std::string(path) + "\""),
+              std::string::npos)
+        << path << ": " << run.err;
   }
 }
 

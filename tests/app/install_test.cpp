@@ -52,7 +52,7 @@ TEST(Install, PutsTheDesktopProgramUnderThePrefix) {
             0)
       << ReadWholeFile(log);
   for (const char* file :
-       {"bin/zepa", "share/zepa/desktop/bkrnd.ini", "share/zepa/desktop/zepawall.bmp",
+       {"bin/zepa", "libexec/zepa/zepa-window", "share/zepa/desktop/bkrnd.ini", "share/zepa/desktop/zepawall.bmp",
         "share/applications/zepa.desktop", "share/man/man1/zepa.1"}) {
     EXPECT_TRUE(fs::is_regular_file(prefix + "/" + file)) << file;
   }
@@ -82,6 +82,11 @@ TEST(Install, PutsTheDesktopProgramUnderThePrefix) {
   // The installed program finds its desktop folder and copies it for the user.
   const std::string installed = prefix + "/bin/zepa";
   EXPECT_EQ(RunZepaProgram(installed, {"--version"}).out, "zepa 0.1\n");
+  // A window is zepa-window's to open: the installed zepa finds it, which then finds no display.
+  ZepaRun windowless = RunZepaProgram(installed, {}, {"DISPLAY=", "WAYLAND_DISPLAY="});
+  EXPECT_EQ(windowless.status, 1);
+  EXPECT_NE(windowless.err.find("(neither DISPLAY nor WAYLAND_DISPLAY is set)"), std::string::npos)
+      << windowless.err;
   const std::string script = WriteTempFile("install_script.txt", "wait 100\nkey esc\n");
   const std::string data = folder.Path("data");
   ZepaRun run =

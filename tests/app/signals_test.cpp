@@ -8,12 +8,15 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "app/run_zepa.h"
+#include "support/dos_programs.h"
 #include "support/files.h"
 
 namespace zepa_test {
@@ -71,6 +74,36 @@ TEST(Signals, EndTheRunningProgramsGroupAndExitWith128PlusTheSignal) {
     // is reaped by whoever inherits it.
     EXPECT_TRUE(Eventually([&] { return kill(-group, 0) != 0 && errno == ESRCH; }));
   }
+}
+
+// A DOS program that never ends, run from the dialog: the signal ends DOSBox too, and its
+// temporary folder goes with it.
+TEST(Signals, EndDosBoxRunningAProgramThatNeverEnds) {
+  const test_support::TempFolder folder("signals_dos");
+  const test_support::TempFolder temporary("signals_dos_tmp");
+  std::filesystem::copy(std::filesystem::path(ZEPA_SOURCE_DIR) / "assets/desktop", folder.path(),
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(folder.Path("ENDLESS.COM"), std::ios::binary)
+      << test_support::EndlessCom("RUNNING.TXT");
+  const std::string script = WriteTempFile(
+      "signals_dos_input.txt",
+      "click 155 145\nwait 100\ntype endless\nwait 100\nclick 145 275\nwait 60000\n");
+  const std::string savedTemporary = std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "";
+  setenv("TMPDIR", temporary.path().c_str(), 1);
+  const pid_t zepa = StartZepa({"--headless", "--dir", folder.path(), "--input", script});
+  savedTemporary.empty() ? unsetenv("TMPDIR") : setenv("TMPDIR", savedTemporary.c_str(), 1);
+  std::vector<pid_t> dosBoxes;
+  ASSERT_TRUE(Eventually([&] { return std::filesystem::exists(folder.Path("RUNNING.TXT")); }));
+  dosBoxes = test_support::DosBoxesOf(zepa);
+  ASSERT_EQ(dosBoxes.size(), 1u);
+  kill(zepa, SIGTERM);
+  int status = 0;
+  ASSERT_EQ(waitpid(zepa, &status, 0), zepa);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+  EXPECT_EQ(kill(dosBoxes[0], 0), -1);  // ended and reaped by zepa before it ended
+  EXPECT_EQ(errno, ESRCH);
+  EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
 }
 
 }  // namespace

@@ -205,19 +205,6 @@ TEST_F(DosProgram, RunInDosBoxWithTheRestOfTheLineAsTheirCommandTail) {
   }
 }
 
-// The DOSBox processes that are children of this one.
-std::vector<pid_t> DosBoxChildren() {
-  std::vector<pid_t> children;
-  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
-    const std::string stat = ReadWholeFile(entry.path().string() + "/stat");
-    const size_t close = stat.rfind(')');
-    if (stat.find("(dosbox)") == std::string::npos || close == std::string::npos) continue;
-    // After the name: the state, then the parent's pid.
-    if (std::stoi(stat.substr(close + 4)) == getpid()) children.push_back(std::stoi(stat));
-  }
-  return children;
-}
-
 // A front end whose wait ends the program (the window closed) once the DOS program runs.
 class ClosingFrontEnd : public machine::FrontEnd {
  public:
@@ -227,7 +214,7 @@ class ClosingFrontEnd : public machine::FrontEnd {
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     EXPECT_FALSE(request.finished());
-    dosBoxes = DosBoxChildren();
+    dosBoxes = test_support::DosBoxesOf(getpid());
     throw machine::Halt{0};
   }
   std::vector<pid_t> dosBoxes;

@@ -197,7 +197,8 @@ TEST_F(SoundTest, BadMusicAndTonesAreIllegalFunctionCalls) {
   }
   for (const auto& [hertz, ticks] :
        std::vector<std::pair<int32_t, int32_t>>{{36, 1}, {32768, 1}, {440, -1}, {440, 65536}}) {
-    EXPECT_EQ(FatalMessage([&] { host::PlayTone(hertz, ticks); }), "Illegal function call")
+    EXPECT_EQ(FatalMessage([h = hertz, t = ticks] { host::PlayTone(h, t); }),
+              "Illegal function call")
         << hertz << "," << ticks;
   }
 }

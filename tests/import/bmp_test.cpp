@@ -180,7 +180,7 @@ std::vector<PlacementCase> AllPlacements() {
 INSTANTIATE_TEST_SUITE_P(All, Placement, ::testing::ValuesIn(AllPlacements()),
                          [](const auto& info) {
                            const auto coordinate = [](int v) {
-                             return v < 0 ? "m" + std::to_string(-v) : std::to_string(v);
+                             return v < 0 ? std::string("m").append(std::to_string(-v)) : std::to_string(v);
                            };
                            return std::to_string(info.param.bits) + "bits_at_" +
                                   coordinate(info.param.x) + "_" + coordinate(info.param.y);

@@ -40,6 +40,7 @@ struct Pcx {
 
 Bytes PcxFile(const Pcx& pcx) {
   Bytes file(128, 0);
+  file.reserve(128 + pcx.data.size() + 1 + pcx.palette.size());
   file[0] = pcx.manufacturer;
   file[1] = 5;
   file[2] = 1;

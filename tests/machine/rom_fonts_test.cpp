@@ -13,7 +13,7 @@ namespace {
 
 struct FontCase {
   const uint8_t* glyphs;
-  int height;
+  uint8_t height;
 };
 
 std::vector<uint8_t> Glyph(const FontCase& font, int code) {
@@ -54,7 +54,7 @@ class RomFontTest : public testing::TestWithParam<FontCase> {};
 // of its own, so no code was left out or filled with another character's glyph.
 TEST_P(RomFontTest, OnlyTheBlankCodesAreBlankAndNoTwoCodesLookAlike) {
   const FontCase& font = GetParam();
-  std::set<std::vector<uint8_t>> seen;
+  std::set<std::string> seen;  // each glyph's rows as bytes
   for (int code = 0; code < 256; ++code) {
     std::vector<uint8_t> glyph = Glyph(font, code);
     if (code == 0 || code == 32 || code == 255) {
@@ -62,7 +62,7 @@ TEST_P(RomFontTest, OnlyTheBlankCodesAreBlankAndNoTwoCodesLookAlike) {
       continue;
     }
     EXPECT_TRUE(HasInk(glyph)) << "code " << code;
-    EXPECT_TRUE(seen.insert(glyph).second) << "code " << code << " repeats an earlier glyph";
+    EXPECT_TRUE(seen.emplace(glyph.begin(), glyph.end()).second) << "code " << code << " repeats an earlier glyph";
   }
 }
 

@@ -22,7 +22,7 @@ using shell_test::Type;
 using Steps = std::vector<StepFrontEnd::Step>;
 
 constexpr int16_t kIconX = 155, kIconY = 145;
-constexpr int16_t kOkX = 145, kOkY = 275, kCancelX = 245, kCancelY = 275;
+constexpr int16_t kCancelX = 245, kCancelY = 275;
 
 // The field's text on its grey track: row i of the bar is grey 255 - 5i.
 std::string FieldText() {

@@ -1,8 +1,10 @@
 #include "support/dos_programs.h"
 
+#include <filesystem>
 #include <vector>
 
 #include "support/bytes.h"
+#include "support/files.h"
 
 namespace test_support {
 namespace {
@@ -17,7 +19,7 @@ struct Program {
 };
 
 void Put(Program& program, std::initializer_list<uint8_t> bytes) {
-  program.code.insert(program.code.end(), bytes);
+  for (const uint8_t byte : bytes) program.code.push_back(byte);
 }
 
 // Waits until DX, the low word of the BIOS tick count, has moved on by ticks (at most 127).
@@ -77,8 +79,9 @@ std::string TailWritingCom(std::string_view file, uint8_t delayTicks) {
 }
 
 // An .EXE starts with DS and ES at its PSP and CS at its code, which holds the name.
-std::string TailWritingExe(std::string_view file) {
+std::string TailWritingExe(std::string_view file, uint8_t delayTicks) {
   Program program;
+  if (delayTicks > 0) PutDelay(program, delayTicks);
   Put(program, {0x0E, 0x1F});  // push cs ; pop ds: the name
   PutCreateFile(program);
   Put(program, {0x06, 0x1F});  // push es ; pop ds: the PSP again
@@ -106,6 +109,18 @@ std::string EndlessCom(std::string_view file) {
                    0xEB, 0xFD,              // jmp again
                });
   return EndWithName(program, file, 0x100);
+}
+
+std::vector<pid_t> DosBoxesOf(pid_t parent) {
+  std::vector<pid_t> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string stat = ReadWholeFile(entry.path().string() + "/stat");
+    const size_t close = stat.rfind(')');
+    if (stat.find("(dosbox)") == std::string::npos || close == std::string::npos) continue;
+    // After the name: the state, then the parent's pid.
+    if (std::stoi(stat.substr(close + 4)) == parent) found.push_back(std::stoi(stat));
+  }
+  return found;
 }
 
 }  // namespace test_support

@@ -107,6 +107,42 @@ INSTANTIATE_TEST_SUITE_P(
                    0x400}),
     [](const testing::TestParamInfo<SearchCase>& info) { return std::string(info.param.name); });
 
+// The 21 resolution entries: each sets its own geometry with the depth it is given, and the
+// three low 320-pixel-wide ones switch to the 8 × 8 font.
+struct ResolutionCase {
+  void (*entry)(int16_t&);
+  uint16_t width, height, fontHeight;
+};
+
+TEST(ModeSearch, EachResolutionEntrySetsItsGeometryAndFont) {
+  const ResolutionCase cases[] = {
+      {svga::Mode1024x768, 1024, 768, 16},   {svga::Mode1152x864, 1152, 864, 16},
+      {svga::Mode1280x1024, 1280, 1024, 16}, {svga::Mode1280x960, 1280, 960, 16},
+      {svga::Mode1600x1200, 1600, 1200, 16}, {svga::Mode1920x1080, 1920, 1080, 16},
+      {svga::Mode1920x1200, 1920, 1200, 16}, {svga::Mode1920x1440, 1920, 1440, 16},
+      {svga::Mode2048x1536, 2048, 1536, 16}, {svga::Mode320x200, 320, 200, 8},
+      {svga::Mode320x240, 320, 240, 8},      {svga::Mode320x400, 320, 400, 8},
+      {svga::Mode320x480, 320, 480, 16},     {svga::Mode400x300, 400, 300, 16},
+      {svga::Mode512x384, 512, 384, 16},     {svga::Mode640x350, 640, 350, 16},
+      {svga::Mode640x400, 640, 400, 16},     {svga::Mode640x480, 640, 480, 16},
+      {svga::Mode720x480, 720, 480, 16},     {svga::Mode720x576, 720, 576, 16},
+      {svga::Mode800x600, 800, 600, 16},
+  };
+  for (const ResolutionCase& c : cases) {
+    // A 32-bit mode of the size at 120h, after a 16-bit one of it that must not be taken.
+    PowerOnWith({Direct(0x110, c.width, c.height, 16, 5, 6, 5),
+                 Direct(0x120, c.width, c.height, 32, 8, 8, 8)});
+    int16_t bits = 32;
+    c.entry(bits);
+    EXPECT_EQ(machine::VbeCurrentMode(), 0x120) << c.width << "x" << c.height;
+    EXPECT_EQ(graphics::GetScreenWidth(), c.width);
+    EXPECT_EQ(graphics::GetScreenHeight(), c.height);
+    EXPECT_EQ(graphics::GetBitsPerPixel(), 32);
+    EXPECT_EQ(bits, 32);
+    EXPECT_EQ(graphics::Driver().font.height, c.fontHeight) << c.width << "x" << c.height;
+  }
+}
+
 TEST(ModeSearch, FallsBackToMode13hFor320x200x8) {
   PowerOnWith(machine::DefaultModes());
   int16_t bits = 8;
