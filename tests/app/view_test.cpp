@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <sys/stat.h>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -143,10 +145,15 @@ TEST_F(View, UnknownTypeEndsWithStatus1AndSaysSo) {
   EXPECT_EQ(run.err, "zepa: Unknown type.\n");
 }
 
-// Checked before any mode is set or window opened: here no window could open at all, so a
-// readable file ends with the window's failure instead.
+// Checked before any mode is set or window opened, by the name rule of the loader that would
+// open the file: here no window could open at all, so a file that passes the check ends with
+// the window's failure instead. Nothing is read from a FIFO or a device.
 TEST_F(View, AFileThatCannotBeReadEndsWithStatus1BeforeAnythingIsShown) {
   fs::create_directories(folder_.Path("folder.gif"));
+  ASSERT_EQ(mkfifo(folder_.Path("pipe.bmp").c_str(), 0600), 0);
+  fs::create_symlink("/dev/zero", folder_.Path("device.pcx"));
+  std::ofstream(folder_.Path("calc.png")) << "png";
+  std::ofstream(folder_.Path("anim1.gif"), std::ios::binary) << ThreeByTwoGif();
   const char* display = std::getenv("DISPLAY");
   const std::string saved = display ? display : "";
   unsetenv("DISPLAY");
@@ -156,7 +163,14 @@ TEST_F(View, AFileThatCannotBeReadEndsWithStatus1BeforeAnythingIsShown) {
        {std::pair{std::vector<std::string>{"missing.gif"},
                   "missing.gif: No such file or directory"},
         std::pair{std::vector<std::string>{"--animate", "folder.gif", "1", "2"},
-                  "folder.gif: Is a directory"},
+                  "folder.gif: not a regular file"},
+        std::pair{std::vector<std::string>{"pipe.bmp"}, "pipe.bmp: not a regular file"},
+        std::pair{std::vector<std::string>{"device.pcx"}, "device.pcx: not a regular file"},
+        std::pair{std::vector<std::string>{"calc.png"},
+                  "calc.png: not a picture ZEPA reads (BMP, ICO, CUR, PCX, GIF)"},
+        std::pair{std::vector<std::string>{"--animate", "pic.pcx"},
+                  "pic.pcx: --animate plays GIF files only"},
+        std::pair{std::vector<std::string>{"--animate", "anim1"}, ""},
         std::pair{std::vector<std::string>{"pic.pcx"}, ""},
         std::pair{std::vector<std::string>{"photo"}, "photo.bmp: No such file or directory"}}) {
     std::vector<std::string> arguments = {"--dir", folder_.path(), "view"};
