@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -82,23 +83,35 @@ std::string FindIgnoringCase(const std::string& name) {
   return found;
 }
 
-// Why the file cannot be read, or "" when it can.
+// Why the file cannot be read, or "" when it can: it must be a regular file that can be
+// opened. Nothing is read from it, so a FIFO or a device loses nothing.
 std::string ReadProblem(const std::string& name) {
-  const int descriptor = open(FindIgnoringCase(name).c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  const std::string path = FindIgnoringCase(name);
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) return std::strerror(errno);
+  if (!S_ISREG(status.st_mode)) return "not a regular file";
+  const int descriptor = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (descriptor < 0) return std::strerror(errno);
-  char byte;
-  const bool readable = read(descriptor, &byte, 1) >= 0;
-  const int error = errno;
   close(descriptor);
-  return readable ? "" : std::strerror(error);
+  return "";
 }
 
-// The name the loader of the request opens.
-std::string OpenedName(const ViewRequest& request) {
-  std::string name = request.file;
-  if (request.animate || name.find('.') != std::string::npos) return name;
-  name.erase(name.find_last_not_of(' ') + 1);
-  return name + ".bmp";
+// The name the loader of the request opens, by that loader's own name rule; "" with the
+// reason in refusal when no loader takes the name.
+std::string OpenedName(const ViewRequest& request, std::string& refusal) {
+  const std::string extension = ExtensionOf(request.file);
+  if (request.animate) {
+    if (!extension.empty() && extension != ".gif") {
+      refusal = "--animate plays GIF files only";
+      return "";
+    }
+    return import::GifFileName(request.file);
+  }
+  if (extension == ".gif") return import::GifFileName(request.file);
+  if (extension == ".pcx") return import::PcxFileName(request.file);
+  const std::string name = import::ImageFileName(request.file);
+  if (name.empty()) refusal = "not a picture ZEPA reads (BMP, ICO, CUR, PCX, GIF)";
+  return name;
 }
 
 void DrawImage(ViewRequest& request) {
@@ -214,7 +227,12 @@ int CheckView(const std::vector<std::string>& arguments) {
                  "-32768 to 32767\nTry 'zepa --help'.\n");
     return kBadCommandLine;
   }
-  const std::string name = OpenedName(request);
+  std::string refusal;
+  const std::string name = OpenedName(request, refusal);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "zepa: %s: %s\n", request.file.c_str(), refusal.c_str());
+    return kUnreadable;
+  }
   const std::string problem = ReadProblem(name);
   if (problem.empty()) return 0;
   std::fprintf(stderr, "zepa: %s: %s\n", name.c_str(), problem.c_str());

@@ -10,9 +10,11 @@
 namespace app {
 
 // Arguments [--animate] FILE [X Y], checked before anything is shown: a bad position is a bad
-// command line (2), a file that cannot be read ends with 1 ("zepa: FILE: reason"), both with
-// the reason on standard error; 0 lets the command run. A FILE without any "." is checked as
-// FILE.bmp, the name the BMP loader opens.
+// command line (2); a name no loader takes, --animate of a name with another extension than
+// .gif, and a file that is missing, not a regular file or cannot be opened end with 1
+// ("zepa: FILE: reason"), all with the reason on standard error; 0 lets the command run. The
+// file checked is the one the loader will open, by its own name rule (a FILE without any "."
+// is FILE.bmp, or FILE.GIF with --animate); nothing is read from it.
 int CheckView(const std::vector<std::string>& arguments);
 
 // Sets 640 × 480, clears it to black and draws FILE with its top left at (X, Y) (default 0, 0)

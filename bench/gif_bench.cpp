@@ -17,6 +17,7 @@
 #include "graphics/blit.h"
 #include "graphics/display.h"
 #include "import/import.h"
+#include "import/gif_fixtures.h"
 
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
@@ -164,7 +165,29 @@ void StbDecode(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * kWidth * kHeight);
 }
 
+// One image of 65535 × 65535 pixels of one colour, about 1.6 MB of 12-bit codes from the
+// tests' encoder: LoadGif draws what the 640 × 480 screen shows and reads the rest to the end
+// of its data without writing it. Goal: under 50 ms.
+void LoadHugeGifToScreen(benchmark::State& state) {
+  using namespace import_test;
+  static const bool written = [] {
+    Bytes image = {0x2C, 0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 2};
+    Append(image, SubBlocks(ConstantLzw(1, 2, 65535ull * 65535)));
+    TheScene();
+    bench::BenchScene::Write("huge.gif",
+                             GifFile(65535, 65535, {0, 0xFF0000, 0x00FF00, 0x0000FF}, 0,
+                                     {image, {kTrailer}}));
+    return true;
+  }();
+  benchmark::DoNotOptimize(written);
+  for (auto _ : state) {
+    std::string fileName = "huge.gif";
+    import::LoadGif(fileName, 0, 0);
+  }
+}
+
 BENCHMARK(LoadGifToScreen)->Unit(benchmark::kMicrosecond);
+BENCHMARK(LoadHugeGifToScreen)->Unit(benchmark::kMillisecond);
 BENCHMARK(GiflibSlurp)->Unit(benchmark::kMicrosecond);
 BENCHMARK(StbDecode)->Unit(benchmark::kMicrosecond);
 

@@ -8,6 +8,7 @@
 #include "host/keyboard.h"
 #include "host/sound.h"
 #include "host/text_case.h"
+#include "machine/end_signals.h"
 #include "machine/power.h"
 #include "machine/text_screen.h"
 
@@ -60,6 +61,8 @@ std::string FatalErrorReport(std::string_view message, std::source_location wher
 }  // namespace
 
 void EndProgram() { EndWithStatus(0); }
+
+void EndIfSignalled() { machine::EndIfSignalled(); }
 
 void EndAfterFailure() { EndWithStatus(1); }
 

@@ -13,6 +13,10 @@ namespace host {
 // loaders' messages): the exit status is 1.
 [[noreturn]] void EndAfterFailure();
 
+// Ends the program as the signal that asked for it would (SIGTERM, SIGINT, SIGHUP: status
+// 128 + its number) once one has arrived; for long steps between their slices.
+void EndIfSignalled();
+
 // Ends the program with a fatal error: closes all files, shows the text screen if a graphics
 // mode is shown, writes on the console a line break, the message, " in module ", the caller's
 // module name in eight characters, " at address ", the caller's address SSSS:OOOO and a line

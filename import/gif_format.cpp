@@ -6,6 +6,8 @@
 #include <cstring>
 #include <span>
 
+#include "host/program.h"
+
 namespace import {
 namespace {
 
@@ -99,6 +101,9 @@ struct ImageRows {
   uint64_t pixelsLeft = 0;  // counted only once hidden
   std::vector<uint8_t> line{};  // the width and room for one whole code
   size_t filled = 0;          // indices in the line
+  // The visible columns of a row, from columnsFirst to columnsLast (exclusive); columnsEnd is
+  // the width.
+  size_t columnsFirst = 0, columnsLast = 0, columnsEnd = 0;
 };
 
 void NextRow(ImageRows& image) {
@@ -132,6 +137,7 @@ bool NothingMoreVisible(const ImageRows& image) {
 // Once nothing more can be seen the image counts as finished for the drawing; hidden says
 // that its codes are still to be counted.
 void FlushRow(ImageRows& image, const uint8_t* indices) {
+  host::EndIfSignalled();  // a large image takes long
   if (image.row < image.sink.visibleRows) image.sink.row(image.sink.context, image.row, indices);
   ++image.rowsDone;
   NextRow(image);
@@ -174,6 +180,7 @@ struct CodeTable {
 };
 
 constexpr size_t kHeadBytes = 4;
+constexpr int kSignalCheckBits = 20;  // counting looks for signals every 2^20 pixels or so
 
 // Writes the string of code (extended by one index when extra is not negative) at the line's
 // write position; rows that fill are handed on. The head's store may write past the string's
@@ -184,14 +191,22 @@ inline void WriteString(ImageRows& image, const CodeTable& table, size_t code, i
   size_t count = table.length[code];
   if constexpr (kCounting) {
     const uint64_t pixels = count + (extra >= 0 ? 1 : 0);
+    if ((image.pixelsLeft ^ (image.pixelsLeft - pixels)) >> kSignalCheckBits != 0) {
+      host::EndIfSignalled();  // now and then while a large image is counted
+    }
     image.pixelsLeft -= std::min(pixels, image.pixelsLeft);
     image.finished = image.pixelsLeft == 0;
     return;
   }
-  uint8_t* at = image.line.data() + image.filled;
+  const size_t start = image.filled;
+  image.filled += count + (extra >= 0 ? 1 : 0);
+  if (image.filled <= image.columnsEnd && (image.filled <= image.columnsFirst || start >= image.columnsLast)) {
+    if (image.filled == image.columnsEnd) FlushFullRows(image);
+    return;
+  }
+  uint8_t* at = image.line.data() + start;
   std::memcpy(at, &table.head[code], kHeadBytes);
   if (extra >= 0) at[count] = static_cast<uint8_t>(extra);
-  image.filled += count + (extra >= 0 ? 1 : 0);
   while (count > kHeadBytes) {
     at[--count] = table.suffix[code];
     code = table.prefix[code];
@@ -392,6 +407,9 @@ void DecodeGifImage(ByteStream& in, const GifImage& image, const GifRows& rows) 
   if (minimumSize < kLongestCode && image.width > 0 && image.height > 0) {
     ImageRows decoding{.sink = rows, .width = image.width, .height = image.height,
                        .interlaced = image.interlaced};
+    decoding.columnsFirst = static_cast<size_t>(std::clamp<int32_t>(rows.firstColumn, 0, image.width));
+    decoding.columnsLast = static_cast<size_t>(std::clamp<int32_t>(rows.endColumn, 0, image.width));
+    decoding.columnsEnd = image.width;
     decoding.hidden = NothingMoreVisible(decoding);
     decoding.pixelsLeft = PixelsLeft(decoding, 0);
     decoding.finished = decoding.hidden;

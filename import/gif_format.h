@@ -56,10 +56,13 @@ GifStop ReadGifBlocks(ByteStream& in, GifBlocks& blocks);
 // Rows from visibleRows on cannot be seen: once every row still to come lies there, the codes
 // are still read to the image's end, as every fault on the way stays what it is, but no more
 // strings are written and no row is handed on.
+// Only the columns from firstColumn to endColumn (exclusive) of a row need to hold their
+// indices; a string that lies wholly outside them within one row is not written.
 struct GifRows {
   void* context = nullptr;
   void (*row)(void* context, int32_t row, const uint8_t* indices) = nullptr;
   int32_t visibleRows = 0;
+  int32_t firstColumn = 0, endColumn = 0;
 };
 
 // The image's LZW data, from the minimum code size to the terminator after its sub-blocks.

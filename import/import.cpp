@@ -338,7 +338,9 @@ void DrawGifImage(GifCall& call, ByteStream& in, const GifBlocks& blocks) {
       screen.visibleCount > 0
           ? std::clamp<int32_t>(graphics::GetScreenHeight() - screen.top, 0, image.height)
           : 0;
-  DecodeGifImage(in, image, GifRows{&screen, DrawGifRow, visibleRows});
+  DecodeGifImage(in, image,
+                 GifRows{&screen, DrawGifRow, visibleRows, screen.firstVisible,
+                         screen.firstVisible + std::max(screen.visibleCount, 0)});
 }
 
 [[noreturn]] void ShowBlockError(const GifCall& call, const ByteStream& in, uint8_t found) {
@@ -380,14 +382,46 @@ uint32_t BackgroundColour(const GifDecoder& record, bool indexed) {
   return graphics::PixelToColour(pixel);
 }
 
-}  // namespace
+// ----- Name rules
 
-void LoadImage(std::string& fileName, const int16_t& x, const int16_t& y) {
+// LoadImage's name rule on the caller's name; the kind of file it names.
+ImageKind ApplyImageNameRule(std::string& fileName) {
   const std::string lowered = host::AsciiLower(fileName);
   const bool iconName = Contains(lowered, ".cur") || Contains(lowered, ".ico");
-  if (fileName.empty()) return;
+  if (fileName.empty()) return ImageKind::kNone;
   AppendDefaultExtension(fileName);
-  const ImageKind kind = KindOfName(fileName, iconName);
+  return KindOfName(fileName, iconName);
+}
+
+void ApplyPcxNameRule(std::string& fileName) {
+  if (!Contains(fileName, ".")) fileName += ".PCX";
+}
+
+void ApplyGifNameRule(std::string& fileName) {
+  if (!EndsInGif(fileName)) fileName += ".GIF";
+}
+
+}  // namespace
+
+std::string ImageFileName(const std::string& fileName) {
+  std::string name = fileName;
+  return ApplyImageNameRule(name) == ImageKind::kNone ? "" : name;
+}
+
+std::string PcxFileName(const std::string& fileName) {
+  std::string name = fileName;
+  ApplyPcxNameRule(name);
+  return name;
+}
+
+std::string GifFileName(const std::string& fileName) {
+  std::string name = fileName;
+  ApplyGifNameRule(name);
+  return name;
+}
+
+void LoadImage(std::string& fileName, const int16_t& x, const int16_t& y) {
+  const ImageKind kind = ApplyImageNameRule(fileName);
   if (kind == ImageKind::kNone) return;
   const int16_t file = OpenImageFile(fileName);
   DrawBmpFile(file, kind, x, y);
@@ -395,14 +429,14 @@ void LoadImage(std::string& fileName, const int16_t& x, const int16_t& y) {
 }
 
 void LoadPcx(std::string& fileName, const int16_t& x, const int16_t& y) {
-  if (!Contains(fileName, ".")) fileName += ".PCX";
+  ApplyPcxNameRule(fileName);
   const ImageFile image = StartFile(OpenImageFile(fileName));
   if (image.length > 0) DrawPcxFile(image, x, y);
   host::CloseFile(image.file);
 }
 
 void OpenGif(std::string& fileName, GifDecoder& record) {
-  if (!EndsInGif(fileName)) fileName += ".GIF";
+  ApplyGifNameRule(fileName);
   record.file = OpenImageFile(fileName);
   ByteStream in = StartStream(record.file, 1);
   ReadGifScreen(in, record);

@@ -43,6 +43,15 @@ void LoadImage(std::string& fileName, const int16_t& x, const int16_t& y);
 // or a bytes-per-line of 0 or less draws nothing; data missing at the end decodes as zeros.
 void LoadPcx(std::string& fileName, const int16_t& x, const int16_t& y);
 
+// ----- The name rules, for a caller that checks a file before a loader opens it
+
+// The name LoadImage opens for fileName; "" when it opens nothing (an empty name, or one
+// that holds none of ".bmp", ".ico" and ".cur" once ".bmp" has been added).
+std::string ImageFileName(const std::string& fileName);
+// The names LoadPcx and OpenGif open for fileName.
+std::string PcxFileName(const std::string& fileName);
+std::string GifFileName(const std::string& fileName);
+
 // ----- GIF
 
 // One open GIF file. A fresh record is all zeros; CloseGif makes it all zeros again.

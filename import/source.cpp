@@ -53,7 +53,9 @@ int32_t HostPosition(int64_t position) {
   return static_cast<int32_t>(position);
 }
 
+// Between blocks a long read looks for signals.
 bool Refill(ByteStream& in) {
+  host::EndIfSignalled();
   in.blockStart = PositionOf(in);
   in.taken = 0;
   in.block.clear();

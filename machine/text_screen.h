@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 
 namespace machine {
@@ -33,6 +34,7 @@ struct TextScreen {
   std::array<bool, 80 * 25> underlined{};
   uint8_t cursorColumn = 0;
   uint8_t cursorRow = 0;
+  bool cursorShown = true;  // a program on the terminal may hide the cursor
   std::deque<TextRow> scrollback;  // rows scrolled off the top, oldest first
   // How many of the scrollback's newest rows are shown above the screen, which moves down by
   // as many; 0 shows the screen alone.
@@ -69,6 +71,7 @@ const TextScreen& Text();
 // Positions off the screen are dropped.
 void PutTextCell(uint8_t column, uint8_t row, uint16_t cell, bool underlined = false);
 void SetTextCursor(uint8_t column, uint8_t row);
+void ShowTextCursor(bool shown);
 
 // Scrollback. A row about to scroll off the top is kept as the newest of the scrollback, which
 // forgets its oldest beyond kScrollbackRows; the console's own scrolling keeps its rows too. A
@@ -102,6 +105,11 @@ std::string_view Cp437StandIn(char32_t character);
 // The code one cell shows for a character: its own, else its stand-in when that is one
 // character or a run of one ("…" as "."), else "?".
 uint8_t Cp437CellCode(char32_t character);
+
+// Decodes one UTF-8 character at position, moving position past it. False (position
+// unchanged) for a malformed or cut sequence.
+bool DecodeUtf8(std::string_view text, size_t& position, char32_t& character);
+void AppendUtf8(char32_t character, std::string& out);
 
 // The 16 colours an attribute's nibbles name (bit 0 blue, 1 green, 2 red, 3 bright): the CGA/EGA
 // colours, which are the standard VGA palette's first 16 entries, as 6-bit DAC levels.

@@ -1,5 +1,6 @@
 #include "frontend/headless/headless.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -30,6 +31,9 @@ constexpr uint64_t kReadTimeoutMicros = 1000000;
 // A shot or text file that cannot be written is a fault of the input, like a bad script line.
 constexpr int kUnwritableFileStatus = 2;
 constexpr std::chrono::milliseconds kCommandPollInterval{1};
+// While it records, machine time passes at most a second at a time: a long wait writes its
+// sound as it goes and answers a signal between two seconds.
+constexpr uint64_t kRecordingSliceMicros = 1000000;
 
 [[noreturn]] void FailToWrite(const Action& action) {
   std::fprintf(stderr, "zepa: input line %d: cannot write %s\n", action.line, action.path.c_str());
@@ -56,14 +60,20 @@ HeadlessFrontEnd::HeadlessFrontEnd(std::vector<Action> actions, SpeakerRecording
     : actions_(std::move(actions)), dueMicros_(machine::NowMicros()), recording_(recording) {}
 
 void HeadlessFrontEnd::AdvanceTo(uint64_t micros) {
-  machine::EndIfSignalled();
-  uint64_t now = machine::NowMicros();
-  if (micros <= now) return;
-  machine::AdvanceMicros(micros - now);
-  if (!recording_) return;
-  speakerChanges_.clear();
-  machine::TakeSpeakerChanges(speakerChanges_);
-  recording_->Record(speakerChanges_, micros);
+  for (;;) {
+    machine::EndIfSignalled();
+    const uint64_t now = machine::NowMicros();
+    if (micros <= now) return;
+    if (!recording_) {
+      machine::AdvanceMicros(micros - now);
+      return;
+    }
+    const uint64_t until = std::min(micros, now + kRecordingSliceMicros);
+    machine::AdvanceMicros(until - now);
+    speakerChanges_.clear();
+    machine::TakeSpeakerChanges(speakerChanges_);
+    recording_->Record(speakerChanges_, until);
+  }
 }
 
 void HeadlessFrontEnd::Pump() {
@@ -122,11 +132,15 @@ void HeadlessFrontEnd::FollowRunningProgram(const machine::WaitRequest& request)
   }
 }
 
+// A button pressed ends the pass's actions, so that the program sees it down before an "up"
+// right after it lets it go: a click however short is seen.
 void HeadlessFrontEnd::RunDueActions() {
   FeedKeys();
   while (pendingKeys_.empty() && !awaitingRead_ && next_ < actions_.size() &&
          dueMicros_ <= machine::NowMicros()) {
-    RunAction(actions_[next_++]);
+    const Action& action = actions_[next_++];
+    RunAction(action);
+    if (action.kind == ActionKind::kDown) break;
   }
 }
 

@@ -106,5 +106,43 @@ TEST(Signals, EndDosBoxRunningAProgramThatNeverEnds) {
   EXPECT_TRUE(std::filesystem::is_empty(temporary.path()));
 }
 
+// A wait of 46 days of machine time while the speaker is recorded: the recording goes on as
+// machine time passes, and a SIGTERM a second into it ends zepa at once with 143, the WAV file
+// completed (its header counting what was written) and far from its 4 GiB limit.
+TEST(Signals, EndALongRecordedWaitAtOnce) {
+  const std::string desktop = ZEPA_SOURCE_DIR "/assets/desktop";
+  const std::string input = WriteTempFile("long_wait_input.txt", "wait 4000000000\nkey esc\n");
+  const std::string sleep = WriteTempFile("long_wait.scr", "SLEEP,0\n");
+  const std::string wav = std::filesystem::path(input).parent_path() / "long_wait.wav";
+  const std::vector<std::vector<std::string>> commands = {{"script", sleep},
+                                                          {"view", desktop + "/happy.BMP"}};
+  for (const std::vector<std::string>& command : commands) {
+    SCOPED_TRACE(command[0]);
+    std::vector<std::string> arguments = {"--headless", "--input", input, "--wav", wav,
+                                          "--dir",      desktop};
+    arguments.insert(arguments.end(), command.begin(), command.end());
+    const pid_t zepa = StartZepa(arguments);
+    std::this_thread::sleep_for(std::chrono::seconds(1));
+    kill(zepa, SIGTERM);
+    const auto signalled = std::chrono::steady_clock::now();
+    int status = 0;
+    ASSERT_EQ(waitpid(zepa, &status, 0), zepa);
+    // Generous for a loaded machine; before, the end came only after the whole 4 GiB.
+    EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(3));
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+    const uintmax_t size = std::filesystem::file_size(wav);
+    EXPECT_GT(size, 44u + 2 * 44100);  // more than a second was recorded
+    EXPECT_LT(size, uintmax_t{1} << 31);
+    std::ifstream file(wav, std::ios::binary);
+    unsigned char header[44];
+    ASSERT_TRUE(file.read(reinterpret_cast<char*>(header), sizeof header));
+    const uint32_t dataBytes = header[40] | header[41] << 8 | header[42] << 16 |
+                               static_cast<uint32_t>(header[43]) << 24;
+    EXPECT_EQ(dataBytes, size - 44);
+    std::filesystem::remove(wav);
+  }
+}
+
 }  // namespace
 }  // namespace zepa_test

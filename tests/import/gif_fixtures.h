@@ -4,6 +4,7 @@
 // behind the encoder's).
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <map>
 #include <vector>
@@ -84,6 +85,38 @@ inline Bytes Lzw(const std::vector<uint8_t>& indices, int k, LzwOptions options 
   }
   emit(word);
   writer.Put(end, size);
+  writer.Flush();
+  return out;
+}
+
+// The LZW data of count pixels of one index, without building the table: after the clear
+// code the index, then each new code in turn (code 2^k + 2 + j stands for j + 2 indices), and
+// once the table is full its longest string again and again, the rest by the code of its
+// length; then the end code. The code size grows as in Lzw.
+inline Bytes ConstantLzw(uint8_t index, int k, uint64_t count) {
+  Bytes out;
+  CodeWriter writer(out);
+  const uint32_t clear = 1u << k, firstFree = clear + 2;
+  const auto codeOfLength = [&](uint64_t length) {
+    return length == 1 ? uint32_t{index} : static_cast<uint32_t>(firstFree + length - 2);
+  };
+  int size = k + 1;
+  uint32_t decoded = firstFree;
+  bool first = true;
+  const auto emit = [&](uint32_t code) {
+    writer.Put(code, size);
+    if (!first && decoded < 4096 && ++decoded > (1u << size) - 1 && size < 12) ++size;
+    first = false;
+  };
+  writer.Put(clear, size);
+  uint64_t longest = 1;  // the longest string the decoder's table holds after the next code
+  while (count > 0) {
+    const uint64_t length = std::min(count, longest);
+    emit(codeOfLength(length));
+    count -= length;
+    if (decoded < 4096) longest = decoded - firstFree + 2;
+  }
+  writer.Put(clear + 1, size);
   writer.Flush();
   return out;
 }

@@ -2,6 +2,7 @@
 // recipes and the pixel value layouts, the record's life over several calls, and the ends.
 #include <gtest/gtest.h>
 
+#include <fstream>
 #include <functional>
 #include <random>
 #include <string>
@@ -217,6 +218,116 @@ TEST_F(GifTest, InterlacedRowsGoInFourPasses) {
     EXPECT_EQ(ShownPixel(0, screenRows[s]), s) << "stored row " << s;
     EXPECT_EQ(ShownPixel(1, screenRows[s]), s) << "stored row " << s;
   }
+}
+
+// ----- Images larger than the screen
+
+// An image descriptor at (0, 0) with its data, without a local table.
+Bytes ImageWithData(uint16_t width, uint16_t height, bool interlaced, int k, const Bytes& lzw) {
+  Bytes out = {0x2C, 0, 0, 0, 0};
+  PutWordAt(out, width);
+  PutWordAt(out, height);
+  out.push_back(interlaced ? 0x40 : 0);
+  out.push_back(static_cast<uint8_t>(k));
+  Append(out, SubBlocks(lzw));
+  return out;
+}
+
+// 65535 × 65535 pixels of index 1: the screen shows its top left, and the next call draws the
+// image after it, so the data was read to its end.
+TEST_F(GifTest, AnImageFarLargerThanTheScreenIsReadToItsEnd) {
+  StartMode(16);
+  const Bytes huge = ImageWithData(65535, 65535, false, 2, ConstantLzw(1, 2, 65535ull * 65535));
+  import::GifDecoder record;
+  Open(GifFile(65535, 65535, kFour, 3,
+               {huge, ImageBlock({.width = 1, .height = 1, .minimumCodeSize = 2, .indices = {2}}),
+                {kTrailer}}),
+       record);
+  import::DecodeGif(0, 0, record);
+  ExpectScreen(Filled(0, 0, 640, 480, PixelOf(format_, kFour[1])), "huge image");
+  import::DecodeGif(0, 0, record);
+  EXPECT_EQ(ShownPixel(0, 0), PixelOf(format_, kFour[2]));
+  EXPECT_EQ(ShownPixel(1, 0), PixelOf(format_, kFour[1]));
+  import::CloseGif(record);
+}
+
+// An interlaced image 1000 rows high drawn at top 100: every row the four passes put on the
+// screen shows its stored row, those below it none, and the image after it is found.
+TEST_F(GifTest, AnInterlacedImageTallerThanTheScreenShowsItsVisibleRows) {
+  StartMode(8);
+  std::vector<int> imageRows;  // image row of each stored row
+  for (const auto& [start, step] : {std::pair{0, 8}, {4, 8}, {2, 4}, {1, 2}})
+    for (int r = start; r < 1000; r += step) imageRows.push_back(r);
+  std::vector<uint8_t> stored;
+  for (size_t s = 0; s < imageRows.size(); ++s)
+    stored.insert(stored.end(), 3, static_cast<uint8_t>(s % 32));
+  import::GifDecoder record;
+  Open(GifFile(3, 1000, Colours(32), 0,
+               {ImageBlock({.width = 3, .height = 1000, .interlaced = true,
+                            .minimumCodeSize = 5, .indices = stored}),
+                ImageBlock({.width = 1, .height = 1, .minimumCodeSize = 5, .indices = {31}}),
+                {kTrailer}}),
+       record);
+  import::DecodeGif(0, 100, record);
+  std::vector<int> valueAtRow(1000, -1);
+  for (size_t s = 0; s < imageRows.size(); ++s)
+    valueAtRow[static_cast<size_t>(imageRows[s])] = static_cast<int>(s % 32);
+  ExpectScreen(
+      [&](int sx, int sy, uint32_t& pixel) {
+        if (sx >= 3 || sy < 100) return false;
+        pixel = static_cast<uint32_t>(valueAtRow[static_cast<size_t>(sy - 100)]);
+        return true;
+      },
+      "interlaced");
+  import::DecodeGif(0, 0, record);
+  EXPECT_EQ(ShownPixel(0, 0), 31u);
+  import::CloseGif(record);
+}
+
+// What ends the program still ends it where nothing of the image can be seen any more: here
+// the file ends half way through the data of a 65535 × 65535 image.
+TEST_F(GifTest, AFileCutBelowTheScreenStillEndsWithTheHostsError) {
+  StartMode(16);
+  Bytes file = GifFile(65535, 65535, kFour, 0,
+                       {ImageWithData(65535, 65535, false, 2, ConstantLzw(1, 2, 65535ull * 65535))});
+  file.resize(file.size() / 2);
+  WriteFile("cut.gif", file);
+  machine::PushKey(0x1C0D);  // for the report's wait
+  EXPECT_EQ(EndStatus([] {
+              std::string name = "cut.gif";
+              import::LoadGif(name, 0, 0);
+            }),
+            1);
+  EXPECT_EQ(FatalReport(), "Illegal function call in module IMPORT  ");
+}
+
+// Positions past 7FFFFFFFh do not fit the host's 32-bit file positions: a file of 2.2 GB
+// (sparse) whose blocks run across that position ends with the host's "Overflow" there.
+TEST_F(GifTest, APositionPastTheHostsRangeIsOverflow) {
+  StartMode(16);
+  const int64_t blocks = 0x7FFFFFFFll - 1000;  // 0-based offset of the blocks
+  Bytes comment = {0x21, 0xFE};
+  for (int i = 0; i < 100; ++i) {
+    comment.push_back(255);
+    comment.insert(comment.end(), 255, 'x');
+  }
+  comment.push_back(0);
+  WriteFile("big.gif", GifFile(1, 1, kFour, 0, {}));
+  {
+    std::fstream out("big.gif", std::ios::binary | std::ios::in | std::ios::out);
+    out.seekp(blocks);
+    out.write(reinterpret_cast<const char*>(comment.data()), static_cast<std::streamsize>(comment.size()));
+    out.seekp(2200000000ll);
+    out.put(0);
+  }
+  import::GifDecoder record;
+  std::string name = "big.gif";
+  import::OpenGif(name, record);
+  record.resumePosition = static_cast<int32_t>(blocks + 1);
+  machine::PushKey(0x1C0D);  // for the report's wait
+  EXPECT_EQ(EndStatus([&] { import::DecodeGif(0, 0, record); }), 1);
+  EXPECT_EQ(FatalReport(), "Overflow in module IMPORT  ");
+  fs::remove("big.gif");
 }
 
 // ----- One record, several calls
