@@ -22,6 +22,7 @@
 #include "app/script_command.h"
 #include "app/view_command.h"
 #include "frontend/headless/headless.h"
+#include "host/cp437_text.h"
 #include "frontend/headless/script.h"
 #include "frontend/capture/wav.h"
 #include "graphics/display.h"
@@ -49,6 +50,7 @@ struct Command {
   size_t minArguments;
   size_t maxArguments;
   bool usesFrontEnd;  // false: a tool that shows nothing and takes no input
+  bool namesFile;     // its first argument that is no option names a file of the caller's
   // Before the front end opens: the exit status to end with at once, or 0 to run. nullptr:
   // nothing to check.
   int (*check)(const Arguments& arguments);
@@ -70,13 +72,14 @@ int RunModes(const app::Options&, const Arguments&) {
 }
 
 constexpr Command kCommands[] = {
-    {"", "", "the desktop shell", 0, 0, true, nullptr, app::RunDesktop},
+    {"", "", "the desktop shell", 0, 0, true, false, nullptr, app::RunDesktop},
     {"view", "[--animate] FILE [X Y]",
      "draw an image (.gif, .pcx, else BMP/ICO/CUR), wait for a key; --animate plays a GIF", 1, 4,
-     true, app::CheckView, app::RunView},
+     true, true, app::CheckView, app::RunView},
     {"script", "FILE", "paint the desktop, run the script window on FILE, then wait for a key", 1,
-     1, true, nullptr, app::RunScriptCommand},
-    {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, nullptr, RunModes},
+     1, true, true, app::CheckScript, app::RunScriptCommand},
+    {"modes", "", "print the card's usable VBE modes, one a line", 0, 0, false, false, nullptr,
+     RunModes},
 };
 
 std::string Usage() {
@@ -91,6 +94,13 @@ std::string Usage() {
     text += line + command.summary + "\n";
   }
   text += "\nOptions:\n" + app::OptionsHelp();
+  text +=
+      "\nIn the window:\n"
+      "  Alt+Enter                     full screen on and off\n"
+      "  Ctrl+F5                       save a PNG screenshot in the pictures folder\n"
+      "  Ctrl+F6                       start, and again stop, a WAV recording of the speaker\n"
+      "  Shift+PgUp, Shift+PgDn        look back at the rows scrolled off the text screen\n"
+      "FILE of view and script is taken from the current directory.\n";
   text +=
       "\nExit status: the program's own; 0 for an orderly end, 1 for a fatal end or when no\n"
       "window can be opened, 2 for a bad command line or input script, with --headless 124\n"
@@ -205,6 +215,27 @@ bool EnterFolder(const app::Options& options, std::string& error) {
   return true;
 }
 
+// The first argument that is no option ("--animate"); nullptr when there is none.
+std::string* FileArgument(Arguments& arguments) {
+  for (std::string& argument : arguments) {
+    if (!argument.starts_with("--")) return &argument;
+  }
+  return nullptr;
+}
+
+// The machine's file services take names in code page 437: a host name in UTF-8 becomes one,
+// unless it has characters the code page lacks ("zepa: NAME: ..." on standard error).
+bool ToMachineName(std::string& name) {
+  std::string machineName = host::Utf8ToCp437(name);
+  if (host::Cp437ToUtf8(machineName) != name) {
+    std::fprintf(stderr, "zepa: %s: the name has characters the PC's code page 437 lacks\n",
+                 name.c_str());
+    return false;
+  }
+  name = std::move(machineName);
+  return true;
+}
+
 machine::DateTime HostLocalTime() {
   std::time_t now = std::time(nullptr);
   std::tm local{};
@@ -269,12 +300,17 @@ int app::Main(int argc, char** argv, WindowOpener openWindow) {
   // The recording lands where zepa was started, not in the working folder.
   const std::string recordPath =
       options.recordPath.empty() ? "" : std::filesystem::absolute(options.recordPath).string();
+  Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
+                      options.command.end());
+  // A file named on the command line is the caller's: taken from the current directory before
+  // the working folder becomes the machine's.
+  std::string* file = command->namesFile ? FileArgument(arguments) : nullptr;
+  if (file) *file = std::filesystem::absolute(*file).lexically_normal().string();
   if (!EnterFolder(options, error)) return Fail(error);
-  const Arguments arguments(options.command.begin() + (options.command.empty() ? 0 : 1),
-                            options.command.end());
   if (command->check) {
     if (const int status = command->check(arguments); status != 0) return status;
   }
+  if (file && !ToMachineName(*file)) return 1;
 
   machine::CatchEndSignals();
   machine::PowerOn(options.machine);

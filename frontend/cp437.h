@@ -14,11 +14,8 @@ namespace frontend {
 using machine::Cp437ToUnicode;
 using machine::UnicodeToCp437;
 
-// Decodes one UTF-8 character at position, moving position past it. False (position
-// unchanged) for a malformed or cut sequence.
-bool DecodeUtf8(std::string_view text, size_t& position, char32_t& character);
-
-void AppendUtf8(char32_t character, std::string& out);
+using machine::AppendUtf8;
+using machine::DecodeUtf8;
 
 // The rows the text screen shows (looked back or not) as UTF-8 lines, each ending in a line
 // feed, trailing blanks dropped.

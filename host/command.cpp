@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/cp437_text.h"
 #include "host/program.h"
 #include "host/terminal.h"
 #include "host/text_mouse.h"
@@ -29,13 +30,13 @@ namespace host {
 namespace {
 
 // The interpreter and its arguments: "/C command" for COMSPEC, "-c command" for the POSIX
-// shell, or the interpreter alone, for interactive use.
+// shell, or the interpreter alone, for interactive use. The command goes to the host in UTF-8.
 std::vector<std::string> CommandArguments(std::string_view command, bool interactive) {
   const char* comspec = std::getenv("COMSPEC");
   const bool hasComspec = comspec != nullptr && *comspec != '\0';
   std::vector<std::string> arguments = {hasComspec ? comspec : "/bin/sh"};
   if (!interactive)
-    arguments.insert(arguments.end(), {hasComspec ? "/C" : "-c", std::string(command)});
+    arguments.insert(arguments.end(), {hasComspec ? "/C" : "-c", Cp437ToUtf8(command)});
   return arguments;
 }
 

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/command.h"
+#include "host/cp437_text.h"
 #include "host/console.h"
 #include "host/files.h"
 #include "host/text_case.h"
@@ -203,7 +204,7 @@ bool RunDosProgram(std::string_view commandLine) {
   if (file.empty()) return false;
   const std::string tail(line.substr(end));
   if (!IsDosName(file)) {
-    PrintLine("\"" + file + "\" is no DOS name: up to 8 characters, a dot and 3 more");
+    PrintLine("\"" + Utf8ToCp437(file) + "\" is no DOS name: up to 8 characters, a dot and 3 more");
   } else if (tail.size() > kLongestTail) {
     PrintLine("A DOS program takes at most 126 characters after its name: this line has " +
               std::to_string(tail.size()));

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <limits>
 
+#include "host/cp437_text.h"
 #include "host/numbers.h"
 #include "host/program.h"
 #include "host/text_case.h"
@@ -72,7 +73,9 @@ std::string EntryIgnoringCase(const std::string& directory, std::string_view nam
 
 }  // namespace
 
-std::string MatchName(std::string_view name) {
+std::string MatchName(std::string_view machineName) {
+  const std::string hostName = Cp437ToUtf8(machineName);
+  const std::string_view name = hostName;
   std::string path = name.front() == '/' ? "/" : "";
   bool matching = true;
   size_t at = 0;

@@ -12,9 +12,10 @@
 
 namespace host {
 
-// The path a name stands for: each part of it as given where it exists, else the entry that
-// differs from it only in letter case (the first in byte order when there are several); the
-// rest as given from the first part that matches nothing.
+// The path a name of the machine (code page 437) stands for on the host (UTF-8): each part of
+// it as given where it exists, else the entry that differs from it only in letter case (the
+// first in byte order when there are several); the rest as given from the first part that
+// matches nothing.
 std::string MatchName(std::string_view name);
 
 // ----- Item input (file number 1)

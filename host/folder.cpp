@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "host/cp437_text.h"
 #include "host/files.h"
 #include "host/text_case.h"
 
@@ -53,7 +54,9 @@ std::vector<std::string> ListFiles() {
   if (listing == nullptr) return names;
   while (const dirent* entry = readdir(listing)) {
     struct stat status;
-    if (stat(entry->d_name, &status) == 0 && S_ISREG(status.st_mode)) names.emplace_back(entry->d_name);
+    if (stat(entry->d_name, &status) == 0 && S_ISREG(status.st_mode)) {
+      names.push_back(Utf8ToCp437(entry->d_name));
+    }
   }
   closedir(listing);
   std::sort(names.begin(), names.end(), [](const std::string& a, const std::string& b) {

@@ -11,7 +11,8 @@
 
 namespace host {
 
-// The regular files of the working folder, sorted by name ignoring letter case.
+// The regular files of the working folder, sorted by name ignoring letter case; the names in
+// code page 437 (Utf8ToCp437).
 std::vector<std::string> ListFiles();
 
 struct FileFacts {

@@ -488,9 +488,11 @@ void TypeOnTerminal(Terminal& terminal, uint16_t key) {
     vterm_keyboard_key(terminal.vterm, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
   } else if (key == PlainCode(machine::Key::kTab)) {
     vterm_keyboard_key(terminal.vterm, VTERM_KEY_TAB, VTERM_MOD_NONE);
-  } else if (character < 0x20 || character == 0x7F) {
+  } else if ((key >> 8) != 0 && (character < 0x20 || character == 0x7F)) {
     terminal.input += static_cast<char>(character);  // Esc and the Ctrl keys: their control code
   } else {
+    // With scan code 0 a character typed as text, such as the section sign (15h), which is
+    // no control.
     vterm_keyboard_unichar(terminal.vterm, machine::Cp437ToUnicode(character), VTERM_MOD_NONE);
   }
 }

@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <deque>
+#include <string>
 #include <string_view>
 
 namespace machine {
@@ -102,6 +103,11 @@ std::string_view Cp437StandIn(char32_t character);
 // The code one cell shows for a character: its own, else its stand-in when that is one
 // character or a run of one ("…" as "."), else "?".
 uint8_t Cp437CellCode(char32_t character);
+
+// Decodes one UTF-8 character at position, moving position past it. False (position
+// unchanged) for a malformed or cut sequence.
+bool DecodeUtf8(std::string_view text, size_t& position, char32_t& character);
+void AppendUtf8(char32_t character, std::string& out);
 
 // The 16 colours an attribute's nibbles name (bit 0 blue, 1 green, 2 red, 3 bright): the CGA/EGA
 // colours, which are the standard VGA palette's first 16 entries, as 6-bit DAC levels.

@@ -132,11 +132,15 @@ void HeadlessFrontEnd::FollowRunningProgram(const machine::WaitRequest& request)
   }
 }
 
+// A button pressed ends the pass's actions, so that the program sees it down before an "up"
+// right after it lets it go: a click however short is seen.
 void HeadlessFrontEnd::RunDueActions() {
   FeedKeys();
   while (pendingKeys_.empty() && !awaitingRead_ && next_ < actions_.size() &&
          dueMicros_ <= machine::NowMicros()) {
-    RunAction(actions_[next_++]);
+    const Action& action = actions_[next_++];
+    RunAction(action);
+    if (action.kind == ActionKind::kDown) break;
   }
 }
 

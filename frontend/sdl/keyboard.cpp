@@ -1,6 +1,5 @@
 #include "frontend/sdl/keyboard.h"
 
-#include <algorithm>
 #include <string_view>
 
 #include "frontend/cp437.h"
@@ -9,10 +8,6 @@
 namespace frontend {
 
 namespace {
-
-// The PC keyboard's power-on typematic setting: 500 ms delay, 10.9 repeats a second.
-constexpr uint64_t kRepeatDelayMicros = 500000;
-constexpr uint64_t kRepeatPeriodMicros = 91743;
 
 struct CharacterKey {
   SDL_Scancode scancode;
@@ -143,6 +138,12 @@ void PushAll(const std::vector<uint16_t>& codes) {
   for (uint16_t code : codes) machine::PushKey(code);
 }
 
+// The letter the layout puts on the key (its unshifted keysym), 0 when that is no Latin letter.
+char LayoutLetter(SDL_Keycode sym) {
+  if (sym >= 'a' && sym <= 'z') return static_cast<char>(sym);
+  return 0;
+}
+
 }  // namespace
 
 std::vector<uint16_t> KeyCodesForText(const char* utf8) {
@@ -161,94 +162,64 @@ std::vector<uint16_t> KeyCodesForText(const char* utf8) {
   return codes;
 }
 
-void KeyboardInput::KeyDown(const SDL_Keysym& keysym, bool repeat, uint64_t nowMicros) {
-  ResolveAltGr(nowMicros);
+void KeyboardInput::KeyDown(const SDL_Keysym& keysym) {
+  ResolveAltGr();
   awaiting_ = Awaiting::kNothing;
   dropText_ = true;
-  if (repeat) return;
   KeyStroke stroke;
   bool special =
       StrokeForSdlKey(keysym.scancode, keysym.mod, stroke) && stroke.key != Key::kCharacter;
   if (special || (keysym.mod & (KMOD_CTRL | KMOD_LALT))) {
-    PushByPosition(keysym, nowMicros);
+    PushByPosition(keysym);
     return;
   }
-  held_ = false;
   dropText_ = false;
   if (IsModifierKey(keysym.scancode)) return;
   awaiting_ = keysym.mod & KMOD_RALT ? Awaiting::kAltGrText : Awaiting::kText;
   pressed_ = keysym;
 }
 
-void KeyboardInput::KeyUp(SDL_Scancode scancode, uint64_t nowMicros) {
-  ResolveAltGr(nowMicros);
-  if (held_ && scancode == heldScancode_) held_ = false;
-}
+void KeyboardInput::KeyUp() { ResolveAltGr(); }
 
-void KeyboardInput::TextInput(const char* utf8, uint64_t nowMicros) {
+void KeyboardInput::TextInput(const char* utf8) {
   Awaiting awaiting = awaiting_;
   awaiting_ = Awaiting::kNothing;
   if (awaiting == Awaiting::kAltGrText && IsKeysOwnCharacter(pressed_, utf8)) {
-    PushByPosition(pressed_, nowMicros);
+    PushByPosition(pressed_);
     return;
   }
-  std::vector<uint16_t> codes = KeyCodesForText(utf8);
-  if (awaiting == Awaiting::kNothing) {
-    // Text of no key press of its own, such as an input method's: typed once.
-    if (!dropText_) PushAll(codes);
-    return;
-  }
-  dropText_ = true;
-  PushAll(codes);
-  Hold(pressed_.scancode, std::move(codes), nowMicros);
+  // Text of no key press of its own, such as an input method's, is typed once.
+  if (awaiting == Awaiting::kNothing && dropText_) return;
+  dropText_ = awaiting != Awaiting::kNothing;
+  PushAll(KeyCodesForText(utf8));
 }
 
-void KeyboardInput::FocusLost() {
-  held_ = false;
-  awaiting_ = Awaiting::kNothing;
-}
+void KeyboardInput::FocusLost() { awaiting_ = Awaiting::kNothing; }
 
-void KeyboardInput::RepeatHeldKey(uint16_t modifiers, uint64_t nowMicros) {
-  if (!held_ || nowMicros < nextRepeatMicros_) return;
-  if (heldByPosition_) {
-    KeyStroke stroke;
-    if (StrokeForSdlKey(heldScancode_, modifiers, stroke)) {
-      uint16_t code = BiosKeyCode(stroke);
-      if (code != 0) machine::PushKey(code);
-    }
-  } else {
-    PushAll(heldCodes_);
-  }
-  // A program that stopped polling for a while gets one repeat, not a burst.
-  nextRepeatMicros_ = std::max(nextRepeatMicros_ + kRepeatPeriodMicros, nowMicros);
-}
-
-void KeyboardInput::PushByPosition(const SDL_Keysym& keysym, uint64_t nowMicros) {
-  held_ = false;
+// The key by its position; with Ctrl or Alt a key the layout gives a Latin letter types that
+// letter's control code or Alt code, as terminals do, while Ctrl's scan code stays the key's
+// own.
+void KeyboardInput::PushByPosition(const SDL_Keysym& keysym) {
   KeyStroke stroke;
   if (!StrokeForSdlKey(keysym.scancode, keysym.mod, stroke)) return;
   uint16_t code = BiosKeyCode(stroke);
-  if (code == 0) return;
-  machine::PushKey(code);
-  held_ = true;
-  heldByPosition_ = true;
-  heldScancode_ = keysym.scancode;
-  nextRepeatMicros_ = nowMicros + kRepeatDelayMicros;
-}
-
-void KeyboardInput::Hold(SDL_Scancode scancode, std::vector<uint16_t> codes, uint64_t nowMicros) {
-  held_ = !codes.empty();
-  heldByPosition_ = false;
-  heldScancode_ = scancode;
-  heldCodes_ = std::move(codes);
-  nextRepeatMicros_ = nowMicros + kRepeatDelayMicros;
+  const char letter = LayoutLetter(keysym.sym);
+  if (stroke.key == Key::kCharacter && (stroke.ctrl || stroke.alt) && letter != 0) {
+    KeyStroke plain;
+    plain.character = stroke.character;
+    const uint16_t scan = BiosKeyCode(plain) & 0xFF00;
+    stroke.character = letter;
+    code = BiosKeyCode(stroke);
+    if (!stroke.alt) code = static_cast<uint16_t>(scan | (code & 0xFF));
+  }
+  if (code != 0) machine::PushKey(code);
 }
 
 // A key pressed with right Alt that made no text of its own is Alt with that key.
-void KeyboardInput::ResolveAltGr(uint64_t nowMicros) {
+void KeyboardInput::ResolveAltGr() {
   if (awaiting_ != Awaiting::kAltGrText) return;
   awaiting_ = Awaiting::kNothing;
-  PushByPosition(pressed_, nowMicros);
+  PushByPosition(pressed_);
 }
 
 bool StrokeForSdlKey(SDL_Scancode scancode, uint16_t modifiers, KeyStroke& stroke) {

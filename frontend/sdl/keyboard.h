@@ -3,9 +3,11 @@
 // with the code a PC gives them (code page 437; a character the US keyboard lacks with scan
 // code 0, as the PC's Alt+keypad entry gives it). Keys without a character (arrows, function
 // keys, Home, End, the keypad, ...) and keys with Ctrl or Alt held are taken by their position
-// on a US keyboard. Right Alt is AltGr when the layout makes another character of the key with
-// it (AltGr+Q gives "@" on a German layout), else Alt. The key pressed last repeats at the
-// PC's typematic rate while it is held.
+// on a US keyboard, except that Ctrl and Alt with a key the layout gives a Latin letter type
+// that letter (Ctrl+Z on a German keyboard is ^Z, with the scan code of the key's position).
+// Right Alt is AltGr when the layout makes another character of the key with it (AltGr+Q gives
+// "@" on a German layout), else Alt. Held keys repeat as the host repeats them (its delay and
+// rate): each repeated press is typed again.
 #pragma once
 
 #include <SDL.h>
@@ -27,34 +29,24 @@ std::vector<uint16_t> KeyCodesForText(const char* utf8);
 
 class KeyboardInput {
  public:
-  // A key went down (repeat: the host's own key repeat, which the PC's typematic replaces).
-  void KeyDown(const SDL_Keysym& keysym, bool repeat, uint64_t nowMicros);
-  void KeyUp(SDL_Scancode scancode, uint64_t nowMicros);
+  // A key went down, or the host repeats a held key.
+  void KeyDown(const SDL_Keysym& keysym);
+  void KeyUp();
   // Text the host's layout made of the last key press (or its input method composed).
-  void TextInput(const char* utf8, uint64_t nowMicros);
-  // A key let go in another window sends no release here: its repeat stops now.
+  void TextInput(const char* utf8);
+  // Text awaited from a key pressed before the window lost the focus is not typed.
   void FocusLost();
-  // Repeats the held key when its time has come; modifiers as they are now.
-  void RepeatHeldKey(uint16_t modifiers, uint64_t nowMicros);
-  // When the held key repeats next; UINT64_MAX while none is held.
-  uint64_t NextRepeatMicros() const { return held_ ? nextRepeatMicros_ : UINT64_MAX; }
 
  private:
   // What becomes of the text that follows a key press.
   enum class Awaiting : uint8_t { kNothing, kText, kAltGrText };
 
-  void PushByPosition(const SDL_Keysym& keysym, uint64_t nowMicros);
-  void Hold(SDL_Scancode scancode, std::vector<uint16_t> codes, uint64_t nowMicros);
-  void ResolveAltGr(uint64_t nowMicros);
+  void PushByPosition(const SDL_Keysym& keysym);
+  void ResolveAltGr();
 
   Awaiting awaiting_ = Awaiting::kNothing;
   bool dropText_ = false;  // the last key press was taken by position: its text is not typed
   SDL_Keysym pressed_{};   // kText, kAltGrText: the key whose text is awaited
-  bool held_ = false;      // a key repeats
-  bool heldByPosition_ = false;
-  SDL_Scancode heldScancode_ = SDL_SCANCODE_UNKNOWN;
-  std::vector<uint16_t> heldCodes_;  // a key typed as text: what each repeat types
-  uint64_t nextRepeatMicros_ = 0;
 };
 
 }  // namespace frontend

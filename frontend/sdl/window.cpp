@@ -1,9 +1,12 @@
 #include "frontend/sdl/window.h"
 
 #include <SDL.h>
+#include <langinfo.h>
 
 #include <algorithm>
+#include <clocale>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <string>
@@ -74,6 +77,7 @@ class SdlWindow final : public machine::FrontEnd {
 
   void Pump() override {
     machine::EndIfSignalled();
+    BeginPass();
     if (!HandlePendingEvents()) SleepForEvent(MillisUntilDue(UINT64_MAX));
     KeepUp();
   }
@@ -86,6 +90,7 @@ class SdlWindow final : public machine::FrontEnd {
       if (request.endOnKey && machine::KeyPresses() != presses) return;
       uint64_t now = machine::NowMicros();
       if (now >= request.untilMicros) return;
+      BeginPass();
       if (!HandlePendingEvents()) {
         // The end of a running command's output can come at any moment: it is checked often.
         const uint64_t end = request.finished ? std::min(request.untilMicros, now + kWaitSliceMicros)
@@ -112,9 +117,8 @@ class SdlWindow final : public machine::FrontEnd {
     return any;
   }
 
-  // What every pass does after the events: key repeat, sound, the title, the picture.
+  // What every pass does after the events: sound, the title, the picture.
   void KeepUp() {
-    RepeatHeldKey();
     FollowSound();
     if (titleMessage_ && SDL_GetTicks64() >= titleMessageEndMs_) {
       SDL_SetWindowTitle(window_, input_ && recording_ ? kRecordingBothTitle
@@ -127,14 +131,12 @@ class SdlWindow final : public machine::FrontEnd {
   }
 
   // Milliseconds from now to the first thing the window does of itself, or to until if that
-  // comes first: the timer's next interrupt while a routine is installed (background music), the
-  // held key's next repeat, a present the refresh rate held back, the end of a title message,
-  // the clock's next minute (the taskbar shows it), at most kLongestSleepMicros.
+  // comes first: the timer's next interrupt while a routine is installed (background music), a
+  // present the refresh rate held back, the end of a title message, the clock's next minute (the taskbar shows it), at most kLongestSleepMicros.
   uint32_t MillisUntilDue(uint64_t until) {
     const uint64_t now = machine::NowMicros();
     uint64_t due = std::min(until, now + kLongestSleepMicros);
     due = std::min(due, machine::NextTimerInterruptMicros());
-    due = std::min(due, keyboard_.NextRepeatMicros());
     if (machine::TakeDisplayChanged()) needsPresent_ = true;
     if (needsPresent_) due = std::min(due, presented_ ? lastPresentMicros_ + refreshMicros_ : now);
     if (titleMessage_) {
@@ -163,10 +165,10 @@ class SdlWindow final : public machine::FrontEnd {
         break;
       case SDL_KEYUP:
         machine::SetShiftFlags(ShiftFlagsFor(SDL_GetModState()));
-        keyboard_.KeyUp(event.key.keysym.scancode, machine::NowMicros());
+        keyboard_.KeyUp();
         break;
       case SDL_TEXTINPUT:
-        keyboard_.TextInput(event.text.text, machine::NowMicros());
+        keyboard_.TextInput(event.text.text);
         break;
       case SDL_MOUSEMOTION:
         ReportMouse(event.motion.x, event.motion.y);
@@ -184,7 +186,7 @@ class SdlWindow final : public machine::FrontEnd {
             event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           needsPresent_ = true;
         }
-        // A key let go in another window sends no release here: stop its repeat now.
+        // A key let go in another window sends no release here.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
           keyboard_.FocusLost();
           machine::SetShiftFlags(0);
@@ -224,7 +226,7 @@ class SdlWindow final : public machine::FrontEnd {
       }
       return;
     }
-    keyboard_.KeyDown(keysym, repeat, machine::NowMicros());
+    keyboard_.KeyDown(keysym);
   }
 
   // The machine's shift flags for the modifiers held on the host.
@@ -238,10 +240,6 @@ class SdlWindow final : public machine::FrontEnd {
       if (modifiers & sdl) held |= flag;
     }
     return held;
-  }
-
-  void RepeatHeldKey() {
-    keyboard_.RepeatHeldKey(static_cast<uint16_t>(SDL_GetModState()), machine::NowMicros());
   }
 
   // The same picture as the headless machine's "shot".
@@ -335,12 +333,34 @@ class SdlWindow final : public machine::FrontEnd {
     titleMessageEndMs_ = SDL_GetTicks64() + kTitleMessageMs;
   }
 
+  // A button let go in the pass that pressed it stays down until the next pass, so that the
+  // program, which looks at the buttons between passes, sees a click however short.
   void SetButton(uint8_t sdlButton, bool down) {
     uint16_t bit = sdlButton == SDL_BUTTON_LEFT     ? 1
                    : sdlButton == SDL_BUTTON_RIGHT  ? 2
                    : sdlButton == SDL_BUTTON_MIDDLE ? 4
                                                     : 0;
-    buttons_ = down ? buttons_ | bit : buttons_ & ~bit;
+    if (down) {
+      buttons_ |= bit;
+      pressedThisPass_ |= bit;
+      releaseNextPass_ &= ~bit;
+    } else if (pressedThisPass_ & bit) {
+      releaseNextPass_ |= bit;
+    } else {
+      buttons_ &= ~bit;
+    }
+  }
+
+  // The releases held back from the last pass.
+  void BeginPass() {
+    pressedThisPass_ = 0;
+    if (releaseNextPass_ == 0) return;
+    buttons_ &= ~releaseNextPass_;
+    releaseNextPass_ = 0;
+    int16_t x, y;
+    uint16_t buttons;
+    machine::MouseGetState(x, y, buttons);
+    machine::MouseReport(x, y, buttons_);
   }
 
   // Notches away from the user are positive, whichever way the host's wheel is set to scroll.
@@ -448,6 +468,8 @@ class SdlWindow final : public machine::FrontEnd {
   bool needsPresent_ = true;
   KeyboardInput keyboard_;
   uint16_t buttons_ = 0;
+  uint16_t pressedThisPass_ = 0;  // buttons pressed since the pass began
+  uint16_t releaseNextPass_ = 0;  // of those, the ones let go again
   std::unique_ptr<SpeakerSound> speaker_ = std::make_unique<SpeakerSound>();
   std::vector<machine::SpeakerChange> speakerChanges_;  // taken from the machine each pass
 };
@@ -468,6 +490,23 @@ int DefaultScale() {
   return LargestScale(kDesktopWidth, kDesktopHeight, bounds.w, bounds.h);
 }
 
+// Typed text comes through the window system's input method, which SDL opens in the locale of
+// the environment and which makes only the characters of that locale's character set: with no
+// locale (C, POSIX) or one that is not UTF-8, anything beyond ASCII would be lost. The
+// character type then becomes C.UTF-8 (built into the C library), the other categories stay.
+void UseUtf8CharacterType() {
+  const char* chosen = setlocale(LC_CTYPE, "");
+  const bool utf8 = chosen != nullptr && std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  setlocale(LC_CTYPE, "C");
+  if (utf8) return;
+  // LC_ALL would outrank LC_CTYPE: what it said for every category moves to LANG, below both.
+  if (const char* all = std::getenv("LC_ALL"); all != nullptr && *all != '\0') {
+    setenv("LANG", all, 1);
+    unsetenv("LC_ALL");
+  }
+  setenv("LC_CTYPE", "C.UTF-8", 1);
+}
+
 bool HasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -485,6 +524,7 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
     error = "neither DISPLAY nor WAYLAND_DISPLAY is set";
     return nullptr;
   }
+  UseUtf8CharacterType();
   // The end signals are the machine's to catch, not SDL's to turn into a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {

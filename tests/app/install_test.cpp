@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <vector>
 
 #include "app/run_zepa.h"
 #include "support/files.h"
@@ -73,7 +74,11 @@ TEST(Install, PutsTheDesktopProgramUnderThePrefix) {
   } else {
     ADD_FAILURE() << "desktop-file-validate is missing (tools/install-deps installs it)";
   }
-  // The manual page formats without a warning.
+  // The manual page names the bundled folder where the program looks for it, and formats
+  // without a warning.
+  EXPECT_NE(ReadWholeFile(prefix + "/share/man/man1/zepa.1")
+                .find(ZEPA_INSTALL_PREFIX "/share/zepa/desktop"),
+            std::string::npos);
   if (HasTool("groff")) {
     EXPECT_EQ(Shell("groff -man -Tutf8 -ww -z '" + prefix + "/share/man/man1/zepa.1'", log), 0);
     EXPECT_EQ(ReadWholeFile(log), "");
@@ -94,6 +99,60 @@ TEST(Install, PutsTheDesktopProgramUnderThePrefix) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(ReadWholeFile(data + "/zepa/desktop/zepawall.bmp"),
             ReadWholeFile(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop/zepawall.bmp"));
+}
+
+// cpack -G DEB makes zepa_VERSION_ARCH.deb: the installed files under the build's prefix, the
+// AppStream file valid, and the dependencies found from the libraries the program links.
+TEST(Package, DebHoldsTheProgramAndNamesTheLibrariesItNeeds) {
+  for (const char* tool : {"dpkg-deb", "dpkg-shlibdeps", "appstreamcli"}) {
+    if (!HasTool(tool)) {
+      ADD_FAILURE() << tool << " is missing (tools/install-deps installs it)";
+      return;
+    }
+  }
+  const test_support::TempFolder folder("package");
+  const std::string log = folder.Path("log");
+  ASSERT_EQ(Shell("dpkg --print-architecture", log), 0);
+  std::string architecture = ReadWholeFile(log);
+  architecture.erase(architecture.find_last_not_of('\n') + 1);
+  ASSERT_EQ(Shell(std::string("cd '") + folder.path() + "' && '" + ZEPA_CPACK + "' -G DEB --config '" +
+                      ZEPA_BUILD_DIR + "/CPackConfig.cmake'",
+                  log),
+            0)
+      << ReadWholeFile(log);
+  const std::string deb = folder.Path("zepa_0.1_" + architecture + ".deb");
+  ASSERT_TRUE(fs::is_regular_file(deb)) << ReadWholeFile(log);
+
+  ASSERT_EQ(Shell("dpkg-deb --info '" + deb + "'", log), 0);
+  const std::string info = ReadWholeFile(log);
+  const std::vector<std::string> fields = {" Package: zepa\n", " Version: 0.1\n",
+                                           " Architecture: " + architecture + "\n"};
+  for (const std::string& field : fields) {
+    EXPECT_NE(info.find(field), std::string::npos) << field << info;
+  }
+  const size_t depends = info.find(" Depends: ");
+  ASSERT_NE(depends, std::string::npos) << info;
+  const std::string needs = info.substr(depends, info.find('\n', depends) - depends);
+  for (const char* library : {"libc6", "libsdl2-2.0-0", "libpng16-16", "libvterm0"}) {
+    EXPECT_NE(needs.find(library), std::string::npos) << library << ": " << needs;
+  }
+
+  ASSERT_EQ(Shell("dpkg-deb --contents '" + deb + "'", log), 0);
+  const std::string contents = ReadWholeFile(log);
+  const std::string prefix = std::string(".") + ZEPA_INSTALL_PREFIX + "/";
+  for (const char* file :
+       {"bin/zepa", "share/zepa/desktop/bkrnd.ini", "share/applications/zepa.desktop",
+        "share/metainfo/zepa.metainfo.xml", "share/man/man1/zepa.1",
+        "share/icons/hicolor/48x48/apps/zepa.png"}) {
+    EXPECT_NE(contents.find(prefix + file), std::string::npos) << file;
+  }
+  const std::string root = folder.Path("root");
+  ASSERT_EQ(Shell("dpkg-deb --extract '" + deb + "' '" + root + "'", log), 0);
+  EXPECT_EQ(Shell("appstreamcli validate --no-net '" + root + ZEPA_INSTALL_PREFIX +
+                      "/share/metainfo/zepa.metainfo.xml'",
+                  log),
+            0)
+      << ReadWholeFile(log);
 }
 
 // Without --dir the desktop runs in ~/.local/share/zepa/desktop (XDG_DATA_HOME unset), made

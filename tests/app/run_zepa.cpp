@@ -40,8 +40,13 @@ ZepaRun RunZepa(const std::vector<std::string>& arguments,
   return RunZepaProgram(ZEPA_BINARY, arguments, environment);
 }
 
+ZepaRun RunZepaIn(const std::string& folder, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment) {
+  return RunZepaProgram(ZEPA_BINARY, arguments, environment, folder);
+}
+
 ZepaRun RunZepaProgram(const std::string& path, const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment) {
+                       const std::vector<std::string>& environment, const std::string& folder) {
   std::string outPath = ProcessFolder() + "stdout", errPath = ProcessFolder() + "stderr";
   std::vector<char*> argv;
   std::string program = path;
@@ -68,6 +73,7 @@ ZepaRun RunZepaProgram(const std::string& path, const std::vector<std::string>& 
     dup2(out, 1);
     dup2(err, 2);
     dup2(none, 0);
+    if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
     execv(argv[0], argv.data());
     _exit(127);
   }

@@ -18,9 +18,15 @@ struct ZepaRun {
 ZepaRun RunZepa(const std::vector<std::string>& arguments,
                 const std::vector<std::string>& environment = {});
 
-// The same with another zepa program, such as an installed one.
+// The same started in folder, as a user in that current directory starts it.
+ZepaRun RunZepaIn(const std::string& folder, const std::vector<std::string>& arguments,
+                  const std::vector<std::string>& environment = {});
+
+// The same with another zepa program, such as an installed one; folder "": the test's own
+// current directory.
 ZepaRun RunZepaProgram(const std::string& program, const std::vector<std::string>& arguments,
-                       const std::vector<std::string>& environment = {});
+                       const std::vector<std::string>& environment = {},
+                       const std::string& folder = "");
 
 // A file in the test's temporary folder with this content; returns its path.
 std::string WriteTempFile(const std::string& name, const std::string& content);

@@ -2,6 +2,7 @@
 // it, the statuses of its ends, and what the speaker played as the WAV recording holds it.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,7 @@ class ScriptCommand : public DesktopTest {
         Path("input.txt"), "--clock", "2021-05-06 10:20:30"};
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {"script", "demo.scr"});
-    return RunZepa(arguments);
+    return RunZepaIn(folder_.path(), arguments);
   }
 
   std::vector<test_support::HeardTone> Heard() const {
@@ -69,10 +70,26 @@ TEST_F(ScriptCommand, AFailureIsAFatalErrorWithStatusOne) {
     EXPECT_EQ(run.status, 1) << c.script;
     EXPECT_NE(run.out.find(c.message), std::string::npos) << c.script << ": " << run.out;
   }
-  const ZepaRun missing = RunZepa({"--headless", "--dir", folder_.path(), "--input",
-                                   Path("input.txt"), "script", "missing.scr"});
+  // A script that cannot be read is refused before anything is shown, naming the path tried.
+  const ZepaRun missing = RunZepaIn(folder_.path(), {"--headless", "--dir", folder_.path(),
+                                                     "--input", Path("input.txt"), "script",
+                                                     "missing.scr"});
   EXPECT_EQ(missing.status, 1);
-  EXPECT_NE(missing.out.find("File not found in module SHELL"), std::string::npos) << missing.out;
+  EXPECT_EQ(missing.err, "zepa: " + Path("missing.scr") + ": No such file or directory\n");
+  EXPECT_EQ(missing.out, "");
+}
+
+// The script's name is the caller's, taken from the current directory, while the desktop's
+// pictures come from the working folder that --dir names.
+TEST_F(ScriptCommand, TakesTheFileFromTheCallersDirectory) {
+  std::filesystem::create_directories(Path("mine"));
+  WriteFile("mine/my.scr", "SOUND,440,9");
+  WriteFile("input.txt", "wait 1500\nkey a\nwait 50\n");
+  const ZepaRun run = RunZepaIn(Path("mine"), {"--headless", "--dir", folder_.path(), "--input",
+                                               Path("input.txt"), "--wav", Path("sound.wav"),
+                                               "script", "./my.scr"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(Heard().size(), 1u);
 }
 
 // SOUND 440,18 sounds 18 / 18.2 s in the foreground; the background music after it plays on
@@ -108,8 +125,9 @@ TEST_F(ScriptCommand, SoundOfZeroTicksStopsTheTone) {
 TEST_F(ScriptCommand, PlaysTheBundledDemo) {
   WriteFile("input.txt", "wait 22000\n" + ShotLine("demo.png") + "\nkey a\nwait 50\n");
   const ZepaRun run =
-      RunZepa({"--headless", "--dir", ZEPA_SOURCE_DIR "/assets/desktop", "--input",
-               Path("input.txt"), "--wav", Path("sound.wav"), "script", "demo.scr"});
+      RunZepaIn(ZEPA_SOURCE_DIR "/assets/desktop",
+                {"--headless", "--dir", ZEPA_SOURCE_DIR "/assets/desktop", "--input",
+                 Path("input.txt"), "--wav", Path("sound.wav"), "script", "demo.scr"});
   ASSERT_EQ(run.status, 0) << run.err;
   const Shot shot = ReadShotNamed("demo.png");
   EXPECT_TRUE(ShowsText(shot, 56, 74, "Ode to Joy", kInk, [](int, int) { return kBlack; }));

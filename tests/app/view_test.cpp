@@ -89,7 +89,7 @@ class View : public ::testing::Test {
     std::vector<std::string> arguments = {"--headless", "--dir",    folder_.path(),
                                           "--input",    scriptPath, "view"};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    return RunZepa(arguments);
+    return RunZepaIn(folder_.path(), arguments);
   }
 
   std::string ShotPath() const { return folder_.Path("shot.png"); }
@@ -101,8 +101,8 @@ class View : public ::testing::Test {
 TEST_F(View, DrawsInTheDepthThatBppNames) {
   const std::string scriptPath = folder_.Path("script.txt");
   std::ofstream(scriptPath) << "wait 20\nshot " << ShotPath() << "\nkey a\n";
-  const ZepaRun run = RunZepa({"--headless", "--dir", folder_.path(), "--input", scriptPath,
-                               "--bpp", "24", "view", "pic.bmp"});
+  const ZepaRun run = RunZepaIn(folder_.path(), {"--headless", "--dir", folder_.path(), "--input",
+                                                 scriptPath, "--bpp", "24", "view", "pic.bmp"});
   ASSERT_EQ(run.status, 0) << run.err;
   const zepa_test::Shot shot = ReadShot(ShotPath());
   const uint8_t expected[2][3][3] = {{{255, 255, 255}, {128, 128, 128}, {16, 32, 64}},
@@ -111,6 +111,28 @@ TEST_F(View, DrawsInTheDepthThatBppNames) {
     for (int c = 0; c < 3; ++c)
       for (int k = 0; k < 3; ++k)
         EXPECT_EQ(shot.picture.rgb[(r * 640 + c) * 3 + k], expected[r][c][k]) << c << "," << r;
+}
+
+// FILE is the caller's, taken from the current directory (here a folder beside the working
+// folder), and its name reaches the machine's loaders whole, letters outside ASCII included.
+TEST_F(View, TakesTheFileFromTheCallersDirectory) {
+  fs::create_directories(folder_.Path("pics"));
+  fs::copy_file(folder_.Path("pic.bmp"), folder_.Path("pics/M\xC3\xBCller.bmp"));
+  const std::string scriptPath = folder_.Path("script.txt");
+  std::ofstream(scriptPath) << "wait 20\nshot " << ShotPath() << "\nkey a\n";
+  const ZepaRun run =
+      RunZepaIn(folder_.Path("pics"), {"--headless", "--dir", folder_.path(), "--input",
+                                       scriptPath, "--bpp", "24", "view", "./M\xC3\xBCller.bmp"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const zepa_test::Shot shot = ReadShot(ShotPath());
+  EXPECT_EQ(shot.picture.rgb[0], 255);  // the picture's white top left pixel
+  EXPECT_EQ(shot.picture.rgb[3], 128);
+  // A name the code page cannot carry is refused, naming it.
+  const ZepaRun cyrillic = RunZepaIn(folder_.path(), {"--headless", "--dir", folder_.path(),
+                                                      "--input", scriptPath, "view",
+                                                      "\xD1\x8F.bmp"});
+  EXPECT_EQ(cyrillic.status, 1);
+  EXPECT_NE(cyrillic.err.find(folder_.Path("\xD1\x8F.bmp")), std::string::npos) << cyrillic.err;
 }
 
 TEST_F(View, DrawsThePictureAtItsPlaceOnBlackAndEndsAfterAKey) {
@@ -175,10 +197,10 @@ TEST_F(View, AFileThatCannotBeReadEndsWithStatus1BeforeAnythingIsShown) {
         std::pair{std::vector<std::string>{"photo"}, "photo.bmp: No such file or directory"}}) {
     std::vector<std::string> arguments = {"--dir", folder_.path(), "view"};
     arguments.insert(arguments.end(), words.begin(), words.end());
-    const ZepaRun run = RunZepa(arguments);
+    const ZepaRun run = RunZepaIn(folder_.path(), arguments);
     EXPECT_EQ(run.status, 1) << words[0];
     if (*message) {
-      EXPECT_EQ(run.err, "zepa: " + std::string(message) + "\n");
+      EXPECT_EQ(run.err, "zepa: " + folder_.Path(message) + "\n");
     } else {
       EXPECT_NE(run.err.find("window"), std::string::npos) << run.err;  // the check passed
     }
@@ -201,8 +223,9 @@ class ViewDepths : public View, public ::testing::WithParamInterface<DepthCase> 
 TEST_P(ViewDepths, ShowTheImageInItsColours) {
   const std::string scriptPath = folder_.Path("script.txt");
   std::ofstream(scriptPath) << "wait 20\nshot " << ShotPath() << "\nkey a\n";
-  const ZepaRun run = RunZepa({"--headless", "--dir", folder_.path(), "--input", scriptPath,
-                               "--bpp", GetParam().bits, "view", GetParam().file, "4", "5"});
+  const ZepaRun run =
+      RunZepaIn(folder_.path(), {"--headless", "--dir", folder_.path(), "--input", scriptPath,
+                                 "--bpp", GetParam().bits, "view", GetParam().file, "4", "5"});
   ASSERT_EQ(run.status, 0) << run.err;
   const zepa_test::Shot shot = ReadShot(ShotPath());
   int wrong = 0;

@@ -7,6 +7,9 @@
 #
 # WM is a window manager to run first ("none": none), for sessions that need one (full screen).
 set -u
+# xdotool reads the text it types in the locale's character set: it gets UTF-8 whatever the
+# environment says, while zepa runs in the C locale (see the test), as on a machine without any.
+xdotool() { LC_ALL=C.UTF-8 command xdotool "$@"; }
 work=$1 x=$2 y=$3 key=$4 wm=$5
 shift 5
 if [ "$wm" != none ]; then

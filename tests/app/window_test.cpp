@@ -201,6 +201,9 @@ struct Session {
   // 480 at the start scale. A session that needs a window manager runs openbox.
   int windowWidth = 0, windowHeight = 0;
   bool windowManager = false;
+  // The window's clicks wait until it shows the desktop: a click made while the desktop is
+  // still being drawn is not seen.
+  bool clicksOnDesktop = false;
   // What the session checks once it has ended, given its work folder and the headless shot.
   void (*check)(const std::string& work, const frontend::Picture& shot) = nullptr;
   // The first X server number xvfb-run tries: tests run side by side start apart, so that
@@ -223,6 +226,11 @@ pid_t StartWindowSession(const std::string& work, const Session& session) {
                                     session.xdotoolKey,
                                     session.windowManager ? "openbox" : "none",
                                     "env",
+                                    "-u",
+                                    "LC_ALL",
+                                    "-u",
+                                    "LC_CTYPE",
+                                    "LANG=C",
                                     "XDG_PICTURES_DIR=" + work + "/pictures",
                                     ZEPA_BINARY,
                                     "--scale",
@@ -237,6 +245,7 @@ pid_t StartWindowSession(const std::string& work, const Session& session) {
   if (child == 0) {
     std::string log = work + "/xvfb.log";
     if (!freopen(log.c_str(), "w", stdout) || !freopen(log.c_str(), "a", stderr)) _exit(127);
+    if (chdir(work.c_str()) != 0) _exit(127);  // where the files that view names are
     execvp(argv[0], argv.data());
     _exit(127);
   }
@@ -261,6 +270,26 @@ void WaitForPicture(const std::string& work, const Session& session,
   }
 }
 
+// The headless machine's picture of the desktop in work with the pointer where
+// the window's sessions move it: the window shows it once the desktop has been drawn.
+void ShootDesktop(const std::string& work, const std::vector<std::string>& clock,
+                  frontend::Picture& desktop) {
+  const std::string desktopShot = work + "/desktop.png";
+  std::ofstream(work + "/desktop.txt") << "move " << kPointerX << " " << kPointerY
+                                       << "\nwait 500\nshot " << desktopShot << "\nkey esc\n";
+  std::vector<std::string> headless = {"--headless", "--input", work + "/desktop.txt", "--dir",
+                                       work};
+  headless.insert(headless.end(), clock.begin(), clock.end());
+  ASSERT_EQ(RunZepa(headless).status, 0);
+  ASSERT_TRUE(ReadPng(desktopShot, desktop));
+}
+
+// The window's steps before its first click: once the test has seen the desktop drawn (the
+// file "desktop-seen").
+const std::string kAfterTheDesktop =
+    "touch \"$work/moved\"\n"
+    "while [ ! -e \"$work/desktop-seen\" ]; do sleep 0.1; done\n";
+
 void CheckSession(const Session& session) {
   SCOPED_TRACE(session.what);
   const test_support::TempFolder folder("window");  // a failure keeps its files
@@ -277,12 +306,17 @@ void CheckSession(const Session& session) {
                         << session.scriptBefore << "wait 500\nshot " << headlessShot << "\nkey "
                         << session.scriptKey << "\n"
                         << session.scriptAfter;
-  std::ofstream(work + "/before.sh") << session.windowBefore;
+  std::ofstream(work + "/before.sh") << (session.clicksOnDesktop ? kAfterTheDesktop : "")
+                                      << session.windowBefore;
   std::ofstream(work + "/after.sh") << session.windowAfter;
+  frontend::Picture desktop;
+  if (session.clicksOnDesktop) {
+    ASSERT_NO_FATAL_FAILURE(ShootDesktop(work, session.arguments, desktop));
+  }
   std::vector<std::string> headlessArguments = {"--headless", "--input", script, "--dir", work};
   headlessArguments.insert(headlessArguments.end(), session.arguments.begin(),
                            session.arguments.end());
-  ZepaRun headless = RunZepa(headlessArguments);
+  ZepaRun headless = RunZepaIn(work, headlessArguments);
   ASSERT_EQ(headless.status, 0) << headless.err;
   frontend::Picture shot;
   ASSERT_TRUE(ReadPng(headlessShot, shot));
@@ -291,6 +325,10 @@ void CheckSession(const Session& session) {
   pid_t child = StartWindowSession(work, session);
   ASSERT_GT(child, 0);
   frontend::Picture shown;
+  if (session.clicksOnDesktop) {
+    WaitForPicture(work, session, ShownAt(desktop, 1), shown);
+    std::ofstream(work + "/desktop-seen");
+  }
   WaitForPicture(work, session, expected, shown);
   std::ofstream(work + "/seen");
   int status = 0;
@@ -333,25 +371,26 @@ void CheckScreenshot(const std::string& work, const frontend::Picture& shot) {
   EXPECT_EQ(ReadWholeFile(work + "/title"), "ZEPA - screenshot " + files[0] + "\n");
 }
 
-// A click with the real pointer, for the window's sessions.
+// A click with the real pointer, for the window's sessions: press and release at once, as a
+// quick tap on a touchpad gives them, within one pass of the window's events.
 const std::string kWindowClick =
-    "Click() { xdotool mousemove --window \"$window\" $1 $2 mousedown 1; sleep 0.2;"
-    " xdotool mouseup 1; sleep 0.3; }\n";
+    "Click() { xdotool mousemove --window \"$window\" $1 $2 click 1; sleep 0.3; }\n";
 
 // Text typed into the run dialog's field with the host's keyboard switched to another layout:
 // the field must show what the headless machine's "type" gives. Backspace, Cancel and Escape
 // end the shell.
 Session LayoutSession(const char* what, const char* layout, const std::string& text) {
-  return {what,
-          {"--clock", "2024-05-06 12:00:00"},
-          "BackSpace",
-          "backspace",
-          false,
-          "click 155 145\nwait 200\ntype " + text + "\n",
-          kWindowClick + "Click 155 145\nsetxkbmap " + layout + "\nxdotool type --delay 50 '" +
-              text + "'\n",
-          "click 245 275\nwait 200\nkey esc\n",
-          kWindowClick + "sleep 0.3\nClick 245 275\nxdotool key Escape\n"};
+  return {.what = what,
+          .arguments = {"--clock", "2024-05-06 12:00:00"},
+          .xdotoolKey = "BackSpace",
+          .scriptKey = "backspace",
+          .needsView = false,
+          .scriptBefore = "click 155 145\nwait 200\ntype " + text + "\n",
+          .windowBefore = kWindowClick + "Click 155 145\nsetxkbmap " + layout +
+                          "\nxdotool type --delay 50 '" + text + "'\n",
+          .scriptAfter = "click 245 275\nwait 200\nkey esc\n",
+          .windowAfter = kWindowClick + "sleep 0.3\nClick 245 275\nxdotool key Escape\n",
+          .clicksOnDesktop = true};
 }
 
 // Ctrl+F6 twice about a second apart recorded the silent desktop's speaker as a WAV file in
@@ -392,16 +431,17 @@ const Session kSessions[] = {
     {"view pcx 32", {"--bpp", "32", "view", "ramp.pcx", "30", "20"}, "a", "a", true},
     // Ok on "echo hello" in the run dialog: the output and the prompt on the text screen; a key
     // brings the desktop back, where Escape ends the shell.
-    {"run dialog",
-     {"--clock", "2024-05-06 12:00:00"},
-     "a",
-     "a",
-     false,
-     "click 155 145\nwait 200\ntype echo hello\nwait 200\nclick 145 275\n",
-     kWindowClick +
-         "Click 155 145\nxdotool type --delay 50 'echo hello'\nsleep 0.3\nClick 145 275\n",
-     "wait 500\nkey esc\n",
-     "sleep 1\nxdotool key Escape\n"},
+    {.what = "run dialog",
+     .arguments = {"--clock", "2024-05-06 12:00:00"},
+     .xdotoolKey = "a",
+     .scriptKey = "a",
+     .needsView = false,
+     .scriptBefore = "click 155 145\nwait 200\ntype echo hello\nwait 200\nclick 145 275\n",
+     .windowBefore = kWindowClick + "Click 155 145\nxdotool type --delay 50 'echo hello'\n"
+                                    "sleep 0.3\nClick 145 275\n",
+     .scriptAfter = "wait 500\nkey esc\n",
+     .windowAfter = "sleep 1\nxdotool key Escape\n",
+     .clicksOnDesktop = true},
     // German: z and y swapped, "/" on Shift+7, "@" and "|" on AltGr, the umlauts on keys of
     // their own. French: a, q, z and w moved, accented letters and "&" on the digit row.
     LayoutSession("German layout", "de", "zeit /-:@|y \xC3\xBC\xC3\xB6\xC3\x9F\\"),
@@ -511,14 +551,8 @@ TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
   std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
                         std::filesystem::copy_options::recursive);
   const std::vector<std::string> clock = {"--clock", "2024-05-06 12:00:00"};
-  const std::string desktopShot = work + "/desktop.png";
-  std::ofstream(work + "/input.txt") << "move " << kPointerX << " " << kPointerY
-                                     << "\nwait 500\nshot " << desktopShot << "\nkey esc\n";
-  std::vector<std::string> headless = {"--headless", "--input", work + "/input.txt", "--dir", work};
-  headless.insert(headless.end(), clock.begin(), clock.end());
-  ASSERT_EQ(RunZepa(headless).status, 0);
   frontend::Picture desktop;
-  ASSERT_TRUE(ReadPng(desktopShot, desktop));
+  ASSERT_NO_FATAL_FAILURE(ShootDesktop(work, clock, desktop));
 
   std::ofstream(work + "/s.sh") << "printf '\\033[4mzepa\\033[0m\\n'; seq 2 60; read x\n";
   // The key "a" returns the view to the screen and goes to the program; Enter ends its read,
@@ -530,8 +564,7 @@ TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
       .scriptKey = "",
       .needsView = false,
       .windowBefore = kWindowClick +
-                      "touch \"$work/moved\"\n"
-                      "while [ ! -e \"$work/desktop-seen\" ]; do sleep 0.1; done\n"
+                      kAfterTheDesktop +
                       "Click 155 145\nxdotool type --delay 50 'sh s.sh'\nsleep 0.3\n"
                       "Click 145 275\nsleep 2\nxdotool key shift+Prior\nsleep 0.3\n"
                       "xdotool key shift+Prior\n",
@@ -556,6 +589,64 @@ TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
       << "the window against the rows kept";
   EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n")
       << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
+}
+
+// Keys typed into a running program with the host's keyboard switched to another layout reach
+// it as the layout's letters and characters: the program (k.sh, in raw mode) writes the bytes
+// it read in hexadecimal. Ctrl+Z on a German keyboard (the key in the US "y" place) is ^Z
+// (1Ah), which stops a program in cooked mode; Shift+3 and AltGr+R are § and ¶ in UTF-8 (C2 A7,
+// C2 B6), not code page 437's 15h and 14h. On a French keyboard Ctrl+W (the US "z" place) is
+// ^W (17h), bash's word erase, and Ctrl+A (the US "q" place) ^A (01h).
+void CheckKeysInLayout(const char* layout, const std::string& keys, int count,
+                       const std::string& expected, int firstServer) {
+  SCOPED_TRACE(layout);
+  const test_support::TempFolder folder("window");  // a failure keeps its files
+  const std::string& work = folder.path();
+  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
+                        std::filesystem::copy_options::recursive);
+  const std::vector<std::string> clock = {"--clock", "2024-05-06 12:00:00"};
+  frontend::Picture desktop;
+  ASSERT_NO_FATAL_FAILURE(ShootDesktop(work, clock, desktop));
+  std::ofstream(work + "/k.sh") << "stty raw -echo; dd bs=1 count=" << count
+                                << " 2>/dev/null | od -An -tx1 > keys.tmp; stty sane;"
+                                   " mv keys.tmp keys.txt\n";
+  const Session session{
+      .what = layout,
+      .arguments = clock,
+      .xdotoolKey = "a",
+      .scriptKey = "",
+      .needsView = false,
+      .windowBefore = kWindowClick +
+                      kAfterTheDesktop +
+                      "setxkbmap " + layout + "\nClick 155 145\nxdotool type --delay 50 'sh k.sh'\n"
+                      "sleep 0.3\nClick 145 275\nsleep 1.5\n" + keys + "\n",
+      .windowAfter = "sleep 1\nxdotool key Escape\n",
+      .firstServer = firstServer};
+  std::ofstream(work + "/before.sh") << session.windowBefore;
+  std::ofstream(work + "/after.sh") << session.windowAfter;
+  pid_t child = StartWindowSession(work, session);
+  ASSERT_GT(child, 0);
+  frontend::Picture shown;
+  WaitForPicture(work, session, ShownAt(desktop, 1), shown);
+  std::ofstream(work + "/desktop-seen");
+  for (int tries = 0; tries < 200 && !std::filesystem::exists(work + "/keys.txt"); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::ofstream(work + "/seen");
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(ReadWholeFile(work + "/keys.txt"), expected);
+  EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n")
+      << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
+}
+
+TEST(Window, CtrlAndAltFollowTheLayoutsLettersAndGlyphsArriveAsUtf8) {
+  if (!HasTool("xvfb-run") || !HasTool("xdotool") || !HasTool("setxkbmap")) {
+    GTEST_SKIP() << "xvfb-run, xdotool or setxkbmap missing";
+  }
+  CheckKeysInLayout("de", "xdotool key ctrl+z\nxdotool type --delay 50 '\xC2\xA7\xC2\xB6'", 5,
+                    " 1a c2 a7 c2 b6\n", 170);
+  CheckKeysInLayout("fr", "xdotool key ctrl+w ctrl+a", 2, " 17 01\n", 190);
 }
 
 }  // namespace

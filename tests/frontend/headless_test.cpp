@@ -177,7 +177,7 @@ TEST_F(Headless, ReportsPointerAndButtonsToTheDriver) {
   mouseEvents.clear();
   machine::MouseSetEventRoutine(0x7F, RecordMouseEvent);
   Start("move 100 50\ndown\ndown right\nup\nmove 700 -5\nup right\nwait 10");
-  machine::Pump();
+  for (int pass = 0; pass < 3; ++pass) machine::Pump();
   struct Expected {
     uint16_t event, buttons;
     int16_t x, y;
@@ -194,6 +194,21 @@ TEST_F(Headless, ReportsPointerAndButtonsToTheDriver) {
     EXPECT_EQ(mouseEvents[i].x, expected[i].x) << i;
     EXPECT_EQ(mouseEvents[i].y, expected[i].y) << i;
   }
+}
+
+// "down" and "up" at once are a click the program sees: after the pass of the press the
+// button is down, and only the next pass lets it go.
+TEST_F(Headless, AClickHoweverShortIsSeen) {
+  Start("move 10 20\ndown\nup\nwait 10");
+  std::vector<uint16_t> seen;
+  for (int pass = 0; pass < 3; ++pass) {
+    machine::Pump();
+    int16_t x, y;
+    uint16_t buttons;
+    machine::MouseGetState(x, y, buttons);
+    seen.push_back(buttons);
+  }
+  EXPECT_EQ(seen, (std::vector<uint16_t>{1, 0, 0}));
 }
 
 // While a command runs, the script goes on in real time: here the "program" ends once it has

@@ -38,13 +38,13 @@ std::vector<uint16_t> Feed(KeyboardInput& input, const std::vector<Event>& event
     switch (event.kind) {
       case Event::kDown:
       case Event::kRepeatDown:
-        input.KeyDown(keysym, event.kind == Event::kRepeatDown, 0);
+        input.KeyDown(keysym);
         break;
       case Event::kUp:
-        input.KeyUp(event.scancode, 0);
+        input.KeyUp();
         break;
       case Event::kText:
-        input.TextInput(event.text, 0);
+        input.TextInput(event.text);
         break;
     }
   }
@@ -78,9 +78,21 @@ TEST(SdlKeyboard, TypesWhatTheHostLayoutMakesAndTakesTheRestByPosition) {
        {Down(SDL_SCANCODE_LEFTBRACKET, 0x40000000 | 0xFE52), Down(SDL_SCANCODE_E, 'e'),
         Text("\xC3\xAA")},
        {0x0088}},
-      // Ctrl and left Alt: the key's position; the text the host adds is not typed.
-      {"de Ctrl+z", {Down(SDL_SCANCODE_Y, 'z', KMOD_LCTRL)}, {0x1519}},
-      {"Alt+z", {Down(SDL_SCANCODE_Z, 'z', KMOD_LALT), Text("z")}, {0x2C00}},
+      // Ctrl and left Alt with a key the layout gives a Latin letter: that letter's control
+      // code (with the scan code of the key's position) or Alt code; the text the host adds is
+      // not typed. German z is on the US y key (15h), French w on the US z key (2Ch), French
+      // a on the US q key (10h), French m on the US ; key (27h).
+      {"de Ctrl+z", {Down(SDL_SCANCODE_Y, 'z', KMOD_LCTRL)}, {0x151A}},
+      {"fr Ctrl+w", {Down(SDL_SCANCODE_Z, 'w', KMOD_LCTRL), Text("w")}, {0x2C17}},
+      {"fr Ctrl+a", {Down(SDL_SCANCODE_Q, 'a', KMOD_LCTRL)}, {0x1001}},
+      {"fr Ctrl+m", {Down(SDL_SCANCODE_SEMICOLON, 'm', KMOD_LCTRL)}, {0x270D}},
+      {"de Alt+z", {Down(SDL_SCANCODE_Y, 'z', KMOD_LALT), Text("z")}, {0x2C00}},
+      {"de right Alt+z typing z", {Down(SDL_SCANCODE_Y, 'z', KMOD_RALT), Text("z")}, {0x2C00}},
+      // A layout without Latin letters (Russian: "я" on the US z key): by position.
+      {"ru Ctrl+\xD1\x8F", {Down(SDL_SCANCODE_Z, 0x44F, KMOD_LCTRL)}, {0x2C1A}},
+      {"ru Alt+\xD1\x8F", {Down(SDL_SCANCODE_Z, 0x44F, KMOD_LALT)}, {0x2C00}},
+      // Ctrl with a key that is no letter stays by position: Ctrl+[ is Esc.
+      {"Ctrl+[", {Down(SDL_SCANCODE_LEFTBRACKET, '[', KMOD_LCTRL)}, {0x1A1B}},
       // Right Alt on a layout without AltGr is Alt.
       {"us right Alt+q", {Down(SDL_SCANCODE_Q, 'q', KMOD_RALT), Text("q")}, {0x1000}},
       {"right Alt+key without text",
@@ -91,37 +103,20 @@ TEST(SdlKeyboard, TypesWhatTheHostLayoutMakesAndTakesTheRestByPosition) {
       {"Shift+Tab", {Down(SDL_SCANCODE_TAB, SDLK_TAB, KMOD_LSHIFT)}, {0x0F00}},
       {"keypad 7", {Down(SDL_SCANCODE_KP_7, SDLK_KP_7, KMOD_NUM), Text("7")}, {0x4737}},
       {"Enter", {Down(SDL_SCANCODE_RETURN, SDLK_RETURN)}, {0x1C0D}},
-      // The host's own repeat is not typed: the PC's typematic repeats instead.
+      // Held keys repeat as the host repeats them: each repeated press types again.
       {"host repeat",
        {Down(SDL_SCANCODE_A, 'a'), Text("a"), {Event::kRepeatDown, SDL_SCANCODE_A, 'a'}, Text("a")},
-       {0x1E61}},
+       {0x1E61, 0x1E61}},
+      {"host repeat of a key taken by position",
+       {Down(SDL_SCANCODE_LEFT, SDLK_LEFT), {Event::kRepeatDown, SDL_SCANCODE_LEFT, SDLK_LEFT},
+        {Event::kRepeatDown, SDL_SCANCODE_LEFT, SDLK_LEFT}},
+       {0x4B00, 0x4B00, 0x4B00}},
   };
   for (const TypingCase& c : cases) {
     machine::PowerOn(machine::MachineConfig{});
     KeyboardInput input;
     EXPECT_EQ(Feed(input, c.events), c.codes) << c.what;
   }
-}
-
-// The key pressed last repeats what it typed after 500 ms, then about 11 times a second, until
-// it is let go.
-TEST(SdlKeyboard, TheHeldKeyRepeatsWhatItTyped) {
-  machine::PowerOn(machine::MachineConfig{});
-  KeyboardInput input;
-  SDL_Keysym keysym{};
-  keysym.scancode = SDL_SCANCODE_LEFTBRACKET;
-  keysym.sym = 0xFC;
-  input.KeyDown(keysym, false, 0);
-  input.TextInput("\xC3\xBC", 0);
-  input.RepeatHeldKey(0, 499999);
-  input.RepeatHeldKey(0, 500000);
-  input.RepeatHeldKey(0, 500000 + 91743);
-  std::vector<uint16_t> codes;
-  while (machine::KeyWaiting()) codes.push_back(machine::ReadKey());
-  EXPECT_EQ(codes, (std::vector<uint16_t>{0x0081, 0x0081, 0x0081}));
-  input.KeyUp(SDL_SCANCODE_LEFTBRACKET, 600000);
-  input.RepeatHeldKey(0, 2000000);
-  EXPECT_FALSE(machine::KeyWaiting());
 }
 
 }  // namespace

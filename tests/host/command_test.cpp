@@ -86,6 +86,15 @@ TEST_F(CommandTest, ComspecGetsSlashCAndTheTextAsItIs) {
   }
 }
 
+// The machine's command line is code page 437; the host's names are UTF-8: "M\x81ller" is
+// Müller, the section sign 15h is §.
+TEST_F(CommandTest, TheCommandLineReachesTheHostInUtf8) {
+  host::RunCommand("touch M\x81ller.txt; echo \x15 > sign.txt");
+  EXPECT_TRUE(std::filesystem::exists("M\xC3\xBCller.txt"));
+  EXPECT_FALSE(std::filesystem::exists("M\x81ller.txt"));
+  EXPECT_EQ(ReadFile("sign.txt"), "\xC2\xA7\n");
+}
+
 TEST_F(CommandTest, AMissingInterpreterIsFileNotFound) {
   setenv("COMSPEC", "/nowhere/COMMAND.COM", 1);
   EXPECT_EQ(FatalMessage([] { host::RunCommand("paint.exe"); }), "File not found");

@@ -108,7 +108,8 @@ TEST_F(DosProgram, WhatDosCannotRunIsRefusedWithAMessage) {
   } cases[] = {
       {"verylongname", "\"VERYLONGNAME.COM" + kNameRule},
       {"my+prog.com x", "\"my+prog.com" + kNameRule},
-      {"h\xC3\xA9llo.com", "\"h\xC3\xA9llo.com" + kNameRule},
+      // The machine's line and screen are code page 437 (82h is é); the host's name UTF-8.
+      {"h\x82llo.com", "\"h\x82llo.com" + kNameRule},
       {"toolong.ext.com", "\"TOOLONG.EXT.COM" + kNameRule},
       {"notexe", "NOTEXE.EXE is not a DOS program: a .EXE file starts with \"MZ\""},
       {"short.exe", "SHORT.EXE is not a DOS program: a .EXE file starts with \"MZ\""},

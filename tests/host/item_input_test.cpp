@@ -3,7 +3,9 @@
 #include <string>
 #include <vector>
 
+#include "host/cp437_text.h"
 #include "host/files.h"
+#include "host/folder.h"
 #include "host/host_fixture.h"
 #include "machine/keyboard.h"
 #include "machine/text_screen.h"
@@ -109,6 +111,19 @@ TEST_F(ItemInputTest, NamesDifferingInLetterCaseMatch) {
   WriteFile("Scripts/DEMO.TXT", "CLS");
   host::OpenItemFile("scripts/demo.txt");
   EXPECT_EQ(host::ReadTextItem(), "CLS");
+}
+
+// Names of the machine are code page 437, the host's UTF-8: M\x81LLER.TXT opens Müller.txt.
+TEST_F(ItemInputTest, NamesAreCodePage437OnTheMachineAndUtf8OnTheHost) {
+  WriteFile("M\xC3\xBCller.txt", "ja");
+  host::OpenItemFile("M\x81LLER.TXT");
+  EXPECT_EQ(host::ReadTextItem(), "ja");
+  // The folder's list comes the other way; a character the code page lacks is "?".
+  WriteFile("\xE2\x82\xAC.txt", "");
+  EXPECT_EQ(host::ListFiles(), (std::vector<std::string>{"?.txt", "M\x81ller.txt"}));
+  EXPECT_TRUE(host::LookUpFile("m\x81ller.TXT").regular);
+  // Command lines and names go to the host as UTF-8: § is 15h, ⌂ 7Fh.
+  EXPECT_EQ(host::Cp437ToUtf8("\x15 \x7F \x81"), "\xC2\xA7 \xE2\x8C\x82 \xC3\xBC");
 }
 
 TEST_F(ItemInputTest, ItemFileKeepsNumberOneWhileImagesOpenBeside) {

@@ -180,6 +180,12 @@ TEST_F(TerminalTest, KeysAreSentAsAnXtermSendsThem) {
        "\x1b"
        "1"},
       {0x1282, "\xc3\xa9"},  // Alt+1, the code page's é
+      // Characters typed as text (scan code 0) below 20h and at 7Fh are the code page's
+      // glyphs, never controls: § 15h, ¶ 14h, ☺ 01h, ⌂ 7Fh.
+      {0x0015, "\xc2\xa7"},
+      {0x0014, "\xc2\xb6"},
+      {0x0001, "\xe2\x98\xba"},
+      {0x007F, "\xe2\x8c\x82"},
   };
   for (const auto& c : cases) {
     host::TypeOnTerminal(*terminal, c.key);
