@@ -166,7 +166,7 @@ TEST(Signals, EndALongGifDecodeAtOnce) {
   const std::string input = folder.Path("input.txt");
   std::ofstream(input) << "wait 60000\nkey a\n";
   const pid_t zepa =
-      StartZepa({"--headless", "--input", input, "--dir", folder.path(), "view", "long.gif"});
+      StartZepa({"--headless", "--input", input, "view", folder.Path("long.gif")});
   std::this_thread::sleep_for(std::chrono::milliseconds(500));
   kill(zepa, SIGTERM);
   const auto signalled = std::chrono::steady_clock::now();
