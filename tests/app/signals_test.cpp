@@ -151,7 +151,7 @@ TEST(Signals, EndALongGifDecodeAtOnce) {
   const test_support::TempFolder folder("signals_gif");
   {
     std::ofstream out(folder.Path("long.gif"), std::ios::binary);
-    const unsigned char header[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x81, 0, 0,
+    const unsigned char header[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
                                     0,   0,   0,   255, 255, 255,            // two colours
                                     0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2};     // 1 × 1, k = 2
     out.write(reinterpret_cast<const char*>(header), sizeof header);
