@@ -421,13 +421,19 @@ class SdlWindow final : public machine::FrontEnd {
     needsPresent_ = false;
   }
 
-  // The display's picture at 4:3, scaled into the window.
+  // The display's picture at 4:3, scaled into the window. A picture of another shape (the
+  // 400-line text screen) is stretched to the lines it takes in the window, so that its rows
+  // are spread evenly over them (at scale 2 each row 2 or 3 lines), rather than stretched first
+  // and then scaled (one row in five twice as high).
   void Present() {
     RenderDisplay(machine::CurrentDisplay(), picture_);
+    int outputWidth, outputHeight;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    const Viewport viewport =
+        FitCanvas(picture_.width, ShownHeight(picture_.width), outputWidth, outputHeight);
     const Picture* shown = &picture_;
-    uint16_t shownHeight = static_cast<uint16_t>(ShownHeight(picture_.width));
-    if (shownHeight != picture_.height) {
-      StretchRows(picture_, shownHeight, stretched_);
+    if (ShownHeight(picture_.width) != picture_.height) {
+      StretchRows(picture_, static_cast<uint16_t>(viewport.height), stretched_);
       shown = &stretched_;
     }
     if (!texture_ || textureWidth_ != shown->width || textureHeight_ != shown->height) {
@@ -438,9 +444,6 @@ class SdlWindow final : public machine::FrontEnd {
       textureHeight_ = shown->height;
     }
     SDL_UpdateTexture(texture_, nullptr, shown->rgb.data(), shown->width * 3);
-    int outputWidth, outputHeight;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    Viewport viewport = FitCanvas(shown->width, shown->height, outputWidth, outputHeight);
     SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -454,7 +457,7 @@ class SdlWindow final : public machine::FrontEnd {
   int textureWidth_ = 0;
   int textureHeight_ = 0;
   Picture picture_;
-  Picture stretched_;  // picture_ at 4:3, when its shape is another
+  Picture stretched_;  // picture_ at the lines it takes in the window, when its shape is another
   bool titleMessage_ = false;
   uint64_t titleMessageEndMs_ = 0;
   std::unique_ptr<SpeakerRecording> recording_;  // Ctrl+F6 is recording
