@@ -113,9 +113,9 @@ void RenderCell(Picture& picture, const machine::FontTable& font, int column, in
   const uint16_t cell = look.cell;
   uint8_t character = cell & 0xFF;
   uint8_t attribute = cell >> 8;
-  // Bit 7 of the attribute (blink) is shown steadily: the background takes bits 4 to 6.
+  // Blinking is off, as a VGA can set it: bit 7 of the attribute is the bright background's.
   const machine::Rgb foreground = machine::TextColourRgb(attribute & 0x0F);
-  const machine::Rgb background = machine::TextColourRgb((attribute >> 4) & 0x07);
+  const machine::Rgb background = machine::TextColourRgb(attribute >> 4);
   const uint8_t* glyph = font.glyphs + static_cast<size_t>(character) * font.height;
   int widen = cellWidth / 8;
   for (int line = 0; line < font.height; ++line) {
@@ -138,8 +138,8 @@ uint16_t MarkedCell(const machine::TextScreen& text, int at, uint16_t cell) {
   return selected != (at == text.pointerCell) ? machine::InvertedCell(cell) : cell;
 }
 
-// What the text screen shows, looked back or not; the cursor shows only where the screen's own
-// row is in view.
+// What the text screen shows, looked back or not; the cursor shows, unless hidden, only where
+// the screen's own row is in view.
 void RenderText(const machine::TextScreen& text, Picture& picture) {
   machine::FontTable font = machine::RomFont(0x06);
   // The canvas holds 25 rows of 16 lines; a 40-column screen shows each glyph twice as wide.
@@ -151,7 +151,8 @@ void RenderText(const machine::TextScreen& text, Picture& picture) {
     for (int column = 0; column < columns; ++column) {
       const CellLook look{MarkedCell(text, row * columns + column, shown.cells[column]),
                           shown.underlined[column],
-                          shown.screenRow == text.cursorRow && column == text.cursorColumn};
+                          text.cursorShown && shown.screenRow == text.cursorRow &&
+                              column == text.cursorColumn};
       RenderCell(picture, font, column, row, cellWidth, look);
     }
   }

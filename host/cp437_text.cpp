@@ -12,8 +12,7 @@ uint8_t NextCp437Character(std::string_view text, size_t position, size_t& lengt
     return static_cast<uint8_t>(text[position]);
   }
   length = next - position;
-  const int code = machine::UnicodeToCp437(character);
-  return code < 0 ? '?' : static_cast<uint8_t>(code);
+  return machine::Cp437CellCode(character);
 }
 
 std::string Utf8ToCp437(std::string_view text) {

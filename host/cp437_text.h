@@ -10,8 +10,9 @@
 namespace host {
 
 // The code shown for the character at position, and how many bytes it took: a whole UTF-8
-// sequence of two to four bytes becomes its code page 437 code, "?" where the code page has
-// none; any other byte (ASCII, or one that starts no whole sequence) is its own code.
+// sequence of two to four bytes becomes its code page 437 code, else the text screen's stand-in
+// for it when that is one character ("…" as "."), else "?"; any other byte (ASCII, or one that
+// starts no whole sequence) is its own code.
 uint8_t NextCp437Character(std::string_view text, size_t position, size_t& length);
 
 // The whole text so, character by character: a name the host lists, for the machine.

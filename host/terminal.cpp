@@ -21,7 +21,6 @@ struct Pen {
   VTermColor foreground{};
   VTermColor background{};
   bool bold = false;
-  bool blink = false;
   bool reverse = false;
   bool underline = false;
 };
@@ -44,6 +43,7 @@ struct Terminal {
   bool alternateScreen = false;
   int cursorRow = 0;
   int cursorColumn = 0;
+  bool cursorShown = true;
   Pen pen;
   uint8_t penAttribute = 0x07;    // the pen as a text attribute
   uint8_t blankAttribute = 0x07;  // erased cells: the pen's colours alone
@@ -63,7 +63,6 @@ namespace {
 
 constexpr uint8_t kDefaultForeground = 0x07;
 constexpr uint8_t kDefaultBackground = 0x00;
-constexpr uint8_t kBlinkBit = 0x80;
 
 int NearestPcColour(const VTermColor& rgb) {
   const int wanted[3] = {rgb.rgb.red, rgb.rgb.green, rgb.rgb.blue};
@@ -96,12 +95,40 @@ void TakePen(Terminal& terminal) {
   const Pen& pen = terminal.pen;
   uint8_t foreground = TextColour(terminal.state, pen.foreground, kDefaultForeground);
   uint8_t background = TextColour(terminal.state, pen.background, kDefaultBackground);
-  terminal.blankAttribute = static_cast<uint8_t>((background & 7) << 4 | foreground);
+  terminal.blankAttribute = static_cast<uint8_t>(background << 4 | foreground);
   if (pen.bold) foreground |= 8;
   if (pen.reverse) std::swap(foreground, background);
-  // The attribute's top bit is blink, so a bright background shows as its dim colour.
-  terminal.penAttribute =
-      static_cast<uint8_t>((pen.blink ? kBlinkBit : 0) | (background & 7) << 4 | foreground);
+  // The text screen shows bright backgrounds, with the attribute's top bit, so blinking is not
+  // shown.
+  terminal.penAttribute = static_cast<uint8_t>(background << 4 | foreground);
+}
+
+// The letters with a mark that code page 437 holds, as a letter and a combining mark.
+struct Composed {
+  char32_t letter;
+  char32_t mark;
+  uint8_t code;
+};
+constexpr Composed kComposed[] = {
+    {0x0041, 0x0308, 0x8E}, {0x0041, 0x030A, 0x8F}, {0x0043, 0x0327, 0x80}, {0x0045, 0x0301, 0x90},
+    {0x004E, 0x0303, 0xA5}, {0x004F, 0x0308, 0x99}, {0x0055, 0x0308, 0x9A}, {0x0061, 0x0300, 0x85},
+    {0x0061, 0x0301, 0xA0}, {0x0061, 0x0302, 0x83}, {0x0061, 0x0308, 0x84}, {0x0061, 0x030A, 0x86},
+    {0x0063, 0x0327, 0x87}, {0x0065, 0x0300, 0x8A}, {0x0065, 0x0301, 0x82}, {0x0065, 0x0302, 0x88},
+    {0x0065, 0x0308, 0x89}, {0x0069, 0x0300, 0x8D}, {0x0069, 0x0301, 0xA1}, {0x0069, 0x0302, 0x8C},
+    {0x0069, 0x0308, 0x8B}, {0x006E, 0x0303, 0xA4}, {0x006F, 0x0300, 0x95}, {0x006F, 0x0301, 0xA2},
+    {0x006F, 0x0302, 0x93}, {0x006F, 0x0308, 0x94}, {0x0075, 0x0300, 0x97}, {0x0075, 0x0301, 0xA3},
+    {0x0075, 0x0302, 0x96}, {0x0075, 0x0308, 0x81}, {0x0079, 0x0308, 0x98},
+};
+
+uint8_t GlyphCode(Terminal& terminal, uint32_t character);
+
+// A letter with combining marks: the code page's letter with the first mark where it has one,
+// else the letter alone.
+uint8_t ComposedCode(Terminal& terminal, const uint32_t* chars) {
+  for (const Composed& composed : kComposed) {
+    if (composed.letter == chars[0] && composed.mark == chars[1]) return composed.code;
+  }
+  return GlyphCode(terminal, chars[0]);
 }
 
 uint8_t GlyphCode(Terminal& terminal, uint32_t character) {
@@ -134,7 +161,9 @@ int PutGlyph(VTermGlyphInfo* info, VTermPos position, void* user) {
   const uint8_t attribute = terminal.penAttribute;
   const bool underline = terminal.pen.underline;
   auto column = static_cast<size_t>(position.col);
-  row.cells[column] = static_cast<uint16_t>(attribute << 8 | GlyphCode(terminal, info->chars[0]));
+  const uint8_t code = info->chars[1] != 0 ? ComposedCode(terminal, info->chars)
+                                            : GlyphCode(terminal, info->chars[0]);
+  row.cells[column] = static_cast<uint16_t>(attribute << 8 | code);
   row.underlined[column] = underline;
   // The right half of a double-width character holds no character of its own.
   if (info->width == 2 && ++column < static_cast<size_t>(terminal.columns)) {
@@ -216,9 +245,6 @@ int SetPenAttribute(VTermAttr attribute, VTermValue* value, void* user) {
     case VTERM_ATTR_UNDERLINE:
       pen.underline = value->number != 0;
       break;
-    case VTERM_ATTR_BLINK:
-      pen.blink = value->boolean != 0;
-      break;
     case VTERM_ATTR_REVERSE:
       pen.reverse = value->boolean != 0;
       break;
@@ -229,7 +255,7 @@ int SetPenAttribute(VTermAttr attribute, VTermValue* value, void* user) {
       pen.background = value->color;
       break;
     default:
-      return 1;  // italic, strike-through and fonts: the text screen has none
+      return 1;  // blinking, italic, strike-through and fonts: the text screen shows none
   }
   TakePen(terminal);
   return 1;
@@ -251,6 +277,7 @@ void ShowOnTextScreen(Terminal& terminal) {
       }
     }
   }
+  machine::ShowTextCursor(terminal.cursorShown);
   if (terminal.cursorColumn != text.cursorColumn || terminal.cursorRow != text.cursorRow) {
     machine::SetTextCursor(static_cast<uint8_t>(terminal.cursorColumn),
                            static_cast<uint8_t>(terminal.cursorRow));
@@ -286,6 +313,7 @@ int AnswerColourQuery(const char* command, size_t length, void* user) {
 int SetProperty(VTermProp property, VTermValue* value, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
   if (property == VTERM_PROP_MOUSE) terminal.mouseMode = value->number;
+  if (property == VTERM_PROP_CURSORVISIBLE) terminal.cursorShown = value->boolean != 0;
   if (property == VTERM_PROP_ALTSCREEN) {
     const bool alternate = value->boolean != 0;
     if (alternate && !terminal.alternateScreen) {
@@ -303,6 +331,28 @@ int MoveCursor(VTermPos position, VTermPos, int, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
   terminal.cursorColumn = position.col;
   terminal.cursorRow = position.row;
+  return 1;
+}
+
+// The requests the library leaves to us, answered as an xterm of the same size answers them:
+// DECREQTPARM (CSI x: no parity, 8 bits, 38400 baud), XTVERSION (CSI > q: our name) and the
+// text area's size in characters (CSI 18 t).
+int AnswerRequest(const char* leader, const long args[], int count, const char* intermediates,
+                  char command, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  const std::string_view lead = leader != nullptr ? leader : "";
+  if (intermediates != nullptr && *intermediates != '\0') return 0;
+  const long first = count > 0 && !CSI_ARG_IS_MISSING(args[0]) ? CSI_ARG(args[0]) : 0;
+  if (lead.empty() && command == 'x' && (first == 0 || first == 1)) {
+    terminal.input += "\x1b[" + std::to_string(first + 2) + ";1;1;128;128;1;0x";
+  } else if (lead == ">" && command == 'q' && first == 0) {
+    terminal.input += "\x1bP>|ZEPA\x1b\\";
+  } else if (lead.empty() && command == 't' && first == 18) {
+    terminal.input += "\x1b[8;" + std::to_string(terminal.rows) + ";" +
+                      std::to_string(terminal.columns) + "t";
+  } else {
+    return 0;
+  }
   return 1;
 }
 
@@ -380,11 +430,12 @@ int RingBell(void*) {
 
 }  // namespace
 
-// Once the program has ended, what follows it on the screen is to be seen.
+// Once the program has ended, what follows it on the screen is to be seen, the cursor too.
 void TerminalCloser::operator()(Terminal* terminal) const {
   vterm_free(terminal->vterm);
   delete terminal;
   machine::ViewScreen();
+  machine::ShowTextCursor(true);
 }
 
 TerminalHandle OpenTerminal() {
@@ -415,7 +466,7 @@ TerminalHandle OpenTerminal() {
       .text = nullptr,
       .control = nullptr,
       .escape = nullptr,
-      .csi = nullptr,
+      .csi = AnswerRequest,
       .osc = AnswerColourQuery,
       .dcs = nullptr,
       .resize = nullptr,

@@ -120,6 +120,13 @@ void SetTextCursor(uint8_t column, uint8_t row) {
   MarkDisplayChanged();
 }
 
+void ShowTextCursor(bool shown) {
+  TextScreen& text = Screen();
+  if (text.cursorShown == shown) return;
+  text.cursorShown = shown;
+  MarkDisplayChanged();
+}
+
 void KeepScrolledRow(uint8_t row) {
   TextScreen& text = Screen();
   if (row >= text.rows) return;

@@ -34,6 +34,7 @@ struct TextScreen {
   std::array<bool, 80 * 25> underlined{};
   uint8_t cursorColumn = 0;
   uint8_t cursorRow = 0;
+  bool cursorShown = true;  // a program on the terminal may hide the cursor
   std::deque<TextRow> scrollback;  // rows scrolled off the top, oldest first
   // How many of the scrollback's newest rows are shown above the screen, which moves down by
   // as many; 0 shows the screen alone.
@@ -70,6 +71,7 @@ const TextScreen& Text();
 // Positions off the screen are dropped.
 void PutTextCell(uint8_t column, uint8_t row, uint16_t cell, bool underlined = false);
 void SetTextCursor(uint8_t column, uint8_t row);
+void ShowTextCursor(bool shown);
 
 // Scrollback. A row about to scroll off the top is kept as the newest of the scrollback, which
 // forgets its oldest beyond kScrollbackRows; the console's own scrolling keeps its rows too. A

@@ -588,6 +588,9 @@ bool TakeKey(PaintState& paint, const std::string& keyText) {
 // One pass; true when the program is to end.
 bool PaintPass(PaintState& paint) {
   const Input input = NextInput(paint.input);
+  // The drag follows the pointer before anything else, so that a move in the same pass as the
+  // release (or a key that lifts the pen) is drawn.
+  if (paint.dragging && input.moved) ContinueDrag(paint, input.x, input.y);
   if (!input.key.empty() && TakeKey(paint, input.key)) return true;
   if (CloseClicked(input)) return MayLeaveWork(paint);
   const bool down = input.held || paint.penDown;
@@ -595,8 +598,6 @@ bool PaintPass(PaintState& paint) {
   paint.wasDown = down;
   if (pressed && !PressOnBars(paint, input) && OnPicture(paint, input.x, input.y)) {
     BeginDrag(paint, input.x, input.y);
-  } else if (paint.dragging && down && input.moved) {
-    ContinueDrag(paint, input.x, input.y);
   } else if (paint.dragging && !down) {
     EndDrag(paint);
   }

@@ -22,8 +22,13 @@ std::string Extension(const std::string& name) {
   return dot == std::string::npos ? "" : host::AsciiLower(name.substr(dot));
 }
 
+// Fields read past the end of the file are zeros, byte by byte, as the loaders read them.
+uint32_t Byte(std::span<const uint8_t> bytes, size_t offset) {
+  return offset < bytes.size() ? bytes[offset] : 0;
+}
+
 uint32_t Word(std::span<const uint8_t> bytes, size_t offset) {
-  return offset + 2 <= bytes.size() ? bytes[offset] | bytes[offset + 1] << 8 : 0;
+  return Byte(bytes, offset) | Byte(bytes, offset + 1) << 8;
 }
 
 uint32_t Long(std::span<const uint8_t> bytes, size_t offset) {

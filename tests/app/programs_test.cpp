@@ -11,8 +11,10 @@
 #include <vector>
 
 #include "app/desktop_support.h"
+#include "app/run_zepa.h"
 #include "import/gif_fixtures.h"
 #include "support/files.h"
+#include "support/wav.h"
 
 namespace zepa_test {
 namespace {
@@ -147,6 +149,27 @@ TEST_F(Programs, PaintUndoesAndRedoesSeventeenSteps) {
   }
 }
 
+// With the keys alone: Space puts the pencil down where the pointer is, the arrows move it
+// (Ctrl+Down by eight), Space lifts it; Tab takes the next palette colour for a second stroke.
+TEST_F(Programs, PaintDrawsWithTheKeysAlone) {
+  std::vector<std::string> script = {"wait 100", "click 45 345", "wait 200", "key space"};
+  for (int i = 0; i < 10; ++i) script.push_back("key right");
+  script.insert(script.end(), {"key space", "key ctrl+down", "key tab", "key space", "key left", "key space",
+                               "wait 20", "key ctrl+s", "wait 100", "key enter", "wait 200", "key esc",
+                               "wait 200", "key esc", "wait 50"});
+  ASSERT_EQ(RunDesktop(script), 0);
+  Bitmap saved;
+  ASSERT_TRUE(ReadBitmap(Path("PICTURE.BMP"), saved));
+  const int row = 345 - kCanvasTop;
+  for (int x = 40; x <= 60; ++x) {
+    EXPECT_TRUE(Same(saved.At(x, row), x >= 45 && x <= 55 ? Rgb{0, 0, 0} : Rgb{255, 255, 255})) << x;
+  }
+  // The second colour of the palette, maroon: 128 as five bits widened, 132.
+  EXPECT_TRUE(Same(saved.At(54, row + 8), Rgb{132, 0, 0}));
+  EXPECT_TRUE(Same(saved.At(55, row + 8), Rgb{132, 0, 0}));
+  EXPECT_TRUE(Same(saved.At(56, row + 8), Rgb{255, 255, 255}));
+}
+
 // A GIF opened from the run dialog's command line and saved: the bitmap beside it holds its
 // pixels (colours a 16-bit screen shows exactly).
 TEST_F(Programs, PaintOpensAGifAndSavesItAsABitmap) {
@@ -277,7 +300,7 @@ TEST_F(Viewer, PagesReachTheEndFindAndWrap) {
 
 // Every byte value, NUL included, as code page 437; UTF-8 as its code page 437 character.
 TEST_F(Viewer, ShowsAnyBytesWithoutEnding) {
-  std::string bytes = "caf\xC3\xA9 \xE2\x94\x80 \xFF\xC3 end\n";
+  std::string bytes = "caf\xC3\xA9 \xE2\x94\x80 \xFF\xC3 end \xE2\x80\x98q\n";
   for (int i = 0; i < 70000; ++i) bytes.push_back(static_cast<char>((i * 7919) % 256));
   WriteFile("BIN.DAT", bytes);
   std::vector<std::string> script = RunFromDialog("tv.exe BIN.DAT");
@@ -286,8 +309,9 @@ TEST_F(Viewer, ShowsAnyBytesWithoutEnding) {
                                "wait 50", "key enter", "wait 50", "key esc", "wait 300", "key space", "wait 300",
                                "key esc", "wait 50"});
   ASSERT_EQ(RunDesktop(script), 0);
-  // é is 82h, the horizontal line C4h; FFh is itself, and the lone C3h too.
-  EXPECT_TRUE(ShowsText(ReadShot(Path("bin.png")), 4, RowY(0), "caf\x82 \xC4 \xFF\xC3 end", kBlack, Paper));
+  // é is 82h, the horizontal line C4h; FFh is itself, and the lone C3h too; the left single
+  // quotation mark, which the code page lacks, shows as the text screen's stand-in, '.
+  EXPECT_TRUE(ShowsText(ReadShot(Path("bin.png")), 4, RowY(0), "caf\x82 \xC4 \xFF\xC3 end 'q", kBlack, Paper));
 }
 
 // Without a file, the folder's files in order; Enter opens the one chosen, Esc ends.
@@ -353,6 +377,25 @@ TEST_F(Programs, FindTheDotIsWonByClickingWhereTheRulePutsTheDot) {
   EXPECT_STREQ(tail, "\r\n");
   EXPECT_GT(seconds, 0);
   EXPECT_LT(seconds, 99);
+}
+
+// A miss sounds a low tone, SOUND's 110 Hz for 4 ticks; a hit the tune C, E, G and the C above
+// in the fourth octave (O2 A being 440 Hz: 1046.5, 1318.5, 1568.0 and 2093.0 Hz).
+TEST_F(Programs, FindTheDotSoundsAMissLowAndAHitAsATune) {
+  constexpr uint32_t kStart = 10 * 3600 + 20 * 60 + 30;
+  const Dot dot = DotOf(kStart, 1);
+  const int missX = dot.x > 320 ? dot.x - 200 : dot.x + 200;
+  WriteFile("input.txt", "wait 100\nclick 155 245\nwait 200\nclick " + std::to_string(missX) + " " +
+                             std::to_string(dot.y) + "\nwait 400\nclick " + std::to_string(dot.x) + " " +
+                             std::to_string(dot.y) + "\nwait 600\nkey esc\nwait 100\nkey esc\nwait 50\n");
+  const ZepaRun run = RunZepa({"--headless", "--dir", folder_.path(), "--input", Path("input.txt"), "--clock",
+                               "2021-05-06 10:20:30", "--wav", Path("dot.wav")});
+  ASSERT_EQ(run.status, 0);
+  const std::vector<test_support::HeardTone> tones = test_support::HeardTones(test_support::ReadWav(Path("dot.wav")));
+  const double kWanted[] = {110, 1046.5, 1318.5, 1568.0, 2093.0};
+  ASSERT_EQ(tones.size(), std::size(kWanted));
+  for (size_t i = 0; i < tones.size(); ++i) EXPECT_NEAR(tones[i].hertz, kWanted[i], kWanted[i] * 0.02) << i;
+  EXPECT_NEAR(tones[0].seconds, 4 / 18.2, 0.02);
 }
 
 // ----- Starting them

@@ -164,7 +164,7 @@ class TextRendering : public ::testing::Test {
 TEST_F(TextRendering, DrawsGlyphsInTheAttributeColours) {
   text.cells.fill(0x0720);
   text.cells[0] = 0x1E00 | 'A';                // yellow on blue
-  text.cells[80 * 24 + 79] = 0xC7 << 8 | 'W';  // light grey on red; blink shown steadily
+  text.cells[80 * 24 + 79] = 0xC7 << 8 | 'W';  // light grey on bright red: blinking is off
   text.cursorColumn = 5;
   text.cursorRow = 2;
   Picture picture;
@@ -172,7 +172,7 @@ TEST_F(TextRendering, DrawsGlyphsInTheAttributeColours) {
   ASSERT_EQ(picture.width, 640);
   ASSERT_EQ(picture.height, 400);
   const Rgb yellow{0xFF, 0xFF, 0x55}, blue{0x00, 0x00, 0xAA};
-  const Rgb grey{0xAA, 0xAA, 0xAA}, red{0xAA, 0x00, 0x00}, black{0, 0, 0};
+  const Rgb grey{0xAA, 0xAA, 0xAA}, red{0xFF, 0x55, 0x55}, black{0, 0, 0};
   for (int line = 0; line < 16; ++line) {
     for (int x = 0; x < 8; ++x) {
       EXPECT_EQ(PixelAt(picture, x, line), GlyphBit('A', line, x) ? yellow : blue);
@@ -184,6 +184,9 @@ TEST_F(TextRendering, DrawsGlyphsInTheAttributeColours) {
   EXPECT_EQ(PixelAt(picture, 5 * 8, 2 * 16 + 13), grey);
   EXPECT_EQ(PixelAt(picture, 5 * 8 + 7, 2 * 16 + 14), grey);
   EXPECT_EQ(PixelAt(picture, 5 * 8, 2 * 16 + 15), black);
+  text.cursorShown = false;  // hidden: the cell alone
+  RenderDisplay(display, picture);
+  EXPECT_EQ(PixelAt(picture, 5 * 8, 2 * 16 + 13), black);
 }
 
 TEST_F(TextRendering, WidensGlyphsOfFortyColumnScreens) {

@@ -41,13 +41,17 @@ TEST_F(TerminalTest, ColoursAndStylesBecomePcAttributes) {
                         "\x1b[93my"               // bright yellow: PC 14
                         "\x1b[38;5;196mx"         // 256-colour red (FF0000): nearest is PC 4
                         "\x1b[38;2;255;255;85mz"  // FFFF55 is PC 14 exactly
-                        "\x1b[0;5mk"              // blink: the attribute's top bit
-                        "\x1b[0;105mw");          // bright magenta background: dim magenta
-  const uint8_t expected[] = {0x04, 0x0A, 0x17, 0x71, 0x07, 0x0E, 0x04, 0x0E, 0x87, 0x57};
+                        "\x1b[0;5mk"              // blink: not shown, the top bit is the background's
+                        "\x1b[0;105mw"            // bright magenta background: PC 13
+                        "\x1b[0;100md"            // bright black (dark grey) background: PC 8
+                        "\x1b[0;48;5;242mg"       // 6C6C6C: nearest is dark grey, 555555
+                        "\x1b[0;1;7mr");          // bold reversed: white background
+  const uint8_t expected[] = {0x04, 0x0A, 0x17, 0x71, 0x07, 0x0E, 0x04,
+                              0x0E, 0x07, 0xD7, 0x87, 0x87, 0xF0};
   for (int column = 0; column < static_cast<int>(std::size(expected)); ++column) {
     EXPECT_EQ(AttributeAt(column, 0), expected[column]) << column;
   }
-  EXPECT_EQ(ScreenRow(0), "rgbv.yxzkw");
+  EXPECT_EQ(ScreenRow(0), "rgbv.yxzkwdgr");
 }
 
 TEST_F(TerminalTest, UnicodeIsShownInCodePage437) {
@@ -91,6 +95,48 @@ TEST_F(TerminalTest, LineDrawingHoldsAfterUtf8Text) {
   host::WriteToTerminal(*terminal, "\x1b(0q\xc3\xa9qx\x1b(Bq");
   const uint8_t expected[] = {0xC4, 0x82, 0xC4, 0xB3, 'q'};
   for (int column = 0; column < 5; ++column) EXPECT_EQ(CharacterAt(column, 0), expected[column]);
+}
+
+// DEC special graphics as the VT100 draws them (≤ ≥ ♦ from y z `), a letter and a combining
+// mark as the code page's letter with the mark where it has one, else the letter alone.
+TEST_F(TerminalTest, LineDrawingAndCombiningMarksShowAsCodePage437) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, "\x1b(0yz`\x1b(Be\xcc\x81u\xcc\x88x\xcc\x81");
+  const uint8_t expected[] = {0xF3, 0xF2, 0x04, 0x82, 0x81, 'x', ' '};
+  for (int column = 0; column < 7; ++column) {
+    EXPECT_EQ(CharacterAt(column, 0), expected[column]) << column;
+  }
+}
+
+// CSI ?25l hides the cursor and CSI ?25h shows it; the end of the program shows it again.
+TEST_F(TerminalTest, TheProgramHidesTheCursor) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, "\x1b[?25l");
+  EXPECT_FALSE(machine::Text().cursorShown);
+  host::WriteToTerminal(*terminal, "\x1b[?25h");
+  EXPECT_TRUE(machine::Text().cursorShown);
+  host::WriteToTerminal(*terminal, "\x1b[?25l");
+  terminal.reset();
+  EXPECT_TRUE(machine::Text().cursorShown);
+}
+
+// Requests an xterm of 80 × 25 answers (ctlseqs): DECREQTPARM, XTVERSION, the size in
+// characters.
+TEST_F(TerminalTest, RequestsAreAnsweredAsAnXtermAnswers) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  const struct {
+    const char* request;
+    const char* answer;
+  } cases[] = {
+      {"\x1b[x", "\x1b[2;1;1;128;128;1;0x"},
+      {"\x1b[1x", "\x1b[3;1;1;128;128;1;0x"},
+      {"\x1b[>q", "\x1bP>|ZEPA\x1b\\"},
+      {"\x1b[18t", "\x1b[8;25;80t"},
+  };
+  for (const auto& c : cases) {
+    host::WriteToTerminal(*terminal, c.request);
+    EXPECT_EQ(host::TakeTerminalInput(*terminal), c.answer) << c.request + 1;
+  }
 }
 
 TEST_F(TerminalTest, OutputBeyondTheLastRowScrollsTheScreen) {
