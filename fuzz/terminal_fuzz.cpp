@@ -4,7 +4,8 @@
 // output that follows, and whose bit 7 says that a key (character, then scan code) follows the
 // piece. The same two bytes also give the Shift keys held for the key (bits 0-1 of the scan
 // code) and then the mouse: at (3 × character - 64, 2 × scan code - 32) with the buttons of
-// the character's bits 0-2.
+// the character's bits 0-2. Scan code bit 2 pastes the piece as well, bit 3 turns the wheel a
+// notch (up when the character's bit 4 is set).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -63,6 +64,23 @@ void CountEffects() {
   for (const uint16_t cell : text.cells) ++effectCounters[kCursorCounters + (cell >> 8)];
 }
 
+// A paste sends no control character but tab and CR, between the bracketing markers at most.
+void PasteAndCheck(host::Terminal& terminal, std::string_view text) {
+  host::TakeTerminalInput(terminal);
+  host::PasteOnTerminal(terminal, text);
+  const std::string input = host::TakeTerminalInput(terminal);
+  std::string_view sent = input;
+  constexpr std::string_view kStart = "\x1b[200~", kEnd = "\x1b[201~";
+  if (sent.starts_with(kStart) && sent.ends_with(kEnd)) {
+    sent = sent.substr(kStart.size(), sent.size() - kStart.size() - kEnd.size());
+  }
+  for (const char c : sent) {
+    const auto byte = static_cast<unsigned char>(c);
+    fuzz::Require(byte == '\t' || byte == '\r' || (byte >= 0x20 && byte != 0x7F),
+                  "a paste sends no control character but tab and CR");
+  }
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -98,6 +116,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       host::TypeOnTerminal(*terminal, static_cast<uint16_t>(character | scan << 8));
       host::PointOnTerminal(*terminal, static_cast<int16_t>(3 * character - 64),
                             static_cast<int16_t>(2 * scan - 32), character & 7);
+      if (scan & 4) PasteAndCheck(*terminal, piece);
+      if (scan & 8) host::TurnWheelOnTerminal(*terminal, character & 0x10 ? 1 : -1);
       at += 2;
     }
     host::TakeTerminalInput(*terminal);

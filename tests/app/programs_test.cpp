@@ -150,12 +150,16 @@ TEST_F(Programs, PaintUndoesAndRedoesSeventeenSteps) {
 }
 
 // With the keys alone: Space puts the pencil down where the pointer is, the arrows move it
-// (Ctrl+Down by eight), Space lifts it; Tab takes the next palette colour for a second stroke.
+// (Ctrl+Down by eight), Space lifts it; Tab takes the next palette colour for a second stroke,
+// and the picker's colour draws a dot below it.
 TEST_F(Programs, PaintDrawsWithTheKeysAlone) {
   std::vector<std::string> script = {"wait 100", "click 45 345", "wait 200", "key space"};
   for (int i = 0; i < 10; ++i) script.push_back("key right");
   script.insert(script.end(), {"key space", "key ctrl+down", "key tab", "key space", "key left", "key space",
-                               "wait 20", "key ctrl+s", "wait 100", "key enter", "wait 200", "key esc",
+                               // Back to black, then the picker takes the maroon under the
+                               // pointer for the custom colour and hands back the pencil.
+                               "key shift+tab", "key i", "key space", "key space", "key ctrl+down",
+                               "key space", "key space", "wait 20", "key ctrl+s", "wait 100", "key enter", "wait 200", "key esc",
                                "wait 200", "key esc", "wait 50"});
   ASSERT_EQ(RunDesktop(script), 0);
   Bitmap saved;
@@ -168,6 +172,7 @@ TEST_F(Programs, PaintDrawsWithTheKeysAlone) {
   EXPECT_TRUE(Same(saved.At(54, row + 8), Rgb{132, 0, 0}));
   EXPECT_TRUE(Same(saved.At(55, row + 8), Rgb{132, 0, 0}));
   EXPECT_TRUE(Same(saved.At(56, row + 8), Rgb{255, 255, 255}));
+  EXPECT_TRUE(Same(saved.At(54, row + 16), Rgb{132, 0, 0}));
 }
 
 // A GIF opened from the run dialog's command line and saved: the bitmap beside it holds its

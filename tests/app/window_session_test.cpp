@@ -1,6 +1,7 @@
-// A session in the real window under Xvfb, driven by xdotool and recorded with --record, then
-// replayed headless: the replay's shots must be the window's own Ctrl+F5 captures, pixel for
-// pixel. And a recording cut short by SIGTERM is a script that parses, up to its last action.
+// Sessions in the real window under Xvfb, driven by xdotool: one recorded with --record, then
+// replayed headless, whose shots must be the window's own Ctrl+F5 captures, pixel for pixel; a
+// recording cut short by SIGTERM, which is a script that parses up to its last action; and the
+// mouse and the clipboard on the text screen of a running program.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -58,7 +59,7 @@ std::vector<std::string> ScriptLines(const std::string& path) {
   return lines;
 }
 
-class Record : public ::testing::Test {
+class WindowSession : public ::testing::Test {
  protected:
   void SetUp() override {
     if (!HasTools()) GTEST_SKIP() << "xvfb-run, xdotool or setxkbmap missing";
@@ -77,7 +78,7 @@ class Record : public ::testing::Test {
 // The calculator by mouse and keys, the system menu, a typed code, the run dialog with a
 // command, and text typed on a German layout (AltGr+Q makes "@"), each captured with Ctrl+F5;
 // Escape ends the shell.
-TEST_F(Record, WindowSessionReplaysToTheSameCaptures) {
+TEST_F(WindowSession, RecordedSessionReplaysToTheSameCaptures) {
   const std::string recording = work_ + "/session.zin";
   std::vector<std::string> arguments = {"--record", recording, "--dir", desk_};
   arguments.insert(arguments.end(), clock_.begin(), clock_.end());
@@ -126,7 +127,7 @@ TEST_F(Record, WindowSessionReplaysToTheSameCaptures) {
 
 // SIGTERM ends the session in the middle: the recording holds every action up to the last one
 // and parses as an input script.
-TEST_F(Record, ARecordingCutBySigtermIsAScript) {
+TEST_F(WindowSession, ARecordingCutBySigtermIsAScript) {
   const std::string recording = work_ + "/cut.zin";
   std::vector<std::string> arguments = {"--record", recording, "--dir", desk_};
   RunWindowSession(work_, arguments,
@@ -140,6 +141,46 @@ TEST_F(Record, ARecordingCutBySigtermIsAScript) {
   const std::vector<std::string> lines = ScriptLines(recording);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "bios 3062 00"), lines.end());  // "b"
   EXPECT_NE(std::find(lines.begin(), lines.end(), "move 300 200"), lines.end());
+}
+
+// The text screen of a program in the window: a drag selects "world" for the desktop's
+// clipboard, the middle button and Shift+Insert type it back, the wheel goes to a program that
+// asked for the mouse as xterm's button 64 (ESC [ M, 32 + 64, then 32 + the 1-based column and
+// row), and the pointer shows as its cell inverted in a Ctrl+F5 capture. The window shows the
+// 400 text lines on 480, so text row r lies at window y = 1.2 × (16 r + 8).
+TEST_F(WindowSession, TextScreenMouseAndClipboard) {
+  std::ofstream(desk_ + "/s.sh")
+      << "echo hello world\nread a; echo \"$a\" >middle.txt\nread b; echo \"$b\" >insert.txt\n"
+         "printf '\\033[?1000h'; stty raw -echo; x=$(head -c 6 | od -An -tx1); stty sane\n"
+         "printf '\\033[?1000l'; echo $x >wheel.txt; sleep 2\n";
+  RunWindowSession(work_, {"--dir", desk_},
+                   "Click 155 145\nxdotool type --delay 80 'sh s.sh'\nClick 145 275\nsleep 1\n"
+                   "xdotool mousemove --window $w 51 10 mousedown 1; sleep 0.2\n"
+                   "xdotool mousemove --window $w 83 10; sleep 0.2; xdotool mouseup 1; sleep 0.2\n"
+                   "xdotool click 2; sleep 0.2; xdotool key Return; sleep 0.3\n"
+                   "xdotool key shift+Insert; sleep 0.2; xdotool key Return; sleep 0.3\n"
+                   "xdotool mousemove --window $w 3 10; sleep 0.2; xdotool click 4; sleep 0.3\n"
+                   "xdotool mousemove --window $w 100 240; sleep 0.3; xdotool key ctrl+F5\n"
+                   "sleep 2.5; xdotool key a; sleep 0.5; xdotool key Escape\n",
+                   "wait");
+  EXPECT_EQ(ReadWholeFile(work_ + "/status"), "0\n") << ReadWholeFile(work_ + "/window.out");
+  EXPECT_EQ(ReadWholeFile(desk_ + "/middle.txt"), "world\n");
+  EXPECT_EQ(ReadWholeFile(desk_ + "/insert.txt"), "world\n");
+  EXPECT_EQ(ReadWholeFile(desk_ + "/wheel.txt"), "1b 5b 4d 60 21 21\n");
+  std::vector<fs::path> captures;
+  for (const auto& file : fs::directory_iterator(work_ + "/pictures")) captures.push_back(file);
+  ASSERT_EQ(captures.size(), 1u);
+  frontend::Picture shot;
+  ASSERT_TRUE(ReadPng(captures[0].string(), shot));
+  ASSERT_EQ(shot.width, 640);
+  // Window (100, 240) is text pixel (100, 200): cell (12, 12), x 96-103, y 192-207; its top line
+  // holds no glyph pixel, so it shows the inverted blank's light grey, its neighbour black.
+  auto pixel = [&shot](int x, int y) {
+    const size_t at = (static_cast<size_t>(y) * shot.width + x) * 3;
+    return std::vector<int>{shot.rgb[at], shot.rgb[at + 1], shot.rgb[at + 2]};
+  };
+  EXPECT_EQ(pixel(96, 192), (std::vector<int>{0xAA, 0xAA, 0xAA}));
+  EXPECT_EQ(pixel(104, 192), (std::vector<int>{0, 0, 0}));
 }
 
 }  // namespace
