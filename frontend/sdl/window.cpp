@@ -22,6 +22,7 @@
 #include "frontend/sdl/input_recording.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/speaker.h"
+#include "frontend/shown_frame.h"
 #include "frontend/viewport.h"
 #include "machine/clock.h"
 #include "machine/end_signals.h"
@@ -421,29 +422,28 @@ class SdlWindow final : public machine::FrontEnd {
     needsPresent_ = false;
   }
 
-  // The display's picture at 4:3, scaled into the window. A picture of another shape (the
-  // 400-line text screen) is stretched to the lines it takes in the window, so that its rows
-  // are spread evenly over them (at scale 2 each row 2 or 3 lines), rather than stretched first
-  // and then scaled (one row in five twice as high).
+  // The display's picture at 4:3, scaled into the window; one of another shape (the text
+  // screen) at the lines it takes there, its rows spread evenly over them.
   void Present() {
-    RenderDisplay(machine::CurrentDisplay(), picture_);
     int outputWidth, outputHeight;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    int canvasWidth, canvasHeight;
+    CanvasSize(canvasWidth, canvasHeight);
     const Viewport viewport =
-        FitCanvas(picture_.width, ShownHeight(picture_.width), outputWidth, outputHeight);
-    const Picture* shown = &picture_;
-    if (ShownHeight(picture_.width) != picture_.height) {
-      StretchRows(picture_, static_cast<uint16_t>(viewport.height), stretched_);
-      shown = &stretched_;
-    }
-    if (!texture_ || textureWidth_ != shown->width || textureHeight_ != shown->height) {
+        FitCanvas(canvasWidth, ShownHeight(canvasWidth), outputWidth, outputHeight);
+    const LineRange changed = frame_.Update(machine::CurrentDisplay(), viewport.height);
+    const int width = frame_.Width(), height = frame_.Height();
+    if (!texture_ || textureWidth_ != width || textureHeight_ != height) {
       if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                   shown->width, shown->height);
-      textureWidth_ = shown->width;
-      textureHeight_ = shown->height;
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   width, height);
+      textureWidth_ = width;
+      textureHeight_ = height;
+      SDL_UpdateTexture(texture_, nullptr, frame_.Line(0), width * 4);
+    } else if (changed.end > changed.first) {
+      const SDL_Rect lines{0, changed.first, width, changed.end - changed.first};
+      SDL_UpdateTexture(texture_, &lines, frame_.Line(changed.first), width * 4);
     }
-    SDL_UpdateTexture(texture_, nullptr, shown->rgb.data(), shown->width * 3);
     SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -456,8 +456,7 @@ class SdlWindow final : public machine::FrontEnd {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
-  Picture picture_;
-  Picture stretched_;  // picture_ at the lines it takes in the window, when its shape is another
+  ShownFrame frame_;  // what the texture holds
   bool titleMessage_ = false;
   uint64_t titleMessageEndMs_ = 0;
   std::unique_ptr<SpeakerRecording> recording_;  // Ctrl+F6 is recording
