@@ -1,15 +1,18 @@
 #!/bin/sh
 # Start-up cost of the whole process: zepa --headless with the bundled desktop folder, from
-# exec to the end of a script that writes the first desktop screenshot and presses Escape.
-# Prints the median wall time of ROUNDS runs in milliseconds (goal: at most 15 ms).
+# exec to the end of a script that writes the first desktop screenshot and presses Escape
+# (goal: at most 8 ms). With FLOOR (build-bench/bench/bench_startup_floor, a program that does
+# nothing, linked to the same libraries), each round also starts that, right after zepa.
+# Prints each round in microseconds ("round ZEPA FLOOR"), then the medians in milliseconds.
 #
-#   bench/startup.sh PROGRAM [ROUNDS]
+#   bench/startup.sh PROGRAM [ROUNDS [FLOOR]]
 #
 # PROGRAM is build/zepa (a Release build for figures worth comparing).
 set -eu
-[ $# -ge 1 ] || { echo "usage: $0 PROGRAM [ROUNDS]" >&2; exit 2; }
+[ $# -ge 1 ] || { echo "usage: $0 PROGRAM [ROUNDS [FLOOR]]" >&2; exit 2; }
 program=$(realpath "$1")
 rounds=${2:-21}
+floor=${3:-true}
 desktop=$(dirname "$(realpath "$0")")/../assets/desktop
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -19,15 +22,28 @@ run() {
   "$program" --headless --clock "2026-12-24 10:30:00" --dir "$desktop" --input "$work/desk.txt" \
     >/dev/null
 }
-
-run  # warms the page cache
-i=0
-while [ "$i" -lt "$rounds" ]; do
+micros() {
   start=$(date +%s%N)
-  run
+  "$@"
   end=$(date +%s%N)
   echo $(((end - start) / 1000))
+}
+
+run  # warms the page cache
+"$floor"
+i=0
+while [ "$i" -lt "$rounds" ]; do
+  echo "round $(micros run) $(micros "$floor")"
   i=$((i + 1))
-done | sort -n | awk '{ t[NR] = $1 } END {
-  printf "startup: %.1f ms (median of %d runs, %.1f .. %.1f)\n", t[int((NR + 1) / 2)] / 1000, NR, t[1] / 1000, t[NR] / 1000
-}'
+done | awk '{ print; ours[NR] = $2; floor[NR] = $3 }
+  function median(list, n,   i, j, v, sorted) {
+    for (i = 1; i <= n; i++) sorted[i] = list[i]
+    for (i = 2; i <= n; i++) for (j = i; j > 1 && sorted[j - 1] > sorted[j]; j--) {
+      v = sorted[j]; sorted[j] = sorted[j - 1]; sorted[j - 1] = v
+    }
+    return sorted[int((n + 1) / 2)]
+  }
+  END {
+    printf "startup: %.1f ms, floor %.1f ms (medians of %d runs)\n", median(ours, NR) / 1000,
+      median(floor, NR) / 1000, NR
+  }'

@@ -138,27 +138,31 @@ uint16_t MarkedCell(const machine::TextScreen& text, int at, uint16_t cell) {
   return selected != (at == text.pointerCell) ? machine::InvertedCell(cell) : cell;
 }
 
-// What the text screen shows, looked back or not; the cursor shows, unless hidden, only where
-// the screen's own row is in view.
-void RenderText(const machine::TextScreen& text, Picture& picture) {
-  machine::FontTable font = machine::RomFont(0x06);
-  // The canvas holds 25 rows of 16 lines; a 40-column screen shows each glyph twice as wide.
-  int columns = text.columns == 40 ? 40 : 80;
-  int rows = std::min<int>(text.rows, 25);
-  int cellWidth = kTextCanvasWidth / columns;
-  for (int row = 0; row < rows; ++row) {
-    const machine::ShownRow shown = machine::ShownRowAt(text, row);
-    for (int column = 0; column < columns; ++column) {
-      const CellLook look{MarkedCell(text, row * columns + column, shown.cells[column]),
-                          shown.underlined[column],
-                          text.cursorShown && shown.screenRow == text.cursorRow &&
-                              column == text.cursorColumn};
-      RenderCell(picture, font, column, row, cellWidth, look);
-    }
+}  // namespace
+
+// The cursor shows, unless hidden, only where the screen's own row is in view.
+TextRowLook TextRowLookAt(const machine::TextScreen& text, int row) {
+  TextRowLook look;
+  look.columns = text.columns == 40 ? 40 : 80;
+  const machine::ShownRow shown = machine::ShownRowAt(text, row);
+  for (int column = 0; column < look.columns; ++column) {
+    look.cells[column] = MarkedCell(text, row * look.columns + column, shown.cells[column]);
+    look.underlined[column] = shown.underlined[column];
   }
+  if (text.cursorShown && shown.screenRow == text.cursorRow)
+    look.cursorColumn = text.cursorColumn;
+  return look;
 }
 
-}  // namespace
+void RenderTextRow(const TextRowLook& look, int row, Picture& picture) {
+  const machine::FontTable font = machine::RomFont(0x06);
+  // The canvas holds 25 rows of 16 lines; a 40-column screen shows each glyph twice as wide.
+  const int cellWidth = kTextCanvasWidth / look.columns;
+  for (int column = 0; column < look.columns; ++column) {
+    RenderCell(picture, font, column, row, cellWidth,
+               {look.cells[column], look.underlined[column], column == look.cursorColumn});
+  }
+}
 
 uint8_t WidenChannel(uint32_t value, int bits) {
   if (bits == 0) return 0;  // a mode without the channel shows none of it
@@ -179,7 +183,9 @@ void RenderDisplay(const machine::Display& display, Picture& picture) {
   if (display.graphics) {
     RenderGraphics(display, picture);
   } else {
-    RenderText(*display.text, picture);
+    const int rows = std::min<int>(display.text->rows, 25);
+    for (int row = 0; row < rows; ++row)
+      RenderTextRow(TextRowLookAt(*display.text, row), row, picture);
   }
 }
 

@@ -3,6 +3,7 @@
 // headless machine's screenshots are made from it.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <vector>
 
@@ -23,6 +24,20 @@ constexpr uint16_t kTextCanvasHeight = machine::kTextScreenHeight;
 // Widens a channel of bits bits (1 to 8) to 8 bits by repeating its bits, so 0 stays 0, the
 // largest value becomes 255 and the stored value is the top bits of the result.
 uint8_t WidenChannel(uint32_t value, int bits);
+
+// What one row of the text screen shows (looked back or not, the pointer, the selection and
+// the cursor included): two rows of the same look have the same pixels.
+struct TextRowLook {
+  int columns = 80;  // 40 or 80
+  std::array<uint16_t, 80> cells{};  // as drawn: the pointer's cell and the selection inverted
+  std::array<bool, 80> underlined{};
+  int cursorColumn = -1;  // -1: the cursor is not on this row
+  bool operator==(const TextRowLook&) const = default;
+};
+TextRowLook TextRowLookAt(const machine::TextScreen& text, int row);
+// Draws a row of that look at text row `row` (0 to 24) of a text canvas of kTextCanvasWidth ×
+// kTextCanvasHeight.
+void RenderTextRow(const TextRowLook& look, int row, Picture& picture);
 
 // Renders the display into picture, resizing it as needed.
 void RenderDisplay(const machine::Display& display, Picture& picture);

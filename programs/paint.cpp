@@ -308,12 +308,20 @@ void FloodFill(const PaintState& paint, Pixels& pixels, int16_t x, int16_t y) {
   }
 }
 
-// The colour under (x, y) becomes the custom colour, channels widened as the screen shows them.
-void PickColour(PaintState& paint, int16_t x, int16_t y) {
+// A device colour of the 16-bit screen as 8-bit channels, widened by repeating their top bits,
+// so that white stays 255.
+Rgb Widened(uint32_t colour) {
   int16_t r, g, b;
-  graphics::SplitColour(graphics::GetPixel(x, y), r, g, b);
-  paint.custom = {static_cast<uint8_t>(r | r >> 5), static_cast<uint8_t>(g | g >> 6),
-                  static_cast<uint8_t>(b | b >> 5)};
+  graphics::SplitColour(colour, r, g, b);
+  return {static_cast<uint8_t>(r | r >> 5), static_cast<uint8_t>(g | g >> 6), static_cast<uint8_t>(b | b >> 5)};
+}
+
+// The colour under (x, y) becomes the custom colour: the picture's, with the pointer off it.
+void PickColour(PaintState& paint, int16_t x, int16_t y) {
+  {
+    PointerHidden hidden;
+    paint.custom = Widened(graphics::GetPixel(x, y));
+  }
   paint.colourIndex = kCustom;
   paint.tool = paint.toolBeforePicker;
   DrawTools(paint);
@@ -384,12 +392,8 @@ std::vector<uint8_t> PictureAsRgb(const Pixels& pixels) {
   std::vector<uint8_t> rgb;
   rgb.reserve(3 * pixels.size() / 2);
   for (size_t i = 0; i < pixels.size() / 2; ++i) {
-    int16_t r, g, b;
-    graphics::SplitColour(graphics::PixelToColour(PixelAt(pixels, i)), r, g, b);
-    // Channels widened by repeating their top bits, so that white stays 255.
-    rgb.push_back(static_cast<uint8_t>(r | r >> 5));
-    rgb.push_back(static_cast<uint8_t>(g | g >> 6));
-    rgb.push_back(static_cast<uint8_t>(b | b >> 5));
+    const Rgb channels = Widened(graphics::PixelToColour(PixelAt(pixels, i)));
+    rgb.insert(rgb.end(), {channels.r, channels.g, channels.b});
   }
   return rgb;
 }

@@ -46,6 +46,8 @@ struct TextFile {
   int64_t scanned = 0;         // the index knows every line that starts before this offset
   int64_t lines = 0;           // lines starting before scanned
   int64_t lineStart = 0;       // where the line being scanned began
+  int64_t foundLine = -1;      // the line StartOfLine last found, and where it starts
+  int64_t foundStart = 0;
 };
 
 // The byte at offset (inside the file).
@@ -95,10 +97,19 @@ bool HasLine(TextFile& text, int64_t line) {
   return line < text.lines;
 }
 
+// From the nearest mark before the line, or from the line found last when that is nearer: a
+// screen's lines are looked up one after another.
 int64_t StartOfLine(TextFile& text, int64_t line) {
   if (!HasLine(text, line)) return text.size;
+  int64_t from = line / kLinesPerMark * kLinesPerMark;
   int64_t start = text.marks[static_cast<size_t>(line / kLinesPerMark)];
-  for (int64_t n = line / kLinesPerMark * kLinesPerMark; n < line; ++n) start = LineEnd(text, start);
+  if (text.foundLine >= from && text.foundLine <= line) {
+    from = text.foundLine;
+    start = text.foundStart;
+  }
+  for (int64_t n = from; n < line; ++n) start = LineEnd(text, start);
+  text.foundLine = line;
+  text.foundStart = start;
   return start;
 }
 

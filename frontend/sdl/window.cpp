@@ -22,6 +22,7 @@
 #include "frontend/sdl/input_recording.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/speaker.h"
+#include "frontend/shown_frame.h"
 #include "frontend/viewport.h"
 #include "machine/clock.h"
 #include "machine/end_signals.h"
@@ -421,26 +422,28 @@ class SdlWindow final : public machine::FrontEnd {
     needsPresent_ = false;
   }
 
-  // The display's picture at 4:3, scaled into the window.
+  // The display's picture at 4:3, scaled into the window; one of another shape (the text
+  // screen) at the lines it takes there, its rows spread evenly over them.
   void Present() {
-    RenderDisplay(machine::CurrentDisplay(), picture_);
-    const Picture* shown = &picture_;
-    uint16_t shownHeight = static_cast<uint16_t>(ShownHeight(picture_.width));
-    if (shownHeight != picture_.height) {
-      StretchRows(picture_, shownHeight, stretched_);
-      shown = &stretched_;
-    }
-    if (!texture_ || textureWidth_ != shown->width || textureHeight_ != shown->height) {
-      if (texture_) SDL_DestroyTexture(texture_);
-      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB24, SDL_TEXTUREACCESS_STREAMING,
-                                   shown->width, shown->height);
-      textureWidth_ = shown->width;
-      textureHeight_ = shown->height;
-    }
-    SDL_UpdateTexture(texture_, nullptr, shown->rgb.data(), shown->width * 3);
     int outputWidth, outputHeight;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    Viewport viewport = FitCanvas(shown->width, shown->height, outputWidth, outputHeight);
+    int canvasWidth, canvasHeight;
+    CanvasSize(canvasWidth, canvasHeight);
+    const Viewport viewport =
+        FitCanvas(canvasWidth, ShownHeight(canvasWidth), outputWidth, outputHeight);
+    const LineRange changed = frame_.Update(machine::CurrentDisplay(), viewport.height);
+    const int width = frame_.Width(), height = frame_.Height();
+    if (!texture_ || textureWidth_ != width || textureHeight_ != height) {
+      if (texture_) SDL_DestroyTexture(texture_);
+      texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING,
+                                   width, height);
+      textureWidth_ = width;
+      textureHeight_ = height;
+      SDL_UpdateTexture(texture_, nullptr, frame_.Line(0), width * 4);
+    } else if (changed.end > changed.first) {
+      const SDL_Rect lines{0, changed.first, width, changed.end - changed.first};
+      SDL_UpdateTexture(texture_, &lines, frame_.Line(changed.first), width * 4);
+    }
     SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);
@@ -453,8 +456,7 @@ class SdlWindow final : public machine::FrontEnd {
   SDL_Texture* texture_ = nullptr;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
-  Picture picture_;
-  Picture stretched_;  // picture_ at 4:3, when its shape is another
+  ShownFrame frame_;  // what the texture holds
   bool titleMessage_ = false;
   uint64_t titleMessageEndMs_ = 0;
   std::unique_ptr<SpeakerRecording> recording_;  // Ctrl+F6 is recording

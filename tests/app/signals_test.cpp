@@ -144,5 +144,39 @@ TEST(Signals, EndALongRecordedWaitAtOnce) {
   }
 }
 
+// A GIF whose image data is 64 MB of clear codes (3 bits each, eight in three bytes) keeps
+// the decoder reading for seconds: a SIGTERM half a second into `view` ends it at once with
+// 143, between two blocks of the file.
+TEST(Signals, EndALongGifDecodeAtOnce) {
+  const test_support::TempFolder folder("signals_gif");
+  {
+    std::ofstream out(folder.Path("long.gif"), std::ios::binary);
+    const unsigned char header[] = {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0x80, 0, 0,
+                                    0,   0,   0,   255, 255, 255,            // two colours
+                                    0x2C, 0, 0, 0, 0, 1, 0, 1, 0, 0, 2};     // 1 × 1, k = 2
+    out.write(reinterpret_cast<const char*>(header), sizeof header);
+    uint32_t codes = 0;
+    for (int i = 0; i < 8; ++i) codes |= 4u << (3 * i);  // the clear code of k = 2
+    std::string block(1, static_cast<char>(255));
+    for (int i = 0; i < 85; ++i)
+      for (int b = 0; b < 3; ++b) block += static_cast<char>(codes >> (8 * b));
+    for (int i = 0; i < (64 << 20) / 256; ++i) out << block;
+    out << '\0' << ';';
+  }
+  const std::string input = folder.Path("input.txt");
+  std::ofstream(input) << "wait 60000\nkey a\n";
+  const pid_t zepa =
+      StartZepa({"--headless", "--input", input, "view", folder.Path("long.gif")});
+  std::this_thread::sleep_for(std::chrono::milliseconds(500));
+  kill(zepa, SIGTERM);
+  const auto signalled = std::chrono::steady_clock::now();
+  int status = 0;
+  ASSERT_EQ(waitpid(zepa, &status, 0), zepa);
+  // Generous for a loaded machine; before, the end came only after the whole file.
+  EXPECT_LT(std::chrono::steady_clock::now() - signalled, std::chrono::seconds(2));
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 128 + SIGTERM);
+}
+
 }  // namespace
 }  // namespace zepa_test

@@ -1,0 +1,147 @@
+// The window's frame kept between presents: after any sequence of changes, the lines each
+// update reports (all a texture receives) leave it equal to a full render of the display at 4:3.
+#include "frontend/shown_frame.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <vector>
+
+#include "frontend/viewport.h"
+
+namespace frontend {
+namespace {
+
+// The display rendered whole, at 4:3 (or at lines, for a picture of another shape), as
+// XRGB8888.
+std::vector<uint32_t> FullFrame(const machine::Display& display, int lines = 0) {
+  Picture picture, shown;
+  RenderDisplay(display, picture);
+  StretchRows(picture, static_cast<uint16_t>(lines ? lines : ShownHeight(picture.width)), shown);
+  std::vector<uint32_t> pixels(static_cast<size_t>(shown.width) * shown.height);
+  for (size_t i = 0; i < pixels.size(); ++i) {
+    const uint8_t* p = &shown.rgb[i * 3];
+    pixels[i] = uint32_t{p[0]} << 16 | uint32_t{p[1]} << 8 | p[2];
+  }
+  return pixels;
+}
+
+// A texture that takes only the lines each update reports.
+class Texture {
+ public:
+  // The number of lines the update sent.
+  int Take(ShownFrame& frame, const machine::Display& display) {
+    const LineRange lines = frame.Update(display);
+    pixels_.resize(static_cast<size_t>(frame.Width()) * frame.Height());
+    for (int y = lines.first; y < lines.end; ++y)
+      std::copy_n(frame.Line(y), frame.Width(), &pixels_[static_cast<size_t>(y) * frame.Width()]);
+    return lines.end - lines.first;
+  }
+  const std::vector<uint32_t>& Pixels() const { return pixels_; }
+
+ private:
+  std::vector<uint32_t> pixels_;
+};
+
+void FillRow(machine::TextScreen& text, int row, char first) {
+  for (int column = 0; column < text.columns; ++column)
+    text.cells[row * text.columns + column] =
+        static_cast<uint16_t>(0x1700 | static_cast<uint8_t>(first + column % 26));
+}
+
+// In a window at scale 2 or 3 the text screen is stretched to the 960 or 1440 lines it takes
+// there (its rows spread evenly: StretchRows.SpreadsTheTextScreensRowsEvenly...), while the
+// 480-line desktop keeps its own lines.
+TEST(ShownFrame, TheTextScreenTakesTheLinesItHasInTheWindow) {
+  machine::TextScreen text;
+  machine::Display display;
+  display.text = &text;
+  for (int row = 0; row < 25; ++row) FillRow(text, row, static_cast<char>('A' + row));
+  for (const int lines : {960, 1440}) {
+    ShownFrame frame;
+    frame.Update(display, lines);
+    ASSERT_EQ(frame.Height(), lines);
+    const std::vector<uint32_t> pixels(frame.Line(0), frame.Line(0) + 640 * lines);
+    EXPECT_EQ(pixels, FullFrame(display, lines)) << lines;
+  }
+}
+
+TEST(ShownFrame, TextKeepsUpThroughScrollsCursorLookingBackAndColumns) {
+  machine::TextScreen text;
+  machine::Display display;
+  display.text = &text;
+  for (int row = 0; row < 25; ++row) FillRow(text, row, static_cast<char>('A' + row));
+  ShownFrame frame;
+  Texture texture;
+  EXPECT_EQ(texture.Take(frame, display), 480);
+  EXPECT_EQ(texture.Pixels(), FullFrame(display));
+  EXPECT_EQ(texture.Take(frame, display), 0) << "nothing changed";
+
+  struct Step {
+    const char* what;
+    void (*change)(machine::TextScreen& text);
+  } steps[] = {
+      {"one cell", [](machine::TextScreen& t) { t.cells[5 * 80 + 7] = 0x4E21; }},
+      {"cursor moved", [](machine::TextScreen& t) { t.cursorRow = 9, t.cursorColumn = 3; }},
+      {"scrolled by one",
+       [](machine::TextScreen& t) {
+         std::copy(t.cells.begin() + 80, t.cells.end(), t.cells.begin());
+         FillRow(t, 24, 'z');
+       }},
+      {"scrolled by three", [](machine::TextScreen& t) {
+         std::copy(t.cells.begin() + 240, t.cells.end(), t.cells.begin());
+         for (int row = 22; row < 25; ++row) FillRow(t, row, static_cast<char>('a' + row));
+       }},
+      {"underlined", [](machine::TextScreen& t) { t.underlined[24 * 80] = true; }},
+      {"looked back", [](machine::TextScreen& t) {
+         machine::TextRow kept;
+         kept.cells.fill(0x0231);
+         t.scrollback.push_back(kept);
+         t.viewBack = 1;
+       }},
+      {"40 columns", [](machine::TextScreen& t) { t.columns = 40; }},
+      {"80 columns again", [](machine::TextScreen& t) { t.columns = 80; }},
+  };
+  for (const Step& step : steps) {
+    step.change(text);
+    texture.Take(frame, display);
+    EXPECT_EQ(texture.Pixels(), FullFrame(display)) << step.what;
+  }
+}
+
+TEST(ShownFrame, GraphicsSendsOnlyChangedLinesAndFollowsModeChanges) {
+  std::array<uint8_t, 768> dac{};
+  dac[3] = 63;  // entry 1: red
+  std::vector<uint8_t> vram(640 * 480);
+  machine::Display graphics;
+  graphics.graphics = true;
+  graphics.width = 640;
+  graphics.height = 480;
+  graphics.bytesPerLine = 640;
+  graphics.bitsPerPixel = 8;
+  graphics.vram = vram.data();
+  graphics.vramBytes = static_cast<uint32_t>(vram.size());
+  graphics.dac = &dac;
+  machine::TextScreen text;
+  text.cells.fill(0x0741);
+  machine::Display textDisplay;
+  textDisplay.text = &text;
+
+  ShownFrame frame;
+  Texture texture;
+  texture.Take(frame, textDisplay);
+  EXPECT_EQ(texture.Take(frame, graphics), 480) << "a mode change sends everything";
+  EXPECT_EQ(texture.Pixels(), FullFrame(graphics));
+  vram[100 * 640 + 5] = 1;
+  vram[102 * 640 + 9] = 1;
+  EXPECT_EQ(texture.Take(frame, graphics), 3);
+  EXPECT_EQ(texture.Pixels(), FullFrame(graphics));
+  dac[0] = 63;  // the palette changes every pixel of colour 0
+  EXPECT_EQ(texture.Take(frame, graphics), 480);
+  EXPECT_EQ(texture.Pixels(), FullFrame(graphics));
+  texture.Take(frame, textDisplay);
+  EXPECT_EQ(texture.Pixels(), FullFrame(textDisplay)) << "back on the text screen";
+}
+
+}  // namespace
+}  // namespace frontend
