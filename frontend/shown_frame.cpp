@@ -55,7 +55,7 @@ void ShownFrame::RedrawGraphics(const machine::Display& display, std::vector<boo
   }
 }
 
-LineRange ShownFrame::Update(const machine::Display& display) {
+LineRange ShownFrame::Update(const machine::Display& display, int shownLines) {
   const uint16_t width = display.graphics ? display.width : kTextCanvasWidth;
   const uint16_t height = display.graphics ? display.height : kTextCanvasHeight;
   const bool sameShape = width == canvas_.width && height == canvas_.height;
@@ -77,7 +77,8 @@ LineRange ShownFrame::Update(const machine::Display& display) {
     std::fill(changed.begin(), changed.end(), true);
   }
 
-  const int shownHeight = ShownHeight(width);
+  const int shownHeight =
+      height == ShownHeight(width) || shownLines <= 0 ? ShownHeight(width) : shownLines;
   if (width_ != width || height_ != shownHeight) {
     width_ = width;
     height_ = shownHeight;

@@ -19,8 +19,12 @@ struct LineRange {
 
 class ShownFrame {
  public:
-  // Brings the frame up to what the display shows; returns the frame lines that changed.
-  LineRange Update(const machine::Display& display);
+  // Brings the frame up to what the display shows; returns the frame lines that changed. A
+  // picture at 4:3 keeps its own lines; one of another shape (the 400-line text screen) is
+  // stretched to shownLines, the lines it takes in the window (0: three quarters of its width),
+  // so that its rows spread evenly over the window's lines (at scale 2 each row 2 or 3 lines)
+  // rather than being stretched to 4:3 first and then scaled (one row in five twice as high).
+  LineRange Update(const machine::Display& display, int shownLines = 0);
   int Width() const { return width_; }
   int Height() const { return height_; }
   const uint32_t* Line(int y) const { return &pixels_[static_cast<size_t>(y) * width_]; }

@@ -60,6 +60,11 @@ std::string FatalErrorReport(std::string_view message, std::source_location wher
 
 }  // namespace
 
+void ReportFatalEnd(std::string_view message) {
+  std::fprintf(stderr, "zepa: %.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+}
+
 void EndProgram() { EndWithStatus(0); }
 
 void EndIfSignalled() { machine::EndIfSignalled(); }
@@ -70,6 +75,7 @@ void FatalError(std::string_view message, std::source_location where) {
   CloseAllFiles();
   SelectTextScreen();  // the report is written on the text screen, so it must be the one shown
   machine::ConsoleWrite(FatalErrorReport(message, where));
+  ReportFatalEnd(message);
   WaitOrKey(0);
   StopSound();
   throw machine::Halt{1};

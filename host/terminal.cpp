@@ -23,6 +23,24 @@ struct Pen {
   bool bold = false;
   bool reverse = false;
   bool underline = false;
+  bool concealed = false;  // SGR 8: the library does not know it, so it is followed here
+};
+
+// The character sets designated as G0 and G1 ('B' ASCII, '0' DEC line drawing, ...) and
+// whether G1 is shifted in.
+struct Charsets {
+  char g0 = 'B';
+  char g1 = 'B';
+  bool shifted = false;
+};
+
+// What DECSC saves, one for each screen as an xterm keeps them.
+struct SavedCursor {
+  bool saved = false;
+  int row = 0;
+  int column = 0;
+  Pen pen;
+  Charsets charsets;
 };
 
 struct Terminal {
@@ -54,6 +72,11 @@ struct Terminal {
   int mouseMode = VTERM_PROP_MOUSE_NONE;  // what the program asked to be told of the mouse
   // A set of line-drawing characters was designated (see WriteToTerminal).
   bool lineDrawing = false;
+  // What the terminal follows beside the library, in the order the output has it: character
+  // sets, the saved cursors, and whether a string (OSC, DCS) is being passed.
+  Charsets charsets;
+  std::array<SavedCursor, 2> savedCursors{};
+  bool inString = false;
   // The character outside ASCII last looked up in code page 437, and its code there.
   uint32_t lastCharacter = 0;
   uint8_t lastCode = ' ';
@@ -151,6 +174,14 @@ void Blank(Terminal& terminal, machine::TextRow& row, int start, int end) {
   std::fill(row.underlined.begin() + start, row.underlined.begin() + end, false);
 }
 
+// The second screen blank, light grey on black.
+void ClearAlternateScreen(Terminal& terminal) {
+  for (machine::TextRow& row : terminal.alternate) {
+    row.cells.fill(static_cast<uint16_t>(kDefaultForeground << 8 | ' '));
+    row.underlined.fill(false);
+  }
+}
+
 int PutGlyph(VTermGlyphInfo* info, VTermPos position, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
   if (position.row < 0 || position.row >= terminal.rows || position.col < 0 ||
@@ -161,8 +192,14 @@ int PutGlyph(VTermGlyphInfo* info, VTermPos position, void* user) {
   const uint8_t attribute = terminal.penAttribute;
   const bool underline = terminal.pen.underline;
   auto column = static_cast<size_t>(position.col);
-  const uint8_t code = info->chars[1] != 0 ? ComposedCode(terminal, info->chars)
-                                            : GlyphCode(terminal, info->chars[0]);
+  const Charsets& sets = terminal.charsets;
+  const bool lineDrawing = (sets.shifted ? sets.g1 : sets.g0) == '0';
+  // Concealed text shows as blanks; so does the line-drawing set's blank, which the library
+  // leaves as '_'.
+  const uint8_t code = terminal.pen.concealed || (lineDrawing && info->chars[0] == '_')
+                           ? ' '
+                       : info->chars[1] != 0 ? ComposedCode(terminal, info->chars)
+                                             : GlyphCode(terminal, info->chars[0]);
   row.cells[column] = static_cast<uint16_t>(attribute << 8 | code);
   row.underlined[column] = underline;
   // The right half of a double-width character holds no character of its own.
@@ -309,21 +346,11 @@ int AnswerColourQuery(const char* command, size_t length, void* user) {
 
 // The terminal library reports the buttons even to a program that never asked for the mouse;
 // only the moves it holds back itself. So the mode the program set is noted, to hold back the
-// buttons as well. The second screen starts blank each time it is shown.
+// buttons as well.
 int SetProperty(VTermProp property, VTermValue* value, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
   if (property == VTERM_PROP_MOUSE) terminal.mouseMode = value->number;
   if (property == VTERM_PROP_CURSORVISIBLE) terminal.cursorShown = value->boolean != 0;
-  if (property == VTERM_PROP_ALTSCREEN) {
-    const bool alternate = value->boolean != 0;
-    if (alternate && !terminal.alternateScreen) {
-      terminal.alternateScreen = true;
-      for (int row = 0; row < terminal.rows; ++row) {
-        Blank(terminal, RowAt(terminal, row), 0, terminal.columns);
-      }
-    }
-    terminal.alternateScreen = alternate;
-  }
   return 1;
 }
 
@@ -344,12 +371,17 @@ int AnswerRequest(const char* leader, const long args[], int count, const char* 
   if (intermediates != nullptr && *intermediates != '\0') return 0;
   const long first = count > 0 && !CSI_ARG_IS_MISSING(args[0]) ? CSI_ARG(args[0]) : 0;
   if (lead.empty() && command == 'x' && (first == 0 || first == 1)) {
-    terminal.input += "\x1b[" + std::to_string(first + 2) + ";1;1;128;128;1;0x";
+    terminal.input += "\x1b[";
+    terminal.input += std::to_string(first + 2);
+    terminal.input += ";1;1;128;128;1;0x";
   } else if (lead == ">" && command == 'q' && first == 0) {
     terminal.input += "\x1bP>|ZEPA\x1b\\";
   } else if (lead.empty() && command == 't' && first == 18) {
-    terminal.input += "\x1b[8;" + std::to_string(terminal.rows) + ";" +
-                      std::to_string(terminal.columns) + "t";
+    terminal.input += "\x1b[8;";
+    terminal.input += std::to_string(terminal.rows);
+    terminal.input += ';';
+    terminal.input += std::to_string(terminal.columns);
+    terminal.input += 't';
   } else {
     return 0;
   }
@@ -444,6 +476,7 @@ TerminalHandle OpenTerminal() {
   terminal->rows = text.rows;
   terminal->columns = text.columns;
   terminal->ring.resize(static_cast<size_t>(text.rows + machine::kScrollbackRows));
+  ClearAlternateScreen(*terminal);
   terminal->vterm = vterm_new(text.rows, text.columns);
   vterm_set_utf8(terminal->vterm, 1);
   vterm_output_set_callback(terminal->vterm, CollectInput, terminal.get());
@@ -504,8 +537,7 @@ bool DesignatesLineDrawing(std::string_view bytes) {
 // the designated set: line drawing after "é" in one piece would show as letters. So once a
 // program has designated that set, the text after each run of UTF-8 characters goes to the
 // library as a piece of its own.
-void ReadOutput(Terminal& terminal, std::string_view bytes) {
-  terminal.lineDrawing = terminal.lineDrawing || DesignatesLineDrawing(bytes);
+void ReadText(Terminal& terminal, std::string_view bytes) {
   if (!terminal.lineDrawing) {
     vterm_input_write(terminal.vterm, bytes.data(), bytes.size());
     return;
@@ -516,6 +548,266 @@ void ReadOutput(Terminal& terminal, std::string_view bytes) {
                                static_cast<uint8_t>(bytes[at]) < 0x80)) {
       vterm_input_write(terminal.vterm, bytes.data() + start, at - start);
       start = at;
+    }
+  }
+}
+
+void Pass(Terminal& terminal, std::string_view bytes) {
+  vterm_input_write(terminal.vterm, bytes.data(), bytes.size());
+}
+
+std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
+  std::vector<std::string_view> parts;
+  for (size_t start = 0;;) {
+    const size_t end = text.find(separator, start);
+    parts.push_back(text.substr(start, end - start));
+    if (end == std::string_view::npos) return parts;
+    start = end + 1;
+  }
+}
+
+// SGR: the library has no concealed attribute, so 8 and 28 (and the resets) are followed here.
+// Colours of 256 (5;N) and of 24 bits (2;R;G;B) are skipped whole.
+void FollowConcealed(Terminal& terminal, std::string_view parameters) {
+  const std::vector<std::string_view> list = SplitAt(parameters, ';');
+  for (size_t k = 0; k < list.size(); ++k) {
+    const std::string_view p = list[k];
+    if (p.empty() || p == "0" || p == "28") terminal.pen.concealed = false;
+    if (p == "8") terminal.pen.concealed = true;
+    if ((p == "38" || p == "48" || p == "58") && k + 1 < list.size()) {
+      k += list[k + 1] == "5" ? 2 : list[k + 1] == "2" ? 4 : 1;
+    }
+  }
+}
+
+// The pen as SGR parameters, for the library to take again.
+std::string PenParameters(const Pen& pen) {
+  std::string sgr = "0";
+  if (pen.bold) sgr += ";1";
+  if (pen.underline) sgr += ";4";
+  if (pen.reverse) sgr += ";7";
+  const auto colour = [&sgr](const VTermColor& c, int base) {
+    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return;
+    sgr += ';';
+    sgr += std::to_string(base);
+    if (VTERM_COLOR_IS_INDEXED(&c)) {
+      sgr += ";5;";
+      sgr += std::to_string(c.indexed.idx);
+      return;
+    }
+    sgr += ";2";
+    for (const int channel : {c.rgb.red, c.rgb.green, c.rgb.blue}) {
+      sgr += ';';
+      sgr += std::to_string(channel);
+    }
+  };
+  colour(pen.foreground, 38);
+  colour(pen.background, 48);
+  return sgr;
+}
+
+// DECSC: the cursor, pen and character sets, kept for the screen shown.
+void SaveCursor(Terminal& terminal) {
+  terminal.savedCursors[terminal.alternateScreen] = {
+      true, terminal.cursorRow, terminal.cursorColumn, terminal.pen, terminal.charsets};
+}
+
+// DECRC: what the screen shown saved, or the top left corner and a plain pen when nothing.
+void RestoreCursor(Terminal& terminal) {
+  const SavedCursor saved = terminal.savedCursors[terminal.alternateScreen];
+  // The position is the screen's: in origin mode the library counts it from the top of the
+  // scrolling region instead, and clamps it there.
+  std::string restore = "\x1b[";
+  restore += std::to_string(saved.row + 1);
+  restore += ';';
+  restore += std::to_string(saved.column + 1);
+  restore += "H\x1b[";
+  restore += PenParameters(saved.pen);
+  restore += "m\x1b(";
+  restore += saved.charsets.g0;
+  restore += "\x1b)";
+  restore += saved.charsets.g1;
+  restore += saved.charsets.shifted ? '\x0e' : '\x0f';
+  Pass(terminal, restore);
+  terminal.pen.concealed = saved.pen.concealed;
+  terminal.charsets = saved.charsets;
+}
+
+void ShowAlternateScreen(Terminal& terminal, bool shown, bool clear) {
+  terminal.alternateScreen = shown;
+  if (clear) ClearAlternateScreen(terminal);
+}
+
+// The screens as an xterm switches them: 47 alone, 1047 clearing the second screen as it
+// leaves it, 1049 with the cursor saved on the main screen and the second screen cleared.
+void SetScreenMode(Terminal& terminal, long mode, bool set) {
+  if (set == terminal.alternateScreen) return;
+  if (mode == 1049 && set) SaveCursor(terminal);
+  ShowAlternateScreen(terminal, set, (mode == 1049 && set) || (mode == 1047 && !set));
+  if (mode == 1049 && !set) RestoreCursor(terminal);
+}
+
+// DECRQM for the modes followed here, and for those an xterm of 80 columns reports that the
+// library does not know: ANSI (set), 132 columns (reset), smooth scrolling (reset),
+// autorepeat (set).
+bool AnswerModeRequest(Terminal& terminal, long mode) {
+  int state = 0;
+  switch (mode) {
+    case 2:
+    case 8:
+      state = 1;
+      break;
+    case 3:
+    case 4:
+      state = 2;
+      break;
+    case 47:
+    case 1047:
+    case 1049:
+      state = terminal.alternateScreen ? 1 : 2;
+      break;
+    default:
+      return false;
+  }
+  terminal.input += "\x1b[?";
+  terminal.input += std::to_string(mode);
+  terminal.input += ';';
+  terminal.input += std::to_string(state);
+  terminal.input += "$y";
+  return true;
+}
+
+long Number(std::string_view digits) {
+  long value = 0;
+  for (const char c : digits) {
+    if (c < '0' || c > '9' || value > 100000) return -1;
+    value = value * 10 + (c - '0');
+  }
+  return digits.empty() ? 0 : value;
+}
+
+// DEC private modes: the screens are switched here, the rest passes one mode at a time.
+void ReadPrivateModes(Terminal& terminal, std::string_view parameters, bool set) {
+  for (const std::string_view p : SplitAt(parameters, ';')) {
+    const long mode = Number(p);
+    if (mode == 47 || mode == 1047 || mode == 1049) {
+      SetScreenMode(terminal, mode, set);
+    } else {
+      std::string one = "\x1b[?";
+      one += p;
+      one += set ? 'h' : 'l';
+      Pass(terminal, one);
+    }
+  }
+}
+
+// A control sequence (ESC [ to its final byte): what the terminal follows or answers itself,
+// the rest passed to the library.
+void ReadControlSequence(Terminal& terminal, std::string_view sequence) {
+  const char command = sequence.back();
+  const std::string_view body = sequence.substr(2, sequence.size() - 3);
+  if (!body.empty() && body[0] == '?' && (command == 'h' || command == 'l')) {
+    ReadPrivateModes(terminal, body.substr(1), command == 'h');
+    return;
+  }
+  if (body.size() >= 2 && body[0] == '?' && body.back() == '$' && command == 'p' &&
+      AnswerModeRequest(terminal, Number(body.substr(1, body.size() - 2)))) {
+    return;
+  }
+  if (command == 'm' && (body.empty() || (body[0] >= '0' && body[0] <= ';'))) {
+    FollowConcealed(terminal, body);
+  }
+  if (body == "!" && command == 'p') {  // DECSTR, the soft reset
+    terminal.charsets = {};
+    terminal.pen.concealed = false;
+    terminal.savedCursors[terminal.alternateScreen] = {};
+  }
+  Pass(terminal, sequence);
+}
+
+// An escape sequence other than CSI and the strings: designations, DECSC and DECRC, the reset.
+void ReadEscape(Terminal& terminal, std::string_view sequence) {
+  if (sequence == "\x1b" "7") {
+    SaveCursor(terminal);
+    return;
+  }
+  if (sequence == "\x1b" "8") {
+    RestoreCursor(terminal);
+    return;
+  }
+  if (sequence.size() == 3 && (sequence[1] == '(' || sequence[1] == ')')) {
+    (sequence[1] == '(' ? terminal.charsets.g0 : terminal.charsets.g1) = sequence[2];
+  }
+  if (sequence == "\x1b" "c") {
+    terminal.charsets = {};
+    terminal.pen.concealed = false;
+    terminal.savedCursors = {};
+    terminal.alternateScreen = false;
+  }
+  Pass(terminal, sequence);
+}
+
+// Where the escape sequence starting at `at` ends: past its final byte, or the end of the
+// bytes (the filter passes only whole sequences, so that is only for strings).
+size_t SequenceEnd(std::string_view bytes, size_t at) {
+  size_t end = at + 1;
+  if (end < bytes.size() && bytes[end] == '[') {
+    ++end;
+    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
+    return std::min(end + 1, bytes.size());
+  }
+  while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2F) ++end;
+  return std::min(end + 1, bytes.size());
+}
+
+// A string (OSC, DCS ...) passes as it is to its end, BEL or ST, which may come in a later
+// piece. Returns where its end is, or the end of the bytes.
+size_t PassString(Terminal& terminal, std::string_view bytes, size_t at) {
+  size_t end = at;
+  while (end < bytes.size() && bytes[end] != '\x07' &&
+         !(bytes[end] == '\x1b' && end + 1 < bytes.size() && bytes[end + 1] == '\\')) {
+    ++end;
+  }
+  terminal.inString = end == bytes.size();
+  if (!terminal.inString) end += bytes[end] == '\x07' ? 1 : 2;
+  Pass(terminal, bytes.substr(at, end - at));
+  return end;
+}
+
+// Where the next ESC, SO or SI is, or npos.
+size_t FindSpecial(std::string_view bytes, size_t at) {
+  for (; at < bytes.size(); ++at) {
+    const char c = bytes[at];
+    if (c == '\x1b' || c == '\x0e' || c == '\x0f') return at;
+  }
+  return std::string_view::npos;
+}
+
+// The output as the library is to read it: text, and the sequences the terminal follows or
+// answers itself taken out of it, in their order.
+void ReadOutput(Terminal& terminal, std::string_view bytes) {
+  terminal.lineDrawing = terminal.lineDrawing || DesignatesLineDrawing(bytes);
+  size_t at = terminal.inString ? PassString(terminal, bytes, 0) : 0;
+  while (at < bytes.size()) {
+    const size_t special = FindSpecial(bytes, at);
+    ReadText(terminal, bytes.substr(at, special - at));
+    if (special == std::string_view::npos) return;
+    at = special + 1;
+    if (bytes[special] != '\x1b') {
+      terminal.charsets.shifted = bytes[special] == '\x0e';
+      Pass(terminal, bytes.substr(special, 1));
+      continue;
+    }
+    if (at < bytes.size() && std::string_view("]PX^_").find(bytes[at]) != std::string_view::npos) {
+      at = PassString(terminal, bytes, special);
+      continue;
+    }
+    at = SequenceEnd(bytes, special);
+    const std::string_view sequence = bytes.substr(special, at - special);
+    if (sequence.size() >= 3 && sequence[1] == '[') {
+      ReadControlSequence(terminal, sequence);
+    } else {
+      ReadEscape(terminal, sequence);
     }
   }
 }

@@ -51,6 +51,7 @@ void QueryMode(uint16_t mode) {
 [[noreturn]] void ReportNoVesa() {
   LeaveGraphics();
   host::PrintLine("VESA not supported");
+  host::ReportFatalEnd("VESA not supported");
   host::WaitOrKey(0);
   host::EndAfterFailure();
 }
@@ -96,6 +97,7 @@ void FindAndSetMode(const int16_t& width, const int16_t& height, int16_t& bits) 
     if (width != 320 || height != 200 || bits != 8) {
       LeaveGraphics();
       host::PrintLine("VESA: Mode not found");
+      host::ReportFatalEnd("VESA: Mode not found");
       host::EndAfterFailure();
     }
     found = 0x13;

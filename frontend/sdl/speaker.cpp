@@ -1,5 +1,7 @@
 #include "frontend/sdl/speaker.h"
 
+#include <dlfcn.h>
+
 namespace frontend {
 
 namespace {
@@ -13,6 +15,24 @@ constexpr uint64_t kLatencyMicros = 20000;
 // The sound thread's clock and machine time part this far before the sound is put back in step.
 constexpr uint64_t kResyncMicros = 60000;
 constexpr uint64_t kCloseAfterMicros = 2000000;  // silence after which the device is closed
+
+// ALSA's library reports every step of a failed open on standard error (a machine without a
+// sound card gets about nine lines at the first beep). Where SDL may use it, its reports are
+// turned off: without a device the speaker is silent, and that needs no words. The library is
+// SDL's to load; it is only looked up here, so ZEPA does not depend on it.
+using AlsaErrorHandler = void (*)(const char* file, int line, const char* function, int error,
+                                  const char* format, ...);
+void IgnoreAlsaError(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietenAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (alsa == nullptr) return;
+  using SetHandler = int (*)(AlsaErrorHandler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) {
+    set(IgnoreAlsaError);
+  }
+  // The library stays loaded, with the handler, for SDL to use.
+}
 
 }  // namespace
 
@@ -39,7 +59,9 @@ void SpeakerSound::Follow(const std::vector<machine::SpeakerChange>& changes, ui
 
 bool SpeakerSound::Open(uint64_t nowMicros) {
   if (unavailable_) return false;
+  // Tried once: a machine without a sound device stays silent from then on.
   unavailable_ = true;
+  QuietenAlsa();
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
   SDL_AudioSpec wanted{};
   wanted.freq = kWantedRate;

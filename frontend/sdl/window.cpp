@@ -422,9 +422,16 @@ class SdlWindow final : public machine::FrontEnd {
     needsPresent_ = false;
   }
 
-  // The display's picture at 4:3, scaled into the window.
+  // The display's picture at 4:3, scaled into the window; one of another shape (the text
+  // screen) at the lines it takes there, its rows spread evenly over them.
   void Present() {
-    const LineRange changed = frame_.Update(machine::CurrentDisplay());
+    int outputWidth, outputHeight;
+    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
+    int canvasWidth, canvasHeight;
+    CanvasSize(canvasWidth, canvasHeight);
+    const Viewport viewport =
+        FitCanvas(canvasWidth, ShownHeight(canvasWidth), outputWidth, outputHeight);
+    const LineRange changed = frame_.Update(machine::CurrentDisplay(), viewport.height);
     const int width = frame_.Width(), height = frame_.Height();
     if (!texture_ || textureWidth_ != width || textureHeight_ != height) {
       if (texture_) SDL_DestroyTexture(texture_);
@@ -437,9 +444,6 @@ class SdlWindow final : public machine::FrontEnd {
       const SDL_Rect lines{0, changed.first, width, changed.end - changed.first};
       SDL_UpdateTexture(texture_, &lines, frame_.Line(changed.first), width * 4);
     }
-    int outputWidth, outputHeight;
-    SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    Viewport viewport = FitCanvas(width, height, outputWidth, outputHeight);
     SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
     SDL_RenderClear(renderer_);

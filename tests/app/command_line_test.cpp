@@ -204,6 +204,7 @@ TEST(CommandLine, DesktopWithoutVesaReportsWaitsAndFails) {
                            WriteTempFile("key.txt", "wait 500\nkey a\nwait 100\n")});
   EXPECT_EQ(keyed.status, 1) << keyed.err;
   EXPECT_NE(keyed.out.find("VESA not supported"), std::string::npos) << keyed.out;
+  EXPECT_EQ(keyed.err, "zepa: VESA not supported\n");
 
   ZepaRun unkeyed =
       RunZepa({"--headless", "--no-vbe", "--input", WriteTempFile("nothing.txt", "")});
@@ -216,6 +217,7 @@ TEST(CommandLine, DesktopWithoutA640x480x16ModeFails) {
                          WriteTempFile("nothing.txt", "")});
   EXPECT_EQ(run.status, 1) << run.err;
   EXPECT_NE(run.out.find("VESA: Mode not found"), std::string::npos) << run.out;
+  EXPECT_EQ(run.err, "zepa: VESA: Mode not found\n");
 }
 
 }  // namespace

@@ -133,7 +133,7 @@ TEST(Package, DebHoldsTheProgramAndNamesTheLibrariesItNeeds) {
   const size_t depends = info.find(" Depends: ");
   ASSERT_NE(depends, std::string::npos) << info;
   const std::string needs = info.substr(depends, info.find('\n', depends) - depends);
-  for (const char* library : {"libc6", "libsdl2-2.0-0", "libpng16-16", "libvterm0"}) {
+  for (const char* library : {"libc6", "libsdl2-2.0-0", "libvterm0"}) {
     EXPECT_NE(needs.find(library), std::string::npos) << library << ": " << needs;
   }
 

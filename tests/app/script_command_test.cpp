@@ -56,19 +56,23 @@ TEST_F(ScriptCommand, RunsTheWindowOverTheDesktopAndWaitsForAKey) {
   EXPECT_EQ(RunScript("PRINT,Hello", {"wait 1000"}).status, 124);  // no key: still waiting
 }
 
+// The report on the text screen (echoed to standard output), and the one line on standard
+// error that every fatal end writes.
 TEST_F(ScriptCommand, AFailureIsAFatalErrorWithStatusOne) {
   const struct {
     const char* script;
     const char* message;
   } cases[] = {
-      {"PRINT", "Input past end of file in module SHELL"},
-      {"PLAY,\"L0\"", "Illegal function call in module SHELL"},
-      {"SLEEP,99999", "Overflow in module SHELL"},
+      {"PRINT", "Input past end of file"},
+      {"PLAY,\"L0\"", "Illegal function call"},
+      {"SLEEP,99999", "Overflow"},
   };
   for (const auto& c : cases) {
     const ZepaRun run = RunScript(c.script, {"wait 100", "key a", "wait 50"});
     EXPECT_EQ(run.status, 1) << c.script;
-    EXPECT_NE(run.out.find(c.message), std::string::npos) << c.script << ": " << run.out;
+    EXPECT_NE(run.out.find(std::string(c.message) + " in module SHELL"), std::string::npos)
+        << c.script << ": " << run.out;
+    EXPECT_EQ(run.err, "zepa: " + std::string(c.message) + "\n") << c.script;
   }
   // A script that cannot be read is refused before anything is shown, naming the path tried.
   const ZepaRun missing = RunZepaIn(folder_.path(), {"--headless", "--dir", folder_.path(),

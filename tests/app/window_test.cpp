@@ -163,16 +163,16 @@ bool WindowGeometry(const std::string& path, Geometry& geometry) {
   return found == 4;
 }
 
-// What the window shows for a picture of the machine: the picture at 4:3 (window row y shows
-// picture row y * height / shown height, so the 400-line text screen shows every fifth row
-// twice), each pixel as a scale × scale block.
+// What the window shows for a picture of the machine: the picture at 4:3, scaled (window line y
+// shows picture row y * height / window height, so the 400-line text screen's rows take 2 or
+// 3 lines each at scale 2), each pixel scale window pixels wide.
 frontend::Picture ShownAt(const frontend::Picture& picture, int scale) {
   frontend::Picture shown;
   shown.width = static_cast<uint16_t>(picture.width * scale);
   int shownHeight = picture.width * 3 / 4;
   shown.height = static_cast<uint16_t>(shownHeight * scale);
   for (int y = 0; y < shown.height; ++y) {
-    int row = y / scale * picture.height / shownHeight;
+    int row = y * picture.height / shown.height;
     for (int x = 0; x < shown.width; ++x) {
       const uint8_t* p = &picture.rgb[(static_cast<size_t>(row) * picture.width + x / scale) * 3];
       shown.rgb.insert(shown.rgb.end(), p, p + 3);
@@ -647,6 +647,35 @@ TEST(Window, CtrlAndAltFollowTheLayoutsLettersAndGlyphsArriveAsUtf8) {
   CheckKeysInLayout("de", "xdotool key ctrl+z\nxdotool type --delay 50 '\xC2\xA7\xC2\xB6'", 5,
                     " 1a c2 a7 c2 b6\n", 170);
   CheckKeysInLayout("fr", "xdotool key ctrl+w ctrl+a", 2, " 17 01\n", 190);
+}
+
+// Without a sound card, with SDL's ALSA driver: the script's tones are not heard, nothing is
+// said about it (ALSA's library would report each step of its failed open on standard error),
+// and the script runs to its end.
+TEST(Window, WithoutASoundDeviceTheSpeakerIsSilentAndSaysNothing) {
+  if (!HasTool("xvfb-run") || !HasTool("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
+  if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
+  const test_support::TempFolder folder("window");  // a failure keeps its files
+  const std::string& work = folder.path();
+  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
+                        std::filesystem::copy_options::recursive);
+  std::ofstream(work + "/beep.scr") << "SOUND,440,9\nSOUND,880,9\nPRINT,done\n";
+  const Session session{.what = "no sound device",
+                        .arguments = {"script", "beep.scr"},
+                        .xdotoolKey = "a",
+                        .scriptKey = "",
+                        .needsView = false,
+                        .firstServer = 210};
+  setenv("SDL_AUDIODRIVER", "alsa", 1);
+  pid_t child = StartWindowSession(work, session);
+  unsetenv("SDL_AUDIODRIVER");
+  ASSERT_GT(child, 0);
+  std::this_thread::sleep_for(std::chrono::seconds(3));  // the two tones, 1 s
+  std::ofstream(work + "/seen");
+  int status = 0;
+  waitpid(child, &status, 0);
+  EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n") << ReadWholeFile(work + "/xvfb.log");
+  EXPECT_EQ(ReadWholeFile(work + "/window.out"), "");
 }
 
 }  // namespace

@@ -280,6 +280,42 @@ TEST_F(TextRendering, ShowsTheScrollbackAboveTheScreen) {
   }
 }
 
+// The 400-line text screen stretched to the lines it takes in a window at scale 2 (960) and 3
+// (1440): line y shows row y * 400 / lines, so each row takes 2.4 or 3.6 lines on average,
+// 2 or 3 (3 or 4) each, evenly: 3 2 3 2 2 and 4 4 3 4 3 for every five rows (by hand from
+// floor(y / 2.4) and floor(y / 3.6)), and each text row of 16 lines 38 or 39 (57 or 58) lines.
+TEST(StretchRows, SpreadsTheTextScreensRowsEvenlyOverTheWindowsLines) {
+  Picture tall;
+  tall.width = 1;
+  tall.height = 400;
+  for (int y = 0; y < 400; ++y) {
+    tall.rgb.insert(tall.rgb.end(), {static_cast<uint8_t>(y & 0xFF), static_cast<uint8_t>(y >> 8), 0});
+  }
+  const struct {
+    uint16_t lines;
+    std::vector<int> firstFive;
+    int fewest, most, fewestPerTextRow, mostPerTextRow;
+  } cases[] = {{960, {3, 2, 3, 2, 2}, 2, 3, 38, 39}, {1440, {4, 4, 3, 4, 3}, 3, 4, 57, 58}};
+  for (const auto& c : cases) {
+    Picture shown;
+    StretchRows(tall, c.lines, shown);
+    ASSERT_EQ(shown.height, c.lines);
+    std::vector<int> linesOfRow(400, 0);
+    for (int y = 0; y < c.lines; ++y) ++linesOfRow[PixelAt(shown, 0, y)[0] | PixelAt(shown, 0, y)[1] << 8];
+    EXPECT_EQ(std::vector<int>(linesOfRow.begin(), linesOfRow.begin() + 5), c.firstFive);
+    for (int row = 0; row < 400; ++row) {
+      EXPECT_GE(linesOfRow[row], c.fewest) << row;
+      EXPECT_LE(linesOfRow[row], c.most) << row;
+    }
+    for (int textRow = 0; textRow < 25; ++textRow) {
+      int lines = 0;
+      for (int row = textRow * 16; row < textRow * 16 + 16; ++row) lines += linesOfRow[row];
+      EXPECT_GE(lines, c.fewestPerTextRow) << textRow;
+      EXPECT_LE(lines, c.mostPerTextRow) << textRow;
+    }
+  }
+}
+
 // 400 rows shown at 480: row y shows row y * 5 / 6, so of each six rows the first repeats
 // (0 0 1 2 3 4, 5 5 6 7 8 9, ...); the last row is shown once.
 TEST(StretchRows, RepeatsEveryFifthRowFrom400To480) {

@@ -12,11 +12,12 @@
 namespace frontend {
 namespace {
 
-// The display rendered whole, at 4:3, as XRGB8888.
-std::vector<uint32_t> FullFrame(const machine::Display& display) {
+// The display rendered whole, at 4:3 (or at lines, for a picture of another shape), as
+// XRGB8888.
+std::vector<uint32_t> FullFrame(const machine::Display& display, int lines = 0) {
   Picture picture, shown;
   RenderDisplay(display, picture);
-  StretchRows(picture, static_cast<uint16_t>(ShownHeight(picture.width)), shown);
+  StretchRows(picture, static_cast<uint16_t>(lines ? lines : ShownHeight(picture.width)), shown);
   std::vector<uint32_t> pixels(static_cast<size_t>(shown.width) * shown.height);
   for (size_t i = 0; i < pixels.size(); ++i) {
     const uint8_t* p = &shown.rgb[i * 3];
@@ -46,6 +47,23 @@ void FillRow(machine::TextScreen& text, int row, char first) {
   for (int column = 0; column < text.columns; ++column)
     text.cells[row * text.columns + column] =
         static_cast<uint16_t>(0x1700 | static_cast<uint8_t>(first + column % 26));
+}
+
+// In a window at scale 2 or 3 the text screen is stretched to the 960 or 1440 lines it takes
+// there (its rows spread evenly: StretchRows.SpreadsTheTextScreensRowsEvenly...), while the
+// 480-line desktop keeps its own lines.
+TEST(ShownFrame, TheTextScreenTakesTheLinesItHasInTheWindow) {
+  machine::TextScreen text;
+  machine::Display display;
+  display.text = &text;
+  for (int row = 0; row < 25; ++row) FillRow(text, row, static_cast<char>('A' + row));
+  for (const int lines : {960, 1440}) {
+    ShownFrame frame;
+    frame.Update(display, lines);
+    ASSERT_EQ(frame.Height(), lines);
+    const std::vector<uint32_t> pixels(frame.Line(0), frame.Line(0) + 640 * lines);
+    EXPECT_EQ(pixels, FullFrame(display, lines)) << lines;
+  }
 }
 
 TEST(ShownFrame, TextKeepsUpThroughScrollsCursorLookingBackAndColumns) {

@@ -139,6 +139,65 @@ TEST_F(TerminalTest, RequestsAreAnsweredAsAnXtermAnswers) {
   }
 }
 
+// Concealed text (SGR 8) shows as blanks until SGR 28 or a reset; a colour of 256 numbered 8
+// does not conceal. The line-drawing set's '_' is a blank.
+TEST_F(TerminalTest, ConcealedTextAndTheLineDrawingBlankShowBlank) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal,
+                        "a\x1b[8mbc\x1b[28md\x1b[1;8me\x1b[mf\x1b[38;5;8mg\x1b(0_\x1b(B_");
+  EXPECT_EQ(ScreenRow(0), "a  d fg _");
+}
+
+// The screens as an xterm keeps them (ctlseqs): 47 and 1047 switch without saving the cursor,
+// 1047 clears the second screen as it leaves it, 1049 saves the cursor and clears the second
+// screen on the way in and restores the cursor on the way out; each screen has a DECSC of its
+// own; DECRC restores the character sets DECSC saw.
+TEST_F(TerminalTest, TheSecondScreenAndTheSavedCursorsAreAnXtermS) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, "main\x1b[?47hsecond\x1b[?47l");
+  EXPECT_EQ(ScreenRow(0), "main");
+  host::WriteToTerminal(*terminal, "\x1b[?47h");
+  EXPECT_EQ(ScreenRow(0), "    second");  // 47 kept it, and the cursor stayed
+  host::WriteToTerminal(*terminal, "\x1b[?47l\x1b[?1049h");
+  EXPECT_EQ(ScreenRow(0), "");  // 1049 cleared it
+
+  host::WriteToTerminal(*terminal, "\x1b[?1049l\x1b[3;3H\x1b" "7\x1b[?1047h\x1b[10;10H\x1b" "7"
+                                   "\x1b[?1047l\x1b[H\x1b" "8");
+  EXPECT_EQ(machine::Text().cursorRow, 2);  // the main screen's own saved cursor
+  EXPECT_EQ(machine::Text().cursorColumn, 2);
+  host::WriteToTerminal(*terminal, "\x1b[?1047h\x1b[H\x1b" "8");
+  EXPECT_EQ(machine::Text().cursorRow, 9);  // the second screen's
+  host::WriteToTerminal(*terminal, "\x1b[?1047l\x1b[5;5H\x1b[?1049h\x1b[20;1H\x1b[?1049l");
+  EXPECT_EQ(machine::Text().cursorRow, 4);
+  EXPECT_EQ(machine::Text().cursorColumn, 4);
+
+  host::WriteToTerminal(*terminal, "\x1b[2J\x1b[Habc\x1b" "7\x1b(0\x1b" "8q");
+  EXPECT_EQ(ScreenRow(0), "abcq");
+  // The pen too: FFFF55 (PC 14) on 256-colour blue 4 (PC 1), underlined.
+  host::WriteToTerminal(*terminal, "\x1b[H\x1b[4;38;2;255;255;85;48;5;4m\x1b" "7\x1b[0m\x1b" "8X");
+  EXPECT_EQ(AttributeAt(0, 0), 0x1E);
+  EXPECT_TRUE(machine::Text().underlined[0]);
+}
+
+// DECRQM for the modes an xterm of 80 columns reports: ANSI and autorepeat set, 132 columns and
+// smooth scrolling reset; the second screen as it is.
+TEST_F(TerminalTest, ModeRequestsAreAnsweredAsAnXtermAnswers) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  const struct {
+    const char* request;
+    const char* answer;
+  } cases[] = {
+      {"\x1b[?2$p", "\x1b[?2;1$y"},       {"\x1b[?3$p", "\x1b[?3;2$y"},
+      {"\x1b[?4$p", "\x1b[?4;2$y"},       {"\x1b[?8$p", "\x1b[?8;1$y"},
+      {"\x1b[?1049$p", "\x1b[?1049;2$y"}, {"\x1b[?1049h\x1b[?1049$p", "\x1b[?1049;1$y"},
+      {"\x1b[?25$p", "\x1b[?25;1$y"},
+  };
+  for (const auto& c : cases) {
+    host::WriteToTerminal(*terminal, c.request);
+    EXPECT_EQ(host::TakeTerminalInput(*terminal), c.answer) << c.request + 1;
+  }
+}
+
 TEST_F(TerminalTest, OutputBeyondTheLastRowScrollsTheScreen) {
   host::TerminalHandle terminal = host::OpenTerminal();
   std::string output;
