@@ -175,6 +175,30 @@ TEST_F(Programs, PaintDrawsWithTheKeysAlone) {
   EXPECT_TRUE(Same(saved.At(54, row + 16), Rgb{132, 0, 0}));
 }
 
+// A file of the name asked for is replaced only after a yes; Esc with unsaved work asks first.
+TEST_F(Programs, PaintReplacesAFileOnlyAfterAYes) {
+  const std::string old = SolidBmp(2, 2, {1, 2, 3});
+  WriteFile("PICTURE.BMP", old);
+  const auto drawAndSave = [&](const std::string& answer, const std::string& tag) {
+    std::vector<std::string> script = {"wait 100", "click 45 345", "wait 200"};
+    Click(script, 100, 100);
+    script.insert(script.end(), {"key ctrl+s", "wait 50", "key enter", "wait 50", "shot " + Path(tag + ".png"),
+                                 "key " + answer, "wait 50", "key esc", "wait 50",
+                                 "shot " + Path(tag + "-leaving.png"), "key n", "wait 200", "key esc", "wait 50"});
+    return RunDesktop(script);
+  };
+  ASSERT_EQ(drawAndSave("n", "no"), 0);
+  EXPECT_TRUE(ShowsText(ReadShot(Path("no.png")), 128, 208, "PICTURE.BMP exists. Replace it?", kCaption,
+                        DialogBody));
+  EXPECT_TRUE(ShowsText(ReadShot(Path("no-leaving.png")), 128, 208, "Save changes?", kCaption, DialogBody));
+  EXPECT_EQ(test_support::ReadWholeFile(Path("PICTURE.BMP")), old);
+  ASSERT_EQ(drawAndSave("y", "yes"), 0);
+  Bitmap saved;
+  ASSERT_TRUE(ReadBitmap(Path("PICTURE.BMP"), saved));
+  EXPECT_EQ(saved.width, 640);
+  EXPECT_TRUE(Same(saved.At(100, 100 - kCanvasTop), Rgb{0, 0, 0}));
+}
+
 // A GIF opened from the run dialog's command line and saved: the bitmap beside it holds its
 // pixels (colours a 16-bit screen shows exactly).
 TEST_F(Programs, PaintOpensAGifAndSavesItAsABitmap) {
@@ -273,6 +297,12 @@ TEST_F(Viewer, PagesReachTheEndFindAndWrap) {
   shot("first.png");
   script.push_back("key pgdn");
   shot("page.png");
+  script.insert(script.end(), {"key home", "click 630 400"});
+  shot("barpage.png");
+  // The thumb dragged to the bar's foot: the end.
+  script.insert(script.end(), {"key home", "move 630 30", "wait 20", "down", "wait 20", "move 630 460",
+                               "wait 20", "up"});
+  shot("bardrag.png");
   script.push_back("key ctrl+end");
   shot("end.png");
   script.insert(script.end(), {"key home", "key /", "wait 50", "type LINE 77", "key enter"});
@@ -291,6 +321,9 @@ TEST_F(Viewer, PagesReachTheEndFindAndWrap) {
   EXPECT_TRUE(ShowsText(first, 5, 462, "NOTES.TXT   Line 1 of 100   ", kBlack, StatusBevel));
   // 27 rows a page: lines 1 to 25, line 5 taking three.
   EXPECT_TRUE(ShowsText(ReadShot(Path("page.png")), 4, RowY(0), RowText(26), kBlack, Paper));
+  // A click on the scroll bar below the thumb pages down, as PgDn does.
+  EXPECT_TRUE(ShowsText(ReadShot(Path("barpage.png")), 4, RowY(0), RowText(26), kBlack, Paper));
+  EXPECT_TRUE(ShowsText(ReadShot(Path("bardrag.png")), 4, RowY(26), RowText(100), kBlack, Paper));
   const Shot end = ReadShot(Path("end.png"));
   EXPECT_TRUE(ShowsText(end, 4, RowY(26), RowText(100), kBlack, Paper));
   EXPECT_TRUE(ShowsText(end, 5, 462, "NOTES.TXT   Line 74 of 100   100%", kBlack, StatusBevel));
