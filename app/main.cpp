@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
+#include <algorithm>
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
@@ -156,7 +157,7 @@ std::string KindOfFile(std::filesystem::file_type type) {
   }
 }
 
-bool ReadInputScript(const std::string& path, std::vector<frontend::Action>& actions,
+bool ReadInputScript(const std::string& path, frontend::InputScript& script,
                      std::string& error) {
   std::error_code ignored;
   const std::filesystem::file_type type = std::filesystem::status(path, ignored).type();
@@ -167,6 +168,11 @@ bool ReadInputScript(const std::string& path, std::vector<frontend::Action>& act
   }
   std::ifstream file(path, std::ios::binary);
   std::string text;
+  // Room for the whole file at once, so that the text never holds twice its size.
+  if (type == std::filesystem::file_type::regular) {
+    text.reserve(std::min<uintmax_t>(std::filesystem::file_size(path, ignored) + 1,
+                                     kMaxInputScriptBytes + 1));
+  }
   char buffer[1 << 16];
   while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
     text.append(buffer, static_cast<size_t>(file.gcount()));
@@ -179,13 +185,9 @@ bool ReadInputScript(const std::string& path, std::vector<frontend::Action>& act
     error = "cannot read the input script \"" + path + "\"";
     return false;
   }
-  if (!frontend::ParseInputScript(text, actions, error)) {
+  if (!script.Open(std::move(text), error)) {
     error = path + ": " + error;
     return false;
-  }
-  // Shots and text dumps land where zepa was started, not in the working folder.
-  for (frontend::Action& action : actions) {
-    if (!action.path.empty()) action.path = std::filesystem::absolute(action.path).string();
   }
   return true;
 }
@@ -288,8 +290,8 @@ int app::Main(int argc, char** argv, WindowOpener openWindow) {
     std::fprintf(stderr, "zepa: cannot open a window (%s)\n", error.c_str());
     return kNoWindow;
   }
-  std::vector<frontend::Action> actions;
-  if (!options.inputPath.empty() && !ReadInputScript(options.inputPath, actions, error)) {
+  frontend::InputScript script;
+  if (!options.inputPath.empty() && !ReadInputScript(options.inputPath, script, error)) {
     return Fail(error);
   }
   frontend::SpeakerRecording recording;
@@ -319,7 +321,7 @@ int app::Main(int argc, char** argv, WindowOpener openWindow) {
   std::unique_ptr<machine::FrontEnd> frontEnd;
   if (options.headless) {
     machine::SetConsoleEcho(true);
-    frontEnd = std::make_unique<frontend::HeadlessFrontEnd>(std::move(actions),
+    frontEnd = std::make_unique<frontend::HeadlessFrontEnd>(std::move(script),
                                                             recordSpeaker ? &recording : nullptr);
   } else if (command->usesFrontEnd) {
     frontend::WindowOptions window{options.scale, options.fullscreen, recordPath, nullptr};

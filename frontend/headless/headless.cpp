@@ -57,7 +57,14 @@ void WriteText(const Action& action) {
 
 // The script's time starts when the front end does.
 HeadlessFrontEnd::HeadlessFrontEnd(std::vector<Action> actions, SpeakerRecording* recording)
-    : actions_(std::move(actions)), dueMicros_(machine::NowMicros()), recording_(recording) {}
+    : HeadlessFrontEnd(InputScript(std::move(actions)), recording) {}
+
+HeadlessFrontEnd::HeadlessFrontEnd(InputScript script, SpeakerRecording* recording)
+    : script_(std::move(script)), dueMicros_(machine::NowMicros()), recording_(recording) {
+  TakeNext();
+}
+
+void HeadlessFrontEnd::TakeNext() { hasNext_ = script_.Next(next_); }
 
 void HeadlessFrontEnd::AdvanceTo(uint64_t micros) {
   for (;;) {
@@ -95,7 +102,7 @@ void HeadlessFrontEnd::Wait(const machine::WaitRequest& request) {
     uint64_t next = NextScriptedMicros();
     // Nothing scripted can end a wait without end, and once the script is spent the machine
     // is switched off when the wait would outlast it.
-    bool spent = next_ == actions_.size() && pendingKeys_.empty() && !awaitingRead_;
+    bool spent = !ActionsLeft() && pendingKeys_.empty() && !awaitingRead_;
     if ((next == UINT64_MAX && request.untilMicros == UINT64_MAX) ||
         (spent && request.untilMicros > dueMicros_)) {
       throw machine::Halt{machine::kInputRanOutStatus};
@@ -110,7 +117,7 @@ void HeadlessFrontEnd::Wait(const machine::WaitRequest& request) {
 uint64_t HeadlessFrontEnd::NextScriptedMicros() const {
   if (!pendingKeys_.empty()) return typing_ && !bufferFull_ ? nextKeyMicros_ : UINT64_MAX;
   if (awaitingRead_) return machine::KeyWaiting() ? readByMicros_ : machine::NowMicros();
-  return next_ < actions_.size() ? dueMicros_ : UINT64_MAX;
+  return ActionsLeft() ? dueMicros_ : UINT64_MAX;
 }
 
 // A program started by a command runs in real time, so machine time follows the real clock
@@ -136,9 +143,10 @@ void HeadlessFrontEnd::FollowRunningProgram(const machine::WaitRequest& request)
 // right after it lets it go: a click however short is seen.
 void HeadlessFrontEnd::RunDueActions() {
   FeedKeys();
-  while (pendingKeys_.empty() && !awaitingRead_ && next_ < actions_.size() &&
+  while (pendingKeys_.empty() && !awaitingRead_ && ActionsLeft() &&
          dueMicros_ <= machine::NowMicros()) {
-    const Action& action = actions_[next_++];
+    const Action action = std::move(next_);
+    TakeNext();
     RunAction(action);
     if (action.kind == ActionKind::kDown) break;
   }
@@ -225,7 +233,7 @@ void HeadlessFrontEnd::EndTyping() {
 // Keys the script typed that still wait in the buffer are input the program has yet to read: the
 // machine stays on for them, so a script may end with the key that ends the program.
 bool HeadlessFrontEnd::ScriptSpent() const {
-  return next_ == actions_.size() && pendingKeys_.empty() && !awaitingRead_ &&
+  return !ActionsLeft() && pendingKeys_.empty() && !awaitingRead_ &&
          !machine::KeyWaiting() && machine::NowMicros() > dueMicros_;
 }
 

@@ -25,6 +25,7 @@ namespace frontend {
 class HeadlessFrontEnd final : public machine::FrontEnd {
  public:
   // recording, when given, receives the speaker's sound as machine time passes.
+  HeadlessFrontEnd(InputScript script, SpeakerRecording* recording);
   HeadlessFrontEnd(std::vector<Action> actions, SpeakerRecording* recording);
   void Pump() override;
   void Wait(const machine::WaitRequest& request) override;
@@ -43,8 +44,12 @@ class HeadlessFrontEnd final : public machine::FrontEnd {
   bool ScriptSpent() const;
   void AdvanceTo(uint64_t micros);
 
-  std::vector<Action> actions_;
-  size_t next_ = 0;                   // the next action to run
+  bool ActionsLeft() const { return hasNext_; }
+  void TakeNext();
+
+  InputScript script_;
+  Action next_;                       // the next action to run, when hasNext_
+  bool hasNext_ = false;
   uint64_t dueMicros_ = 0;            // machine time at which it runs
   std::deque<uint16_t> pendingKeys_;  // not yet in the BIOS buffer
   bool bufferFull_ = false;           // the last key offered did not fit

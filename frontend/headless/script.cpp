@@ -1,6 +1,7 @@
 #include "frontend/headless/script.h"
 
 #include <charconv>
+#include <filesystem>
 
 #include "frontend/cp437.h"
 #include "frontend/keys.h"
@@ -225,16 +226,18 @@ bool ParseLine(const Line& line, std::vector<Action>& actions) {
 
 }  // namespace
 
-bool ParseInputScript(std::string_view text, std::vector<Action>& actions, std::string& error) {
-  actions.clear();
-  int number = 0;
-  size_t start = 0;
-  while (start < text.size()) {
+namespace {
+
+// Reads lines from position on until one gives actions, which are added to actions; false on a
+// bad line, with error naming it. At the end of the text it adds nothing and returns true.
+bool ReadNextLine(std::string_view text, size_t& position, int& number,
+                  std::vector<Action>& actions, std::string& error) {
+  while (position < text.size()) {
     // A line ends with LF, CR LF or a CR alone.
-    size_t end = text.find_first_of("\r\n", start);
+    size_t end = text.find_first_of("\r\n", position);
     if (end == std::string_view::npos) end = text.size();
-    std::string_view content = text.substr(start, end - start);
-    start = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
+    std::string_view content = text.substr(position, end - position);
+    position = end + (text.substr(end, 2) == "\r\n" ? 2 : 1);
     ++number;
     Line line{number, content, "", {}, &error};
     if (content.find('\0') != std::string_view::npos) {
@@ -252,7 +255,50 @@ bool ParseInputScript(std::string_view text, std::vector<Action>& actions, std::
     while (blank < content.size() && !IsBlank(content[blank])) ++blank;
     std::string_view rest = blank < content.size() ? content.substr(blank + 1) : "";
     line = Line{number, content.substr(0, blank), rest, SplitWords(rest), &error};
-    if (!ParseLine(line, actions)) return false;
+    return ParseLine(line, actions);
+  }
+  return true;
+}
+
+}  // namespace
+
+bool ParseInputScript(std::string_view text, std::vector<Action>& actions, std::string& error) {
+  actions.clear();
+  size_t position = 0;
+  int number = 0;
+  while (position < text.size()) {
+    if (!ReadNextLine(text, position, number, actions, error)) return false;
+  }
+  return true;
+}
+
+InputScript::InputScript(std::vector<Action> actions) : lineActions_(std::move(actions)) {}
+
+bool InputScript::Open(std::string text, std::string& error) {
+  std::vector<Action> scratch;
+  size_t position = 0;
+  int number = 0;
+  while (position < text.size()) {
+    scratch.clear();
+    if (!ReadNextLine(text, position, number, scratch, error)) return false;
+  }
+  text_ = std::move(text);
+  folder_ = std::filesystem::current_path().string();
+  return true;
+}
+
+bool InputScript::Next(Action& action) {
+  while (taken_ == lineActions_.size()) {
+    if (position_ >= text_.size()) return false;
+    lineActions_.clear();
+    taken_ = 0;
+    std::string ignored;  // Open has checked every line
+    ReadNextLine(text_, position_, line_, lineActions_, ignored);
+  }
+  action = std::move(lineActions_[taken_++]);
+  // Shots and text dumps land where zepa was started, not in the working folder.
+  if (!action.path.empty() && !folder_.empty()) {
+    action.path = (std::filesystem::path(folder_) / action.path).string();
   }
   return true;
 }

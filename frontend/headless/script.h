@@ -57,4 +57,26 @@ struct Action {
 // named as such.
 bool ParseInputScript(std::string_view text, std::vector<Action>& actions, std::string& error);
 
+// A script read as it runs: Open checks every line as ParseInputScript does but keeps only the
+// text, and Next parses a line's actions when their turn comes, so a script takes little more
+// memory than its own size. Relative file names of shot and text are taken from the folder
+// current when it was opened.
+class InputScript {
+ public:
+  InputScript() = default;
+  // Actions given as they are, before those of any text opened later.
+  explicit InputScript(std::vector<Action> actions);
+  bool Open(std::string text, std::string& error);
+  // The next action; false once every one has been taken.
+  bool Next(Action& action);
+
+ private:
+  std::string text_;
+  std::string folder_;          // where relative file names are taken from
+  size_t position_ = 0;         // where the next line starts
+  int line_ = 0;                // the number of the last line read
+  std::vector<Action> lineActions_;  // the last line's actions (a click gives four)
+  size_t taken_ = 0;                 // of them
+};
+
 }  // namespace frontend

@@ -86,4 +86,18 @@ ZepaRun RunZepaProgram(const std::string& path, const std::vector<std::string>& 
   return run;
 }
 
+int StartZepa(const std::vector<std::string>& arguments) {
+  std::vector<std::string> words = {ZEPA_BINARY};
+  words.insert(words.end(), arguments.begin(), arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t child = fork();
+  if (child == 0) {
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  return child;
+}
+
 }  // namespace zepa_test

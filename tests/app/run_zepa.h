@@ -28,6 +28,10 @@ ZepaRun RunZepaProgram(const std::string& program, const std::vector<std::string
                        const std::vector<std::string>& environment = {},
                        const std::string& folder = "");
 
+// Starts zepa with these arguments and the test's environment, as it is, and returns its process
+// id without waiting.
+int StartZepa(const std::vector<std::string>& arguments);
+
 // A file in the test's temporary folder with this content; returns its path.
 std::string WriteTempFile(const std::string& name, const std::string& content);
 

@@ -34,20 +34,6 @@ bool Eventually(Condition condition) {
   return false;
 }
 
-pid_t StartZepa(const std::vector<std::string>& arguments) {
-  std::vector<std::string> words = {ZEPA_BINARY};
-  words.insert(words.end(), arguments.begin(), arguments.end());
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t child = fork();
-  if (child == 0) {
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  return child;
-}
-
 TEST(Signals, EndTheRunningProgramsGroupAndExitWith128PlusTheSignal) {
   const std::string folder =
       std::filesystem::path(WriteTempFile("signals_marker", "")).parent_path();
