@@ -108,8 +108,7 @@ void ResetTextMouse() {
   machine::MarkTextCells(-1, -1, -1);
 }
 
-TextMouseEvents::TextMouseEvents()
-    : savedMask_(kAllMouseEvents), savedRoutine_(NoteMouseEvent) {
+TextMouseEvents::TextMouseEvents() : savedMask_(kAllMouseEvents), savedRoutine_(NoteMouseEvent) {
   machine::MouseSwapEventRoutine(savedMask_, savedRoutine_);
 }
 

@@ -21,8 +21,7 @@ InputRecording::~InputRecording() {
   if (fd_ >= 0) close(fd_);
 }
 
-bool InputRecording::Open(const std::string& path, std::string_view header,
-                          uint64_t startMicros) {
+bool InputRecording::Open(const std::string& path, std::string_view header, uint64_t startMicros) {
   fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd_ < 0) return false;
   writtenMicros_ = startMicros;

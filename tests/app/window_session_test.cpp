@@ -24,8 +24,9 @@ using test_support::ReadWholeFile;
 namespace fs = std::filesystem;
 
 bool HasTools() {
-  return std::system("command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && "
-                     "command -v setxkbmap >/dev/null") == 0;
+  return std::system(
+             "command -v xvfb-run >/dev/null && command -v xdotool >/dev/null && "
+             "command -v setxkbmap >/dev/null") == 0;
 }
 
 // Runs zepa in its window under Xvfb (the pictures folder inside work), does the steps (shell
@@ -44,11 +45,13 @@ void RunWindowSession(const std::string& work, const std::vector<std::string>& a
       << "xdotool windowfocus --sync $w\n"
       << "Click() { xdotool mousemove --window $w $1 $2 mousedown 1; sleep 0.15;"
          " xdotool mouseup 1; sleep 0.3; }\n"
+      << "( sleep 40; kill $pid ) 2>/dev/null &\nwatchdog=$!\n"  // a hung session fails, at 143
       << "sleep 1.5\n"
       << steps << "\n"
-      << (end == "term" ? "kill -TERM $pid\n" : "") << "wait $pid\necho $? >$work/status\n";
-  const std::string run = "xvfb-run -a -s '-screen 0 1024x768x24' sh " + work +
-                          "/session.sh >" + work + "/xvfb.log 2>&1";
+      << (end == "term" ? "kill -TERM $pid\n" : "")
+      << "wait $pid\necho $? >$work/status\nkill $watchdog 2>/dev/null\n";
+  const std::string run = "xvfb-run -a -s '-screen 0 1024x768x24' sh " + work + "/session.sh >" +
+                          work + "/xvfb.log 2>&1";
   ASSERT_EQ(std::system(run.c_str()), 0) << ReadWholeFile(work + "/xvfb.log");
 }
 
@@ -85,20 +88,26 @@ TEST_F(WindowSession, RecordedSessionReplaysToTheSameCaptures) {
   const std::string capture = "sleep 0.3; xdotool key ctrl+F5; sleep 0.3\n";
   RunWindowSession(work_, arguments,
                    "Click 150 60\nClick 140 205\nClick 245 265\n"
-                   "xdotool type --delay 80 '5='\n" + capture + "Click 290 150\n"
-                   "Click 577 470\n" + capture + "xdotool key Escape; sleep 0.3\n"
-                   "xdotool type --delay 80 zebrafy\n" + capture +
-                   "Click 155 145\nxdotool type --delay 80 'echo hi'\nClick 145 275\n"
-                   "sleep 1.5\nxdotool key a\nsleep 0.5\n" + capture +
-                   "setxkbmap de\nClick 155 145\nxdotool type --delay 80 'zy@'\n" + capture +
-                   "Click 245 275\nsetxkbmap us\nxdotool key Escape\n",
+                   "xdotool type --delay 80 '5='\n" +
+                       capture +
+                       "Click 290 150\n"
+                       "Click 577 470\n" +
+                       capture +
+                       "xdotool key Escape; sleep 0.3\n"
+                       "xdotool type --delay 80 zebrafy\n" +
+                       capture +
+                       "Click 155 145\nxdotool type --delay 80 'echo hi'\nClick 145 275\n"
+                       "sleep 1.5\nxdotool key a\nsleep 0.5\n" +
+                       capture + "setxkbmap de\nClick 155 145\nxdotool type --delay 80 'zy@'\n" +
+                       capture + "Click 245 275\nsetxkbmap us\nxdotool key Escape\n",
                    "wait");
   ASSERT_EQ(ReadWholeFile(work_ + "/status"), "0\n") << ReadWholeFile(work_ + "/window.out");
 
   const std::vector<std::string> lines = ScriptLines(recording);
   ASSERT_FALSE(lines.empty());
   EXPECT_NE(lines[0].find("zepa --headless --input session.zin --clock '2024-05-06 12:00:00' "
-                          "--dir " + desk_),
+                          "--dir " +
+                          desk_),
             std::string::npos)
       << lines[0];
   // "@" typed with AltGr+Q on the German layout arrives as the PC's "@" (Shift+2 there, 0340h).
@@ -111,8 +120,8 @@ TEST_F(WindowSession, RecordedSessionReplaysToTheSameCaptures) {
     captures.push_back(file.path().filename().string());
   }
   ASSERT_EQ(captures.size(), 5u);
-  const std::string replay = "cd " + work_ + "/replay && " + ZEPA_BINARY +
-                             " --headless --input " + recording + " --dir " + desk_ +
+  const std::string replay = "cd " + work_ + "/replay && " + ZEPA_BINARY + " --headless --input " +
+                             recording + " --dir " + desk_ +
                              " --clock '2024-05-06 12:00:00' >out.txt 2>&1";
   EXPECT_EQ(std::system(replay.c_str()), 0) << ReadWholeFile(work_ + "/replay/out.txt");
   for (const std::string& name : captures) {
@@ -141,6 +150,35 @@ TEST_F(WindowSession, ARecordingCutBySigtermIsAScript) {
   const std::vector<std::string> lines = ScriptLines(recording);
   EXPECT_NE(std::find(lines.begin(), lines.end(), "bios 3062 00"), lines.end());  // "b"
   EXPECT_NE(std::find(lines.begin(), lines.end(), "move 300 200"), lines.end());
+}
+
+// Ctrl+F7 starts a recording in the pictures folder and stops it again, the title saying so; the
+// file ends with the shot named after it.
+TEST_F(WindowSession, CtrlF7RecordsIntoThePicturesFolder) {
+  RunWindowSession(work_, {"--dir", desk_},
+                   "xdotool key ctrl+F7; sleep 0.3; xdotool getwindowname $w >$work/started\n"
+                   "Click 155 145\nxdotool type --delay 80 'ab'\n"
+                   "xdotool key ctrl+F7; sleep 0.3; xdotool getwindowname $w >$work/stopped\n"
+                   "Click 245 275\nxdotool key Escape\n",
+                   "wait");
+  EXPECT_EQ(ReadWholeFile(work_ + "/status"), "0\n") << ReadWholeFile(work_ + "/window.out");
+  std::vector<fs::path> files;
+  for (const auto& file : fs::directory_iterator(work_ + "/pictures")) files.push_back(file);
+  ASSERT_EQ(files.size(), 1u);
+  const fs::path& recording = files[0];
+  EXPECT_TRUE(recording.filename().string().starts_with("zepa-")) << recording;
+  EXPECT_EQ(recording.extension(), ".zin");
+  EXPECT_EQ(ReadWholeFile(work_ + "/started"),
+            "ZEPA - recording input " + recording.string() + "\n");
+  EXPECT_EQ(ReadWholeFile(work_ + "/stopped"),
+            "ZEPA - recorded input " + recording.string() + "\n");
+  std::vector<frontend::Action> actions;
+  std::string error;
+  ASSERT_TRUE(frontend::ParseInputScript(ReadWholeFile(recording), actions, error)) << error;
+  const std::vector<std::string> lines = ScriptLines(recording);
+  EXPECT_TRUE(lines[0].starts_with("# zepa ")) << lines[0];
+  EXPECT_EQ(lines.back(), "shot " + recording.stem().string() + ".png");
+  EXPECT_NE(std::find(lines.begin(), lines.end(), "bios 1E61 00"), lines.end());  // "a"
 }
 
 // The text screen of a program in the window: a drag selects "world" for the desktop's
