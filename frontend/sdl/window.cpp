@@ -133,7 +133,8 @@ class SdlWindow final : public machine::FrontEnd {
 
   // Milliseconds from now to the first thing the window does of itself, or to until if that
   // comes first: the timer's next interrupt while a routine is installed (background music), a
-  // present the refresh rate held back, the end of a title message, the clock's next minute (the taskbar shows it), at most kLongestSleepMicros.
+  // present the refresh rate held back, the end of a title message, the clock's next minute
+  // (the taskbar shows it), at most kLongestSleepMicros.
   uint32_t MillisUntilDue(uint64_t until) {
     const uint64_t now = machine::NowMicros();
     uint64_t due = std::min(until, now + kLongestSleepMicros);
