@@ -100,7 +100,11 @@ std::string Usage() {
       "  Alt+Enter                     full screen on and off\n"
       "  Ctrl+F5                       save a PNG screenshot in the pictures folder\n"
       "  Ctrl+F6                       start, and again stop, a WAV recording of the speaker\n"
+      "  Ctrl+F7                       start, and again stop, a recording of the session as an\n"
+      "                                input script (as --record) in the pictures folder\n"
       "  Shift+PgUp, Shift+PgDn        look back at the rows scrolled off the text screen\n"
+      "  the wheel, the mouse          on the text screen: scroll back, select to copy; the\n"
+      "                                middle button and Shift+Insert paste\n"
       "FILE of view and script is taken from the current directory.\n";
   text +=
       "\nExit status: the program's own; 0 for an orderly end, 1 for a fatal end or when no\n"
