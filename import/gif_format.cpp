@@ -182,14 +182,18 @@ struct CodeTable {
 constexpr size_t kHeadBytes = 4;
 constexpr int kSignalCheckBits = 20;  // counting looks for signals every 2^20 pixels or so
 
+// How strings are written: all of them, only those that reach the visible columns of their
+// row, or none (the image's pixels are only counted, once nothing more can be seen).
+enum class Strings { kAll, kVisible, kCounted };
+
 // Writes the string of code (extended by one index when extra is not negative) at the line's
 // write position; rows that fill are handed on. The head's store may write past the string's
-// end, where the line has room and nothing has been written yet. Once nothing more can be
-// seen (kCounting), only the image's pixels are counted, so that it ends where it would.
-template <bool kCounting>
+// end, where the line has room and nothing has been written yet. Counted, the image still
+// ends where it would.
+template <Strings kStrings>
 inline void WriteString(ImageRows& image, const CodeTable& table, size_t code, int extra) {
   size_t count = table.length[code];
-  if constexpr (kCounting) {
+  if constexpr (kStrings == Strings::kCounted) {
     const uint64_t pixels = count + (extra >= 0 ? 1 : 0);
     if ((image.pixelsLeft ^ (image.pixelsLeft - pixels)) >> kSignalCheckBits != 0) {
       host::EndIfSignalled();  // now and then while a large image is counted
@@ -200,9 +204,12 @@ inline void WriteString(ImageRows& image, const CodeTable& table, size_t code, i
   }
   const size_t start = image.filled;
   image.filled += count + (extra >= 0 ? 1 : 0);
-  if (image.filled <= image.columnsEnd && (image.filled <= image.columnsFirst || start >= image.columnsLast)) {
-    if (image.filled == image.columnsEnd) FlushFullRows(image);
-    return;
+  if constexpr (kStrings == Strings::kVisible) {
+    if (image.filled <= image.columnsEnd &&
+        (image.filled <= image.columnsFirst || start >= image.columnsLast)) {
+      if (image.filled == image.columnsEnd) FlushFullRows(image);
+      return;
+    }
   }
   uint8_t* at = image.line.data() + start;
   std::memcpy(at, &table.head[code], kHeadBytes);
@@ -255,7 +262,6 @@ inline int ReadCode(CodeReader& reader, int size, int maxCode) {
 
 // The state of the code table between drawing the strings and counting them.
 struct LzwState {
-  CodeTable table;
   int minimumSize = 0;
   int nextFree = 0;
   int size = 0;
@@ -268,9 +274,10 @@ struct LzwState {
 // row after which nothing more can be seen). Codes of the first free one on are made from the
 // previous code and the first index of the current string; after 4096 entries the table stops
 // growing and codes stay 12 bits until a clear code.
-template <bool kCounting>
-void RunCodes(ImageRows& image, CodeReader& reader, LzwState& lzw) {
-  CodeTable& table = lzw.table;
+// Inlined, so that the table stays the caller's own: the line's stores cannot reach it.
+template <Strings kStrings>
+[[gnu::always_inline]] inline void RunCodes(ImageRows& image, CodeReader& reader, CodeTable& table,
+                                            LzwState& lzw) {
   const int clearCode = 1 << lzw.minimumSize;
   const int endCode = clearCode + 1;
   const int firstFree = clearCode + 2;
@@ -297,7 +304,7 @@ void RunCodes(ImageRows& image, CodeReader& reader, LzwState& lzw) {
         ended = true;
         break;
       }
-      WriteString<kCounting>(image, table, static_cast<size_t>(code), -1);
+      WriteString<kStrings>(image, table, static_cast<size_t>(code), -1);
       oldCode = code;
       continue;
     }
@@ -309,10 +316,10 @@ void RunCodes(ImageRows& image, CodeReader& reader, LzwState& lzw) {
     uint8_t firstIndex;
     if (code == nextFree) {
       firstIndex = static_cast<uint8_t>(table.head[old]);
-      WriteString<kCounting>(image, table, old, firstIndex);
+      WriteString<kStrings>(image, table, old, firstIndex);
     } else {
       firstIndex = static_cast<uint8_t>(table.head[static_cast<size_t>(code)]);
-      WriteString<kCounting>(image, table, static_cast<size_t>(code), -1);
+      WriteString<kStrings>(image, table, static_cast<size_t>(code), -1);
     }
     if (nextFree < kCodes) {
       const auto entry = static_cast<size_t>(nextFree);
@@ -340,22 +347,25 @@ void RunCodes(ImageRows& image, CodeReader& reader, LzwState& lzw) {
 // The strings are drawn while rows can be seen, then only counted. What is left of the last
 // sub-block is passed over.
 void DecodeCodes(ImageRows& image, ByteStream& in, int minimumSize) {
+  CodeTable table;
   LzwState lzw;
   const int clearCode = 1 << minimumSize;
   for (int i = 0; i < clearCode; ++i) {
-    lzw.table.suffix[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
-    lzw.table.head[static_cast<size_t>(i)] = i & 0xFF;
-    lzw.table.length[static_cast<size_t>(i)] = 1;
+    table.suffix[static_cast<size_t>(i)] = static_cast<uint8_t>(i);
+    table.head[static_cast<size_t>(i)] = i & 0xFF;
+    table.length[static_cast<size_t>(i)] = 1;
   }
   lzw.minimumSize = minimumSize;
   lzw.nextFree = clearCode + 2;
   lzw.size = minimumSize + 1;
   lzw.maxCode = (1 << lzw.size) - 1;
   CodeReader reader{.in = in};
-  if (!image.hidden) RunCodes<false>(image, reader, lzw);
+  const bool allVisible = image.columnsFirst == 0 && image.columnsLast == image.columnsEnd;
+  if (!image.hidden && allVisible) RunCodes<Strings::kAll>(image, reader, table, lzw);
+  if (!image.hidden && !allVisible) RunCodes<Strings::kVisible>(image, reader, table, lzw);
   if (image.hidden && !lzw.ended) {
     image.finished = image.pixelsLeft == 0;
-    RunCodes<true>(image, reader, lzw);
+    RunCodes<Strings::kCounted>(image, reader, table, lzw);
   }
   Skip(in, reader.blockLeft);
 }
