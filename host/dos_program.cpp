@@ -205,7 +205,9 @@ DosRun RunDosProgram(std::string_view commandLine) {
   if (file.empty()) return DosRun::kNoDosProgram;
   const std::string tail(line.substr(end));
   if (!IsDosName(file)) {
-    PrintLine("\"" + Utf8ToCp437(file) + "\" is no DOS name: up to 8 characters, a dot and 3 more");
+    std::string message(1, '"');
+    message += Utf8ToCp437(file);
+    PrintLine(message + "\" is no DOS name: up to 8 characters, a dot and 3 more");
   } else if (tail.size() > kLongestTail) {
     PrintLine("A DOS program takes at most 126 characters after its name: this line has " +
               std::to_string(tail.size()));
