@@ -82,7 +82,10 @@ uint32_t StoredRow(const RowReader& reader, int32_t r) {
 void ReadRow(RowReader& reader, int32_t r) {
   const int32_t position =
       PositionOf(reader.picture.dataStart + StoredRow(reader, r) * reader.stride);
-  if (position <= 0) host::SeekFile(reader.image.file, position);  // ends the program
+  if (position <= 0) {
+    RefusePosition(reader.image, position);
+    return;
+  }
   const int64_t visible = int64_t{position} + reader.columns.firstByte;
   if (visible > reader.image.length) return;
   host::SeekFile(reader.image.file, static_cast<int32_t>(visible));
@@ -186,6 +189,7 @@ void ReadBmpRows(const ImageFile& image, const BmpPicture& picture, const BmpWin
     const int32_t count = RowsInBlock(reader, r, end);
     if (count == 0) {
       ReadRow(reader, r);
+      if (image.refused != nullptr && *image.refused) return;
       rows.row(rows.context, r, reader.rawRow.data(), columns);
       ++r;
       continue;

@@ -68,7 +68,8 @@ struct BmpRows {
 
 // The rows of the window top to bottom. Rows that lie wholly inside the file are read a block
 // at a time, the others one by one; a row read on its own that is cut short by the end of the
-// file keeps the bytes of the row handed on before it (zeros before the first).
+// file keeps the bytes of the row handed on before it (zeros before the first). Checked, the
+// rows end at the first row whose position is refused.
 void ReadBmpRows(const ImageFile& image, const BmpPicture& picture, const BmpWindow& window,
                  const BmpRows& rows);
 

@@ -225,9 +225,11 @@ inline void WriteString(ImageRows& image, const CodeTable& table, size_t code, i
 // Within a sub-block the bits are taken four bytes at a time where they are at hand; the next
 // sub-block, or more of the file, is read only when a code needs it, so nothing past the end
 // code is read. A sub-block of size 0 where codes are still expected is the host's fatal
-// "Illegal function call", as taking a byte of its empty text would be.
+// "Illegal function call", as taking a byte of its empty text would be; on a quiet stream it
+// ends the stream, and the end code is given.
 struct CodeReader {
   ByteStream& in;
+  int endCode = 0;
   size_t blockLeft = 0;  // bytes of the current sub-block not yet taken
   uint64_t bits = 0;
   int count = 0;
@@ -247,10 +249,15 @@ inline int ReadCode(CodeReader& reader, int size, int maxCode) {
     while (reader.count < size) {
       if (reader.blockLeft == 0) {
         reader.blockLeft = ReadByte(in);
-        if (reader.blockLeft == 0) NoByteToTake();
+        if (reader.blockLeft == 0) {
+          if (!in.quiet) NoByteToTake();
+          in.ended = true;
+          return reader.endCode;
+        }
       }
       --reader.blockLeft;
       reader.bits |= uint64_t{ReadByte(in)} << reader.count;
+      if (in.ended) return reader.endCode;
       reader.count += 8;
     }
   }
@@ -359,7 +366,7 @@ void DecodeCodes(ImageRows& image, ByteStream& in, int minimumSize) {
   lzw.nextFree = clearCode + 2;
   lzw.size = minimumSize + 1;
   lzw.maxCode = (1 << lzw.size) - 1;
-  CodeReader reader{.in = in};
+  CodeReader reader{.in = in, .endCode = clearCode + 1};
   const bool allVisible = image.columnsFirst == 0 && image.columnsLast == image.columnsEnd;
   if (!image.hidden && allVisible) RunCodes<Strings::kAll>(image, reader, table, lzw);
   if (!image.hidden && !allVisible) RunCodes<Strings::kVisible>(image, reader, table, lzw);

@@ -67,7 +67,8 @@ struct GifRows {
 
 // The image's LZW data, from the minimum code size to the terminator after its sub-blocks.
 // A bad code, a minimum code size of 12 or more, or an empty image ends the image quietly; a
-// sub-block of size 0 while codes are still expected is the host's "Illegal function call".
+// sub-block of size 0 while codes are still expected is the host's "Illegal function call"
+// (on a quiet stream: the image ends there and the stream is ended).
 void DecodeGifImage(ByteStream& in, const GifImage& image, const GifRows& rows);
 
 }  // namespace import

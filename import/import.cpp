@@ -12,6 +12,7 @@
 #include "graphics/display.h"
 #include "graphics/primitives.h"
 #include "host/files.h"
+#include "host/folder.h"
 #include "host/keyboard.h"
 #include "host/numbers.h"
 #include "host/ports.h"
@@ -343,12 +344,15 @@ void DrawGifImage(GifCall& call, ByteStream& in, const GifBlocks& blocks) {
                          screen.firstVisible + std::max(screen.visibleCount, 0)});
 }
 
-[[noreturn]] void ShowBlockError(const GifCall& call, const ByteStream& in, uint8_t found) {
+std::string BlockErrorText(const ByteStream& in, uint8_t found) {
   char hex[3];
   std::snprintf(hex, sizeof hex, "%X", found);
-  ShowFatalMessage(call.record.file, std::string("GIF Decode Error: Terminator block not found(") +
-                                         "Block type:" + hex + ")" + " pos:" +
-                                         host::NumberToText(HostPosition(PositionOf(in))));
+  return std::string("GIF Decode Error: Terminator block not found(") + "Block type:" + hex +
+         ")" + " pos:" + host::NumberToText(HostPosition(PositionOf(in)));
+}
+
+[[noreturn]] void ShowBlockError(const GifCall& call, const ByteStream& in, uint8_t found) {
+  ShowFatalMessage(call.record.file, BlockErrorText(in, found));
 }
 
 // Blocks from the resume position up to the next image, which is drawn, or the trailer. The
@@ -401,7 +405,130 @@ void ApplyGifNameRule(std::string& fileName) {
   if (!EndsInGif(fileName)) fileName += ".GIF";
 }
 
+// ----- Checking
+
+constexpr int64_t kLargestCheckedFile = int64_t{64} << 20;
+constexpr char kBadRecordNumber[] = "Bad record number";
+constexpr char kIllegalFunctionCall[] = "Illegal function call";
+
+void LoaderEnds(ImageFacts& facts, std::string message) {
+  facts.verdict = ImageVerdict::kLoaderEnds;
+  facts.message = std::move(message);
+}
+
+// The headers, the colour table and every stored row's position, as DrawBmpFile reads them;
+// the rows themselves go nowhere.
+void CheckBmpFile(const ImageFile& image, ImageKind kind, const bool& refused, ImageFacts& facts) {
+  BmpPicture picture;
+  const BmpHeader header =
+      kind == ImageKind::kBitmap ? ReadBitmapHeader(image, picture) : ReadIconHeader(image, picture);
+  if (refused) return LoaderEnds(facts, kBadRecordNumber);
+  if (header == BmpHeader::kUnknownType) return LoaderEnds(facts, "Unknown type.");
+  if (header == BmpHeader::kNoPicture) return;
+  std::array<uint8_t, 768> rgb{};
+  ReadBmpPalette(image, picture, rgb);
+  if (refused) return LoaderEnds(facts, kBadRecordNumber);
+  facts.width = static_cast<int16_t>(picture.info.width);
+  facts.height = picture.rows;
+  if (!IsDrawable(picture, IndexedFormat())) return;
+  const BmpWindow window{.firstColumn = 0, .endColumn = 1, .firstRow = 0, .endRow = picture.rows};
+  const BmpRows nowhere{nullptr, [](void*, int32_t, const uint8_t*, const BmpColumns&) {}};
+  ReadBmpRows(image, picture, window, nowhere);
+  if (refused) LoaderEnds(facts, kBadRecordNumber);
+}
+
+void CheckPcxFile(const ImageFile& image, ImageFacts& facts) {
+  if (image.length <= 0) return;
+  const PcxHeader header = ReadPcxHeader(image);
+  if (header.kind == PcxHeader::Kind::kUnknownType) return LoaderEnds(facts, "Unknown type.");
+  if (header.kind == PcxHeader::Kind::kNotEightBits) return LoaderEnds(facts, "Not an 8 bit image.");
+  if (!PcxDecodes(header)) return;
+  facts.width = header.bytesPerLine;
+  facts.height = header.lastRow + 1;
+}
+
+// The logical screen, the blocks up to the first image and all of its codes on a quiet
+// stream: where the loader would take a byte the file does not have, the stream has ended.
+void CheckGifFile(int16_t file, ImageFacts& facts) {
+  ByteStream in = StartStream(file, 1, true);
+  GifDecoder record;
+  ReadGifScreen(in, record);
+  facts.width = record.screenWidth;
+  facts.height = record.screenHeight;
+  GifBlocks blocks;
+  const GifStop stop = in.ended ? GifStop::kEnd : ReadGifBlocks(in, blocks);
+  if (stop == GifStop::kBadTerminator) return LoaderEnds(facts, BlockErrorText(in, blocks.found));
+  if (stop == GifStop::kImage) {
+    const GifImage& image = blocks.image;
+    facts.width = std::max<int32_t>(facts.width, int32_t{image.left} + image.width);
+    facts.height = std::max<int32_t>(facts.height, int32_t{image.top} + image.height);
+    DecodeGifImage(in, image, GifRows{nullptr, [](void*, int32_t, const uint8_t*) {}, 0, 0, 0});
+  }
+  if (in.ended) LoaderEnds(facts, kIllegalFunctionCall);
+}
+
+ImageType TypeOfName(const std::string& fileName) {
+  const size_t dot = fileName.rfind('.');
+  const std::string extension =
+      dot == std::string::npos ? "" : host::AsciiLower(fileName.substr(dot));
+  if (extension == ".gif") return ImageType::kGif;
+  if (extension == ".pcx") return ImageType::kPcx;
+  return Contains(host::AsciiLower(ImageFileName(fileName)), ".bmp") ? ImageType::kBitmap
+                                                                      : ImageType::kIcon;
+}
+
+std::string LoaderFileName(ImageType type, const std::string& fileName) {
+  switch (type) {
+    case ImageType::kGif:
+      return GifFileName(fileName);
+    case ImageType::kPcx:
+      return PcxFileName(fileName);
+    default:
+      return ImageFileName(fileName);
+  }
+}
+
+ImageVerdict LookUp(const std::string& name) {
+  const host::FileFacts file = host::LookUpFile(name);
+  if (!file.exists) return ImageVerdict::kMissing;
+  if (!file.regular) return ImageVerdict::kNotAFile;
+  if (file.size > kLargestCheckedFile) return ImageVerdict::kTooLarge;
+  return ImageVerdict::kDrawable;
+}
+
 }  // namespace
+
+ImageFacts CheckImage(const std::string& fileName) {
+  ImageFacts facts;
+  facts.type = TypeOfName(fileName);
+  const std::string name = LoaderFileName(facts.type, fileName);
+  if (name.empty()) {
+    facts.verdict = ImageVerdict::kNotAnImageName;
+    return facts;
+  }
+  facts.verdict = LookUp(name);
+  if (facts.verdict != ImageVerdict::kDrawable) return facts;
+  bool refused = false;
+  ImageFile file = StartFile(OpenImageFile(name));
+  file.refused = &refused;
+  switch (facts.type) {
+    case ImageType::kGif:
+      CheckGifFile(file.file, facts);
+      break;
+    case ImageType::kPcx:
+      CheckPcxFile(file, facts);
+      break;
+    default:
+      CheckBmpFile(file, facts.type == ImageType::kBitmap ? ImageKind::kBitmap : ImageKind::kIcon,
+                   refused, facts);
+      break;
+  }
+  host::CloseFile(file.file);
+  if (facts.verdict == ImageVerdict::kDrawable && (facts.width <= 0 || facts.height <= 0)) {
+    facts.verdict = ImageVerdict::kDrawsNothing;
+  }
+  return facts;
+}
 
 std::string ImageFileName(const std::string& fileName) {
   std::string name = fileName;

@@ -52,6 +52,34 @@ std::string ImageFileName(const std::string& fileName);
 std::string PcxFileName(const std::string& fileName);
 std::string GifFileName(const std::string& fileName);
 
+// ----- Checking a file before a loader draws it
+
+enum class ImageType { kBitmap, kIcon, kPcx, kGif };
+
+enum class ImageVerdict {
+  kDrawable,
+  kNotAnImageName,  // the bitmap loader's name rule gives no name to open
+  kMissing,
+  kNotAFile,        // a folder or another file that is not a regular one
+  kTooLarge,        // more than 64 MiB
+  kLoaderEnds,      // the loader would end the program: message is its message
+  kDrawsNothing,    // the loader would draw no pixel of a picture of its own
+};
+
+struct ImageFacts {
+  ImageVerdict verdict = ImageVerdict::kDrawable;
+  std::string message;  // for kLoaderEnds: the message the program would end with
+  ImageType type = ImageType::kBitmap;
+  int32_t width = 0, height = 0;  // of what the loader draws
+};
+
+// The loader is chosen by the name's extension, in any letter case: ".gif" is LoadGif's,
+// ".pcx" LoadPcx's, any other LoadImage's. The file is read by that loader's own format code
+// as the loader would read it (every row position of a bitmap, the blocks up to a GIF's first
+// image and all its codes), without drawing and without ending the program; a file found
+// drawable is drawn by its loader without the loader ending the program.
+ImageFacts CheckImage(const std::string& fileName);
+
 // ----- GIF
 
 // One open GIF file. A fresh record is all zeros; CloseGif makes it all zeros again.

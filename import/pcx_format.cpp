@@ -126,9 +126,13 @@ bool ReadPcxPalette(const ImageFile& image, std::array<uint8_t, 768>& rgb) {
   return true;
 }
 
+bool PcxDecodes(const PcxHeader& header) {
+  return header.bytesPerLine > 0 && (header.planes == 1 || header.planes == 3);
+}
+
 void DecodePcx(const ImageFile& image, const PcxHeader& header, const PcxScreen& screen,
                const PcxPixels& pixels) {
-  if (header.bytesPerLine <= 0 || (header.planes != 1 && header.planes != 3)) return;
+  if (!PcxDecodes(header)) return;
   PcxDecoding pcx{.image = image, .header = header, .screen = screen, .pixels = pixels};
   host::SeekFile(image.file, kHeaderBytes + 1);
   FillBuffer(pcx);

@@ -43,8 +43,10 @@ struct PcxPixels {
   void (*line)(void* context, int32_t row, const std::vector<uint8_t>& planes) = nullptr;
 };
 
-// Decodes the data from file offset 128; another count of planes than 1 and 3, or a
-// bytes-per-line of 0 or less, gives nothing.
+// Whether the data gives anything: one or three planes and a bytes-per-line above 0.
+bool PcxDecodes(const PcxHeader& header);
+
+// Decodes the data from file offset 128; a header PcxDecodes refuses gives nothing.
 void DecodePcx(const ImageFile& image, const PcxHeader& header, const PcxScreen& screen,
                const PcxPixels& pixels);
 

@@ -20,8 +20,19 @@ ImageFile StartFile(int16_t file) { return ImageFile{file, host::FileLength(file
 
 int32_t PositionOf(uint32_t offset) { return static_cast<int32_t>(offset + 1); }
 
+void RefusePosition(const ImageFile& image, int32_t position) {
+  if (image.refused == nullptr) host::SeekFile(image.file, position);  // ends the program
+  *image.refused = true;
+}
+
 void ReadAt(const ImageFile& image, uint32_t offset, std::span<uint8_t> bytes) {
-  host::ReadBytes(image.file, PositionOf(offset), bytes);
+  const int32_t position = PositionOf(offset);
+  if (position <= 0 && image.refused != nullptr) {
+    RefusePosition(image, position);
+    std::fill(bytes.begin(), bytes.end(), 0);
+    return;
+  }
+  host::ReadBytes(image.file, position, bytes);
 }
 
 void ReadDirect(const ImageFile& image, uint8_t* buffer, uint32_t bytes) {

@@ -19,10 +19,12 @@ inline uint32_t Le32(std::span<const uint8_t> bytes, size_t offset) {
   return Le16(bytes, offset) | uint32_t{Le16(bytes, offset + 2)} << 16;
 }
 
-// An open image file and its length (the host's, at most 7FFFFFFFh).
+// An open image file and its length (the host's, at most 7FFFFFFFh). Checked, a position the
+// host refuses is noted in *refused instead of ending the program.
 struct ImageFile {
   int16_t file = 0;
   int32_t length = 0;
+  bool* refused = nullptr;
 };
 
 ImageFile StartFile(int16_t file);
@@ -31,7 +33,11 @@ ImageFile StartFile(int16_t file);
 // 7FFFFFFFh on come out as 0 or below, a position the host refuses with "Bad record number".
 int32_t PositionOf(uint32_t offset);
 
-// Bytes at a 0-based file offset; bytes past the end of the file read as 0.
+// A position of 0 or less: the host's fatal "Bad record number", or noted when checked.
+void RefusePosition(const ImageFile& image, int32_t position);
+
+// Bytes at a 0-based file offset; bytes past the end of the file read as 0 (all of them when
+// the position is refused).
 void ReadAt(const ImageFile& image, uint32_t offset, std::span<uint8_t> bytes);
 
 // Direct DOS reads (function 3Fh through CallInterrupt) on the file's handle at its current

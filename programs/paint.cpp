@@ -453,7 +453,7 @@ void OpenPicture(PaintState& paint, const std::string& name, bool newWhereMissin
   PointerHidden hidden;
   PictureClip clip(paint);
   graphics::FillBox(0, kCanvasTop, paint.width - 1, kCanvasTop + paint.height - 1, White());
-  DrawPicture(name, facts, 0, kCanvasTop);
+  DrawPicture(name, facts.kind, 0, kCanvasTop);
 }
 
 // Whether the work may be left: saved, or the user does not want it saved.

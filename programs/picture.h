@@ -6,9 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "import/import.h"
+
 namespace programs {
 
-enum class PictureKind { kBitmap, kIcon, kPcx, kGif };
+using PictureKind = import::ImageType;
 
 // What a file holds as a picture. reason is "" when the loader can draw it; otherwise it says
 // why not, in a user's words.
@@ -18,12 +20,10 @@ struct PictureFacts {
   int32_t width = 0, height = 0;  // of what the loader draws
 };
 
-// The loader is chosen by the name's extension, in any letter case, as the view command does:
-// ".gif", ".pcx", else the bitmap, icon and cursor loader (a name without a dot is a ".bmp"
-// file). The whole file is read and walked as its loader would walk it.
+// The import module's check of the file (import::CheckImage), its verdict in words.
 PictureFacts CheckPicture(const std::string& name);
 
 // Draws a picture CheckPicture found drawable with its top-left pixel at (x, y).
-void DrawPicture(const std::string& name, const PictureFacts& facts, int16_t x, int16_t y);
+void DrawPicture(const std::string& name, PictureKind kind, int16_t x, int16_t y);
 
 }  // namespace programs
