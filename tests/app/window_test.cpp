@@ -591,6 +591,25 @@ TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
       << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
 }
 
+// Runs a session that starts a program from the desktop: its clicks wait until the window shows
+// the desktop, and its key until the program has written the file (or 20 s have passed).
+void RunSessionUntilFile(const std::string& work, const Session& session,
+                         const frontend::Picture& desktop, const std::string& file) {
+  std::ofstream(work + "/before.sh") << session.windowBefore;
+  std::ofstream(work + "/after.sh") << session.windowAfter;
+  pid_t child = StartWindowSession(work, session);
+  ASSERT_GT(child, 0);
+  frontend::Picture shown;
+  WaitForPicture(work, session, ShownAt(desktop, 1), shown);
+  std::ofstream(work + "/desktop-seen");
+  for (int tries = 0; tries < 200 && !std::filesystem::exists(work + "/" + file); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::ofstream(work + "/seen");
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
 // Keys typed into a running program with the host's keyboard switched to another layout reach
 // it as the layout's letters and characters: the program (k.sh, in raw mode) writes the bytes
 // it read in hexadecimal. Ctrl+Z on a German keyboard (the key in the US "y" place) is ^Z
@@ -622,19 +641,7 @@ void CheckKeysInLayout(const char* layout, const std::string& keys, int count,
                       "sleep 0.3\nClick 145 275\nsleep 1.5\n" + keys + "\n",
       .windowAfter = "sleep 1\nxdotool key Escape\n",
       .firstServer = firstServer};
-  std::ofstream(work + "/before.sh") << session.windowBefore;
-  std::ofstream(work + "/after.sh") << session.windowAfter;
-  pid_t child = StartWindowSession(work, session);
-  ASSERT_GT(child, 0);
-  frontend::Picture shown;
-  WaitForPicture(work, session, ShownAt(desktop, 1), shown);
-  std::ofstream(work + "/desktop-seen");
-  for (int tries = 0; tries < 200 && !std::filesystem::exists(work + "/keys.txt"); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  std::ofstream(work + "/seen");
-  int status = 0;
-  waitpid(child, &status, 0);
+  ASSERT_NO_FATAL_FAILURE(RunSessionUntilFile(work, session, desktop, "keys.txt"));
   EXPECT_EQ(ReadWholeFile(work + "/keys.txt"), expected);
   EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n")
       << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
@@ -711,19 +718,7 @@ TEST(Window, ClosingWhileAProgramRunsAsksAndCloseHangsUp) {
                      "kill -0 \"$pid\" && [ ! -e \"$work/hup.txt\" ] && touch \"$work/cancelled\"\n"
                      "xdotool key alt+F4\nsleep 1\nxdotool key Return\n",
       .firstServer = 240};
-  std::ofstream(work + "/before.sh") << session.windowBefore;
-  std::ofstream(work + "/after.sh") << session.windowAfter;
-  pid_t child = StartWindowSession(work, session);
-  ASSERT_GT(child, 0);
-  frontend::Picture shown;
-  WaitForPicture(work, session, ShownAt(desktop, 1), shown);
-  std::ofstream(work + "/desktop-seen");
-  for (int tries = 0; tries < 200 && !std::filesystem::exists(work + "/running"); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  std::ofstream(work + "/seen");
-  int status = 0;
-  waitpid(child, &status, 0);
+  ASSERT_NO_FATAL_FAILURE(RunSessionUntilFile(work, session, desktop, "running"));
   EXPECT_TRUE(std::filesystem::exists(work + "/asked"));
   EXPECT_TRUE(std::filesystem::exists(work + "/cancelled"));
   EXPECT_EQ(ReadWholeFile(work + "/hup.txt"), "hup\n");
