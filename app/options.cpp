@@ -278,8 +278,8 @@ std::string ReplayCommand(const Options& options, const machine::DateTime& clock
   std::snprintf(start, sizeof start, "%04d-%02d-%02d %02d:%02d:%02d", clock.year, clock.month,
                 clock.day, clock.hour, clock.minute, clock.second);
   std::string line = "zepa --headless --input " + ShellWord(name) + " --clock " + ShellWord(start);
-  for (const std::string& word : options.machineWords) line += " " + ShellWord(word);
-  for (const std::string& word : options.command) line += " " + ShellWord(word);
+  for (const std::string& word : options.machineWords) line.append(1, ' ').append(ShellWord(word));
+  for (const std::string& word : options.command) line.append(1, ' ').append(ShellWord(word));
   return line;
 }
 

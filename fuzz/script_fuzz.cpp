@@ -12,10 +12,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
   std::vector<frontend::Action> actions;
   std::string error;
-  if (!frontend::ParseInputScript(text, actions, error)) {
+  const bool parsed = frontend::ParseInputScript(text, actions, error);
+  // The script read as it runs takes and refuses the same and gives the same actions.
+  frontend::InputScript script;
+  std::string streamError;
+  fuzz::Require(script.Open(std::string(text), streamError) == parsed && streamError == error,
+                "the script read as it runs is checked as the whole one");
+  if (!parsed) {
     fuzz::Require(error.starts_with("line "), "a rejected script names the line");
     return 0;
   }
+  frontend::Action next;
+  size_t taken = 0;
+  while (script.Next(next)) {
+    fuzz::Require(taken < actions.size() && next.kind == actions[taken].kind &&
+                      next.line == actions[taken].line && next.keys == actions[taken].keys &&
+                      next.path.ends_with(actions[taken].path),
+                  "the script read as it runs gives the whole one's actions");
+    ++taken;
+  }
+  fuzz::Require(taken == actions.size(), "the script read as it runs gives every action");
   // Lines end with LF, CR LF or a CR alone.
   int lines = 1;
   for (size_t i = 0; i < text.size(); ++i) {

@@ -163,10 +163,10 @@ bool WriteText(const std::filesystem::path& file, const std::string& text) {
 // Runs DOSBox on the program with ZEPA's configuration alone: -userconf would add the user's
 // autoexec before ours, with mounts and programs of its own, and write a configuration into
 // the user's DOSBox folder where there is none.
-void RunInDosBox(const std::string& name, const std::string& tail) {
+DosRun RunInDosBox(const std::string& name, const std::string& tail) {
   if (!OnPath("dosbox")) {
     PrintLine(kDosBoxNeeded);
-    return;
+    return DosRun::kSaidWhy;
   }
   const RunFolder folder;
   const std::filesystem::path configuration = folder.path / "zepa.conf";
@@ -176,7 +176,7 @@ void RunInDosBox(const std::string& name, const std::string& tail) {
       symlink(working.c_str(), (folder.path / "c").c_str()) != 0 ||
       !WriteText(configuration, Configuration(folder, name, tail))) {
     PrintLine("DOSBox's configuration could not be written in the temporary folder");
-    return;
+    return DosRun::kSaidWhy;
   }
   ProgramStart start;
   start.arguments = {"dosbox", "-conf", configuration.string()};
@@ -190,30 +190,33 @@ void RunInDosBox(const std::string& name, const std::string& tail) {
   } else if (status != 0) {
     PrintLine("DOSBox ended with status " + std::to_string(status));
   }
+  return status == 0 ? DosRun::kRan : DosRun::kSaidWhy;
 }
 
 }  // namespace
 
 void ShowDosBoxWindow(bool on) { dosPrograms.window = on; }
 
-bool RunDosProgram(std::string_view commandLine) {
+DosRun RunDosProgram(std::string_view commandLine) {
   const std::string_view line = CommandPart(commandLine);
   const size_t start = std::min(line.find_first_not_of(" \t"), line.size());
   const size_t end = std::min(line.find_first_of(" \t", start), line.size());
   const std::string file = FindProgramFile(line.substr(start, end - start));
-  if (file.empty()) return false;
+  if (file.empty()) return DosRun::kNoDosProgram;
   const std::string tail(line.substr(end));
   if (!IsDosName(file)) {
-    PrintLine("\"" + Utf8ToCp437(file) + "\" is no DOS name: up to 8 characters, a dot and 3 more");
+    std::string message(1, '"');
+    message += Utf8ToCp437(file);
+    PrintLine(message + "\" is no DOS name: up to 8 characters, a dot and 3 more");
   } else if (tail.size() > kLongestTail) {
     PrintLine("A DOS program takes at most 126 characters after its name: this line has " +
               std::to_string(tail.size()));
   } else if (AsciiUpper(file).ends_with(".EXE") && !HasExecutableHeader(file)) {
     PrintLine(AsciiUpper(file) + " is not a DOS program: a .EXE file starts with \"MZ\"");
   } else {
-    RunInDosBox(file, tail);
+    return RunInDosBox(file, tail);
   }
-  return true;
+  return DosRun::kSaidWhy;
 }
 
 }  // namespace host

@@ -40,7 +40,7 @@ int16_t OpenImageFile(std::string_view fileName) { return host::OpenBinaryFile(f
 // and as one line on standard error, the file closed, a key awaited (and consumed), text mode,
 // exit status 1.
 [[noreturn]] void ShowFatalMessage(int16_t file, const std::string& text) {
-  std::fprintf(stderr, "zepa: %s\n", text.c_str());
+  host::ReportFatalEnd(text);
   svga::PrintText(0, 0, text, 15, 0);
   host::CloseFile(file);
   while (host::PollKey().empty()) {

@@ -221,7 +221,7 @@ void DesktopLoop() {
 
 void LaunchProgram(const std::string& name) {
   svga::LeaveGraphics();
-  StartCommand(name);
+  if (StartCommand(name)) WaitToReturn();
   RestoreDesktopMode();
 }
 

@@ -45,8 +45,9 @@ void DrawTaskbar();
 // key ends the program, and so does the shut-down of the system menu.
 void DesktopLoop();
 
-// Leaves graphics mode, runs the program through the command interpreter and sets the mode
-// again; the desktop is to be painted next. The button state recorded before the program
+// Leaves graphics mode, runs the program as StartCommand does and sets the mode again; the
+// desktop is to be painted next. A DOS program that could not run leaves its reason on the text
+// screen until a key. The button state recorded before the program
 // reads as released until the mouse reports again.
 void LaunchProgram(const std::string& name);
 

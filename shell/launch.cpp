@@ -7,8 +7,10 @@
 #include <string>
 
 #include "host/command.h"
+#include "host/console.h"
 #include "host/dos_program.h"
 #include "host/text_case.h"
+#include "host/text_mouse.h"
 
 namespace shell {
 
@@ -88,10 +90,23 @@ bool StartCompanion(std::string_view commandLine) {
 
 void InstallCompanions(std::span<const Companion> companions) { launch.companions = companions; }
 
-void StartCommand(std::string_view commandLine) {
-  if (host::RunDosProgram(commandLine)) return;
-  if (StartCompanion(commandLine)) return;
+bool StartCommand(std::string_view commandLine) {
+  switch (host::RunDosProgram(commandLine)) {
+    case host::DosRun::kRan:
+      return false;
+    case host::DosRun::kSaidWhy:
+      return true;
+    case host::DosRun::kNoDosProgram:
+      break;
+  }
+  if (StartCompanion(commandLine)) return false;
   host::RunCommand(commandLine);
+  return false;
+}
+
+void WaitToReturn() {
+  host::PrintLine("Press any key to return to ZEPA...");
+  host::WaitForKeyLookingBack();
 }
 
 }  // namespace shell

@@ -20,7 +20,14 @@ struct Companion {
 void InstallCompanions(std::span<const Companion> companions);
 
 // Runs a command line and returns when what it started has ended; the caller has left graphics
-// mode and sets the desktop's mode again afterwards.
-void StartCommand(std::string_view commandLine);
+// mode and sets the desktop's mode again afterwards. True when a DOS program could not run (or
+// DOSBox failed) and the text screen says why: a caller that would return to the desktop at once
+// lets the user read it first.
+bool StartCommand(std::string_view commandLine);
+
+// Says "Press any key to return to ZEPA..." under what the program left on the text screen and
+// waits for a key, which stays waiting for the desktop; meanwhile the screen's scrollback can be
+// paged and its text selected.
+void WaitToReturn();
 
 }  // namespace shell

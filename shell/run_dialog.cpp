@@ -1,9 +1,7 @@
 #include "shell/run_dialog.h"
 
 #include "graphics/display.h"
-#include "host/console.h"
 #include "host/keyboard.h"
-#include "host/text_mouse.h"
 #include "mouse/pointer.h"
 #include "shell/desktop.h"
 #include "shell/launch.h"
@@ -35,8 +33,7 @@ void CloseDialog() {
 void RunCommandLine() {
   svga::LeaveGraphics();
   StartCommand(dialog.commandLine);
-  host::PrintLine("Press any key to return to ZEPA...");
-  host::WaitForKeyLookingBack();
+  WaitToReturn();
   CloseDialog();
   RestoreDesktopMode();
 }

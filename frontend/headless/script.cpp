@@ -143,10 +143,10 @@ bool ParseBiosKey(const Line& line, Action& action) {
   uint16_t code = 0;
   uint8_t flags = 0;
   if (!ParseNumber(line.words[0], code, 16) || code == 0) {
-    return Fail(line, "\"" + std::string(line.words[0]) + "\" is not a key code (hexadecimal)");
+    return Fail(line, Quoted(line.words[0]) + " is not a key code (hexadecimal)");
   }
   if (!ParseNumber(line.words[1], flags, 16)) {
-    return Fail(line, "\"" + std::string(line.words[1]) + "\" is not shift flags (hexadecimal)");
+    return Fail(line, Quoted(line.words[1]) + " is not shift flags (hexadecimal)");
   }
   action.keys.push_back(code);
   action.shiftFlags = flags;

@@ -11,6 +11,7 @@
 #include "app/run_zepa.h"
 #include "support/dos_programs.h"
 #include "support/files.h"
+#include "support/picture.h"
 
 namespace zepa_test {
 namespace {
@@ -40,6 +41,25 @@ TEST_F(DosPrograms, ThePaintBrushIconRunsADosPaintExeInTheFolder) {
       << run.out;
   EXPECT_TRUE(std::filesystem::exists(Path("PAINT.TXT")));
   EXPECT_EQ(ReadWholeFile(Path("PAINT.TXT")), "");  // no command tail
+  EXPECT_EQ(RanLog(), "");
+}
+
+// A DOS program that cannot run, started from an icon: its message stays on the text screen with
+// the prompt until a key, which then returns to the desktop (where Escape ends the shell).
+TEST_F(DosPrograms, AnIconsRefusalStaysUntilAKey) {
+  AddProgram("paint.exe");
+  WriteFile("PAINT.EXE", "#!/bin/sh\necho not DOS\n");
+  const ZepaRun run =
+      RunScript({Rest(), "wait 20", "click 45 345", "wait 500", "shot " + Path("waiting.png"),
+                 "text " + Path("screen.txt"), "key a", "wait 300", "key esc"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  frontend::Picture waiting;
+  ASSERT_TRUE(test_support::ReadPng(Path("waiting.png"), waiting));
+  EXPECT_EQ(waiting.height, 400);  // still the text screen, not the desktop
+  const std::string top =
+      "PAINT.EXE is not a DOS program: a .EXE file starts with \"MZ\"\n"
+      "Press any key to return to ZEPA...\n";
+  EXPECT_EQ(ReadWholeFile(Path("screen.txt")).substr(0, top.size()), top);
   EXPECT_EQ(RanLog(), "");
 }
 

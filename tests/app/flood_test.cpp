@@ -11,7 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -122,6 +124,45 @@ TEST(Flood, EndingSignalsEndZepa) {
     }
     EXPECT_TRUE(gone);
   }
+}
+
+bool HasTool(const std::string& name) {
+  return std::system(("command -v " + name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+// In the window under Xvfb: `yes` from the run dialog, then a real Ctrl+C, the key that
+// returns to the desktop and Esc: ZEPA ends by itself, with status 0, the flood
+// notwithstanding. The steps after the end of `yes` show that it was seen.
+TEST(Flood, TheWindowStaysResponsive) {
+  if (!HasTool("xvfb-run") || !HasTool("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
+  test_support::TempFolder folder("flood");
+  const std::string work = folder.path();
+  fs::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work + "/desktop",
+           fs::copy_options::recursive);
+  const std::string session =
+      "ASAN_OPTIONS=detect_leaks=0 COMSPEC= \"$1\" --scale 1 --dir \"$2/desktop\" "
+      ">/dev/null 2>&1 &\n"
+      "pid=$!\n"
+      "(sleep 15; kill -9 $pid 2>/dev/null) &\n"  // a frozen ZEPA goes, and the test fails
+      "watchdog=$!\n"
+      "window=$(timeout 20 xdotool search --sync --name '^ZEPA$' | head -1)\n"
+      "[ -n \"$window\" ] || { kill $pid; exit 1; }\n"
+      "xdotool windowfocus --sync \"$window\"\n"
+      "Click() { xdotool mousemove --window \"$window\" $1 $2 mousedown 1; sleep 0.2;"
+      " xdotool mouseup 1; sleep 0.3; }\n"
+      "sleep 1\nClick 155 145\nxdotool type --delay 50 yes\nsleep 0.3\nClick 145 275\n"
+      "sleep 2\nxdotool key ctrl+c\nsleep 1\nxdotool key a\nsleep 1\nxdotool key Escape\n"
+      "wait $pid\necho $? >\"$2/status\"\nkill $watchdog\n";
+  std::ofstream(work + "/session.sh") << session;
+  const pid_t child = fork();
+  if (child == 0) {
+    freopen((work + "/xvfb.log").c_str(), "w", stdout);
+    execlp("xvfb-run", "xvfb-run", "-a", "-n", "140", "sh", (work + "/session.sh").c_str(),
+           ZEPA_BINARY, work.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  EXPECT_NE(StatusWithin(child), -1) << "the session did not end";
+  EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n") << ReadWholeFile(work + "/xvfb.log");
 }
 
 }  // namespace

@@ -85,7 +85,7 @@ TEST_F(DosProgram, AWordThatNamesNoDosProgramIsLeftToTheNextStep) {
   for (const std::string line : {"", "   ", "ls -l", "readme.txt", "readme", "hello.txt",
                                  "hello.", "sub/hello.com", "./hello.com", "tools.com",
                                  "tools", "nothere.exe", "nothere", "\rhello.com"}) {
-    EXPECT_FALSE(host::RunDosProgram(line)) << line;
+    EXPECT_EQ(host::RunDosProgram(line), host::DosRun::kNoDosProgram) << line;
   }
   EXPECT_EQ(ScreenRow(0), "");
   EXPECT_FALSE(FileExists(record_.Path("run.txt")));
@@ -119,7 +119,7 @@ TEST_F(DosProgram, WhatDosCannotRunIsRefusedWithAMessage) {
   };
   for (const auto& c : cases) {
     machine::PowerOn({});
-    EXPECT_TRUE(host::RunDosProgram(c.line)) << c.line;
+    EXPECT_EQ(host::RunDosProgram(c.line), host::DosRun::kSaidWhy) << c.line;
     EXPECT_EQ(ScreenRow(0), c.message) << c.line;
   }
   EXPECT_FALSE(FileExists(record_.Path("run.txt")));
@@ -128,7 +128,7 @@ TEST_F(DosProgram, WhatDosCannotRunIsRefusedWithAMessage) {
 TEST_F(DosProgram, WithoutDosBoxTheScreenSaysWhatIsNeeded) {
   WriteFile("HELLO.COM", test_support::TailWritingCom("OUT.TXT"));
   setenv("PATH", stand_in_.path().c_str(), 1);  // a folder without DOSBox
-  EXPECT_TRUE(host::RunDosProgram("hello a"));
+  EXPECT_EQ(host::RunDosProgram("hello a"), host::DosRun::kSaidWhy);
   EXPECT_EQ(ScreenRow(0), "DOSBox is needed to run DOS programs: install the dosbox package");
   EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"HELLO.COM"});
 }
@@ -154,7 +154,7 @@ TEST_F(DosProgram, DosBoxGetsZepasOwnConfigurationInAFolderRemovedAfterwards) {
   for (const auto& c : cases) {
     ForgetRecord();
     machine::PowerOn({});
-    EXPECT_TRUE(host::RunDosProgram(c.line));
+    EXPECT_EQ(host::RunDosProgram(c.line), host::DosRun::kRan);
     EXPECT_EQ(ScreenRow(0), "Running " + c.program + " in DOSBox: ZEPA continues when it ends.");
     const std::string run = Record("run.txt");
     const std::string folder = run.substr(run.find("dummy:dummy\n") + 12);
@@ -176,7 +176,7 @@ TEST_F(DosProgram, WithTheWindowDosBoxKeepsItsDriversAndAFailureIsShown) {
   WriteFile("HELLO.COM", test_support::TailWritingCom("OUT.TXT"));
   host::ShowDosBoxWindow(true);
   setenv("STAND_IN_STATUS", "3", 1);
-  EXPECT_TRUE(host::RunDosProgram("hello"));
+  EXPECT_EQ(host::RunDosProgram("hello"), host::DosRun::kSaidWhy);
   unsetenv("STAND_IN_STATUS");
   EXPECT_EQ(Record("run.txt").substr(Record("run.txt").find('\n') + 1, 2), ":\n");
   EXPECT_EQ(ScreenRow(1), "DOSBox ended with status 3");
@@ -200,7 +200,7 @@ TEST_F(DosProgram, RunInDosBoxWithTheRestOfTheLineAsTheirCommandTail) {
   for (const auto& c : cases) {
     std::filesystem::remove("COM.TXT");
     std::filesystem::remove("EXE.TXT");
-    EXPECT_TRUE(host::RunDosProgram(c.line));
+    EXPECT_EQ(host::RunDosProgram(c.line), host::DosRun::kRan);
     EXPECT_EQ(ReadFile(c.file), c.content) << c.line;
     EXPECT_EQ(FolderEntries(".").size(), 4u) << c.line;  // the program's file alone is new
   }
