@@ -161,7 +161,8 @@ class SdlWindow final : public machine::FrontEnd {
   void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
       case SDL_QUIT:
-        throw machine::Halt{0};
+        machine::RequestClose();
+        break;
       case SDL_KEYDOWN:
         machine::SetShiftFlags(ShiftFlagsFor(SDL_GetModState()));
         KeyDown(event.key.keysym, event.key.repeat);
