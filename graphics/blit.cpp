@@ -183,16 +183,43 @@ void SetTransparentColour(uint32_t colour) {
   state.transparentColour = narrow ? PackColour(colour) : colour;
 }
 
-void PutImage(int16_t x, int16_t y, const uint8_t* image) {
+namespace {
+
+// What of an image buffer drawn with its top left at (x, y) lies inside the clip rectangle:
+// the screen columns and rows, and where the first of their pixels is in the buffer.
+struct ClippedImage {
+  Span columns, rows;
+  size_t stride;
+  const uint8_t* source;
+};
+
+ClippedImage ClipImage(int16_t x, int16_t y, const uint8_t* image) {
   const uint16_t w0 = HeaderWord(image, 0), h0 = HeaderWord(image, 1);
   const uint16_t bytes = Driver().bytesPerPixel;
-  const size_t stride = (size_t{w0} + 1) * bytes;
-  const Span columns = Intersect({x, x + w0}, ClipColumns());
-  const Span rows = Intersect({y, y + h0}, ClipRows());
-  if (columns.Empty() || rows.Empty()) return;
-  const uint8_t* source = image + kHeaderBytes + static_cast<size_t>(rows.first - y) * stride +
-                          static_cast<size_t>(columns.first - x) * bytes;
-  PutRows(columns.first, rows.first, source, columns.Count(), stride, rows.Count(), 0xFFFFFFFF);
+  ClippedImage clipped{Intersect({x, x + w0}, ClipColumns()), Intersect({y, y + h0}, ClipRows()),
+                       (size_t{w0} + 1) * bytes, nullptr};
+  clipped.source = image + kHeaderBytes +
+                   static_cast<size_t>(clipped.rows.first - y) * clipped.stride +
+                   static_cast<size_t>(clipped.columns.first - x) * bytes;
+  return clipped;
+}
+
+}  // namespace
+
+void PutImage(int16_t x, int16_t y, const uint8_t* image) {
+  const ClippedImage c = ClipImage(x, y, image);
+  if (c.columns.Empty() || c.rows.Empty()) return;
+  PutRows(c.columns.first, c.rows.first, c.source, c.columns.Count(), c.stride, c.rows.Count(),
+          0xFFFFFFFF);
+}
+
+void PutImageShown(int16_t x, int16_t y, const uint8_t* image, const uint64_t* shown) {
+  const ClippedImage c = ClipImage(x, y, image);
+  if (c.columns.Empty() || c.rows.Empty()) return;
+  PutShownRows(
+      PixelAddress(static_cast<int16_t>(c.columns.first), static_cast<int16_t>(c.rows.first)),
+      c.source, c.columns.Count(), c.stride, c.rows.Count(), shown + (c.rows.first - y),
+      static_cast<uint32_t>(c.columns.first - x));
 }
 
 void GetImage(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint8_t* buffer) {

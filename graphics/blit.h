@@ -17,6 +17,10 @@ void SetTransparentColour(uint32_t colour);
 // Draws an image buffer with its top left at (x, y), clipped to the clip rectangle, skipping
 // pixels equal to the transparent colour.
 void PutImage(int16_t x, int16_t y, const uint8_t* image);
+// Draws an image buffer at most 64 pixels wide like PutImage, but of each row only the pixels
+// whose bit is set in the row's word of shown (bit 0 the leftmost): the transparent pixels of a
+// picture drawn often, found once.
+void PutImageShown(int16_t x, int16_t y, const uint8_t* image, const uint64_t* shown);
 // Copies the rectangle (corners inclusive, any order) into an image buffer of
 // ImageBufferSize bytes. Only on-screen pixels are read; their places elsewhere keep their
 // old bytes. Nothing at all when the rectangle ends left of or above the screen.

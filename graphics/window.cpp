@@ -7,10 +7,7 @@
 #include <bit>
 #include <cstring>
 #include <cwchar>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
+#include <type_traits>
 
 #include "graphics/display.h"
 #include "machine/video_card.h"
@@ -102,30 +99,53 @@ constexpr uint32_t kBlock24Bytes = 192;
 using Pattern24 = std::array<uint8_t, kBlock24Bytes + 24>;
 
 #if defined(__x86_64__)
-// The start of a run of at least a block with 64-byte stores, aligned after the first, up to
-// fewer than a block before its end; the caller has asked the processor whether it has them.
+// The start of a run of at least a block with aligned stores of a Vector (32 or 64 bytes),
+// unaligned for the first, up to fewer than three vectors before its end. The caller's wrapper
+// compiles it for the processor's vector width after asking whether the processor has it.
 // Returns the bytes stored.
-__attribute__((target("avx512f"))) uint32_t StoreBlocks24Wide(uint8_t* target, uint32_t bytes,
-                                                              const Pattern24& pattern) {
-  _mm512_storeu_si512(target, _mm512_loadu_si512(pattern.data()));
-  const auto skip = static_cast<uint32_t>(64 - reinterpret_cast<uintptr_t>(target) % 64);
+template <typename Vector>
+[[gnu::always_inline]] inline uint32_t StoreVectors24(uint8_t* target, uint32_t bytes,
+                                                      const Pattern24& pattern) {
+  constexpr uint32_t kWidth = sizeof(Vector), kTriple = 3 * kWidth;
+  Vector first, second, third;
+  std::memcpy(&first, pattern.data(), kWidth);
+  std::memcpy(target, &first, kWidth);
+  const auto skip = static_cast<uint32_t>(kWidth - reinterpret_cast<uintptr_t>(target) % kWidth);
   const uint8_t* phase = pattern.data() + skip % 3;
-  const __m512i first = _mm512_loadu_si512(phase);
-  const __m512i second = _mm512_loadu_si512(phase + 64);
-  const __m512i third = _mm512_loadu_si512(phase + 128);
-  const uint32_t blocks = (bytes - skip) / kBlock24Bytes;
+  std::memcpy(&first, phase, kWidth);
+  std::memcpy(&second, phase + kWidth, kWidth);
+  std::memcpy(&third, phase + 2 * kWidth, kWidth);
+  const uint32_t triples = (bytes - skip) / kTriple;
   uint8_t* at = target + skip;
-  for (uint32_t i = 0; i < blocks; ++i, at += kBlock24Bytes) {
-    _mm512_store_si512(at, first);
-    _mm512_store_si512(at + 64, second);
-    _mm512_store_si512(at + 128, third);
+  for (uint32_t i = 0; i < triples; ++i, at += kTriple) {
+    auto* aligned = static_cast<uint8_t*>(__builtin_assume_aligned(at, kWidth));
+    std::memcpy(aligned, &first, kWidth);
+    std::memcpy(aligned + kWidth, &second, kWidth);
+    std::memcpy(aligned + 2 * kWidth, &third, kWidth);
   }
-  return skip + blocks * kBlock24Bytes;
+  return skip + triples * kTriple;
 }
 
-bool HasWideStores() {
-  static const bool has = __builtin_cpu_supports("avx512f") != 0;
-  return has;
+using Vector64 = uint8_t __attribute__((vector_size(64)));
+using Vector32 = uint8_t __attribute__((vector_size(32)));
+
+__attribute__((target("avx512f"))) uint32_t StoreBlocks24Avx512(uint8_t* target, uint32_t bytes,
+                                                                const Pattern24& pattern) {
+  return StoreVectors24<Vector64>(target, bytes, pattern);
+}
+
+__attribute__((target("avx2"))) uint32_t StoreBlocks24Avx2(uint8_t* target, uint32_t bytes,
+                                                           const Pattern24& pattern) {
+  return StoreVectors24<Vector32>(target, bytes, pattern);
+}
+
+// The widest aligned vector stores the processor has (64 or 32 bytes), none without either.
+using StoreBlocks24 = uint32_t (*)(uint8_t*, uint32_t, const Pattern24&);
+StoreBlocks24 WideStores24() {
+  static const StoreBlocks24 store = __builtin_cpu_supports("avx512f") != 0 ? StoreBlocks24Avx512
+                                     : __builtin_cpu_supports("avx2") != 0  ? StoreBlocks24Avx2
+                                                                            : nullptr;
+  return store;
 }
 #endif
 
@@ -139,8 +159,8 @@ void StoreRepeated24(uint8_t* target, uint32_t bytes, uint32_t pixel) {
     std::memcpy(&pattern[i], words, sizeof(words));
   const uint8_t* phase = pattern.data();
 #if defined(__x86_64__)
-  if (bytes >= kBlock24Bytes && HasWideStores()) {
-    const uint32_t stored = StoreBlocks24Wide(target, bytes, pattern);
+  if (bytes >= kBlock24Bytes && WideStores24() != nullptr) {
+    const uint32_t stored = WideStores24()(target, bytes, pattern);
     target += stored;
     bytes -= stored;
     phase += stored % 3;
@@ -196,6 +216,30 @@ uint32_t LoadLow(const uint8_t* source) {
   }
 }
 
+// Copies n bytes (at least one) with a few fixed-size moves that may overlap, inside the n
+// bytes: the stretches of a keyed blit are short, and a copy of unknown size costs more to
+// start than to do.
+void CopyStretch(uint8_t* target, const uint8_t* source, uint32_t n) {
+  const auto moveEnds = [&](auto width) {
+    std::memcpy(target, source, width);
+    std::memcpy(target + n - width, source + n - width, width);
+  };
+  if (n > 64) {
+    std::memcpy(target, source, n);
+  } else if (n > 32) {
+    moveEnds(std::integral_constant<uint32_t, 32>{});
+  } else if (n >= 16) {
+    moveEnds(std::integral_constant<uint32_t, 16>{});
+  } else if (n >= 8) {
+    moveEnds(std::integral_constant<uint32_t, 8>{});
+  } else if (n >= 4) {
+    moveEnds(std::integral_constant<uint32_t, 4>{});
+  } else {
+    target[0] = source[0];
+    if (n > 1) moveEnds(std::integral_constant<uint32_t, 2>{});
+  }
+}
+
 // A keyed run of whole pixels that lies inside one window.
 template <unsigned Bytes>
 void PutKeyedInsideWindow(uint8_t* target, const uint8_t* source, uint32_t count, uint32_t key,
@@ -203,6 +247,20 @@ void PutKeyedInsideWindow(uint8_t* target, const uint8_t* source, uint32_t count
   for (; count > 0; --count, target += Bytes, source += Bytes) {
     const uint32_t pixel = LoadLow<Bytes>(source);
     if ((pixel & keyMask) != key) std::memcpy(target, &pixel, Bytes);
+  }
+}
+
+// Calls copy(first, count) for each stretch of set bits of shown, bit 0 the first pixel.
+template <typename Copy>
+void ForEachShownStretch(uint64_t shown, Copy copy) {
+  for (uint32_t i = 0; shown != 0;) {
+    const int skipped = std::countr_zero(shown);
+    i += static_cast<uint32_t>(skipped);
+    shown >>= skipped;
+    const int run = std::countr_one(shown);
+    copy(i, static_cast<uint32_t>(run));
+    i += static_cast<uint32_t>(run);
+    shown = run == 64 ? 0 : shown >> run;
   }
 }
 
@@ -416,6 +474,29 @@ void PutKeyedRows(uint32_t address, const uint8_t* source, uint32_t count, size_
           PutKeyedPixels(at, source + row * stride, count, key, keyMask);
         });
   });
+}
+
+void PutShownRows(uint32_t address, const uint8_t* source, uint32_t count, size_t stride,
+                  uint32_t rows, const uint64_t* shown, uint32_t firstColumn) {
+  const uint16_t bytes = Driver().bytesPerPixel;
+  const uint64_t columns = count >= 64 ? ~uint64_t{0} : (uint64_t{1} << count) - 1;
+  const auto rowShown = [&](uint32_t row) { return shown[row] >> firstColumn & columns; };
+  ForEachRowGroup(
+      address, count * bytes, rows,
+      [&](uint32_t at, uint32_t first, uint32_t group, uint32_t lineBytes) {
+        uint8_t* target = WindowAt(at);
+        for (uint32_t k = 0; k < group; ++k, target += lineBytes) {
+          const uint8_t* from = source + (first + k) * stride;
+          ForEachShownStretch(rowShown(first + k), [&](uint32_t i, uint32_t run) {
+            CopyStretch(target + i * bytes, from + i * bytes, run * bytes);
+          });
+        }
+      },
+      [&](uint32_t at, uint32_t row) {
+        ForEachShownStretch(rowShown(row), [&](uint32_t i, uint32_t run) {
+          CopyToVideo(at + i * bytes, source + row * stride + i * bytes, run * bytes);
+        });
+      });
 }
 
 }  // namespace graphics

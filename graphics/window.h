@@ -88,5 +88,9 @@ void CopyRowsFromVideo(uint32_t address, uint8_t* destination, uint32_t bytes, s
 // key.
 void PutKeyedRows(uint32_t address, const uint8_t* source, uint32_t count, size_t stride,
                   uint32_t rows, uint32_t key, uint32_t keyMask);
+// The same for rows of count pixels (at most 64) of which only those whose bit is set in the
+// row's shown word are copied, bit firstColumn for the first pixel.
+void PutShownRows(uint32_t address, const uint8_t* source, uint32_t count, size_t stride,
+                  uint32_t rows, const uint64_t* shown, uint32_t firstColumn);
 
 }  // namespace graphics

@@ -13,15 +13,19 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/close_question.h"
 #include "host/cp437_text.h"
 #include "host/program.h"
 #include "host/terminal.h"
 #include "host/text_mouse.h"
 #include "machine/front_end.h"
 #include "machine/keyboard.h"
+#include "machine/power.h"
 #include "machine/text_screen.h"
 
 extern char** environ;
@@ -66,7 +70,8 @@ std::vector<char*> PointerList(const std::vector<std::string>& texts) {
 
 // A program running on a pseudo-terminal whose screen is the machine's text screen. A run left
 // before the program has ended (the window closed or the input ran out while it ran) takes the
-// program with it, and every process of its session's group.
+// program with it, and every process of its session's group. While it runs, the window's close
+// asks first (CloseQuestion).
 struct CommandRun {
   pid_t child = -1;
   int master = -1;  // our side of the pseudo-terminal
@@ -75,6 +80,8 @@ struct CommandRun {
   bool closed = false;  // no process has the terminal open any more
   std::chrono::steady_clock::time_point lastOutputBy;  // ended: the output still shown till then
   std::vector<char> buffer = std::vector<char>(64 * 1024);
+  std::optional<CloseQuestion> closeQuestion;  // showing: the window's close asked about
+  machine::CloseRequestsTaken closeRequests;
 
   CommandRun() = default;
   CommandRun(const CommandRun&) = delete;
@@ -88,6 +95,40 @@ struct CommandRun {
     if (master >= 0) close(master);
   }
 };
+
+// How long a program has to end after the hang-up a close sends it, before it is killed.
+constexpr std::chrono::milliseconds kHangUpGrace{1000};
+constexpr std::chrono::milliseconds kHangUpLook{10};
+
+// Closing while the program runs: the hang-up a terminal sends its programs when it closes,
+// a moment for them to end, and the machine's end.
+[[noreturn]] void CloseOnProgram(CommandRun& run) {
+  kill(-run.child, SIGHUP);
+  const auto end = std::chrono::steady_clock::now() + kHangUpGrace;
+  while (!run.ended && std::chrono::steady_clock::now() < end) {
+    const pid_t result = waitpid(run.child, nullptr, WNOHANG);
+    run.ended = result == run.child || (result < 0 && errno != EINTR);
+    if (!run.ended) std::this_thread::sleep_for(kHangUpLook);
+  }
+  throw machine::Halt{0};
+}
+
+// The window's close while the program runs asks first. True while the question shows (and
+// for the look that answered it): the program runs on, its output waits on the terminal and
+// the keys and the mouse are the question's. Close ends the program and the machine.
+bool AskingToClose(CommandRun& run) {
+  // A close requested again while the question shows is the same question.
+  const bool requested = machine::TakeCloseRequest();
+  if (!run.closeQuestion) {
+    if (!requested) return false;
+    run.closeQuestion.emplace();
+  }
+  const CloseAnswer answer = run.closeQuestion->Answer();
+  if (answer == CloseAnswer::kNone) return true;
+  run.closeQuestion.reset();
+  if (answer == CloseAnswer::kClose) CloseOnProgram(run);
+  return true;
+}
 
 // How long the output of a program that has ended may still take to arrive, when a program it
 // left behind keeps the terminal open.
@@ -146,6 +187,7 @@ void SendInput(CommandRun& run) {
 // One look at the running program: its output, the keys, whether it has ended. After the end
 // the rest of its output is shown, until no program has the terminal open or for kLastOutput.
 bool ServeCommand(CommandRun& run) {
+  if (AskingToClose(run)) return false;
   const Output output = ShowOutput(run);
   if (!run.ended) {
     SendInput(run);
@@ -159,9 +201,11 @@ bool ServeCommand(CommandRun& run) {
 }
 
 // The front end's sleep between looks: until the program writes, or no longer than asked.
+// While the close question shows, the output waits.
 void AwaitOutput(const CommandRun& run, uint32_t milliseconds) {
   pollfd output{run.master, POLLIN, 0};
-  poll(&output, run.closed ? 0 : 1, static_cast<int>(milliseconds));
+  const bool held = run.closed || run.closeQuestion.has_value();
+  poll(&output, held ? 0 : 1, static_cast<int>(milliseconds));
 }
 
 // Said on the text screen when the system refuses the command line as longer than one
@@ -224,11 +268,13 @@ void RunCommand(std::string_view text, std::source_location where) {
   std::vector<char*> argv = PointerList(arguments);
 
   std::fflush(nullptr);  // what was written before appears before the program's own output
+  ResetTextMouse();
+  // Made before the run, so that a close question the run shows (with its own mouse routine)
+  // has ended when the text screen's routine is given back.
+  const TextMouseEvents mouseEvents;
   CommandRun run;
   if (!StartCommand(run, argv, where)) return;
   run.terminal = OpenTerminal();
-  ResetTextMouse();
-  const TextMouseEvents mouseEvents;
 
   machine::WaitRequest request;
   request.finished = [&run] { return ServeCommand(run); };
@@ -287,6 +333,7 @@ int RunProgram(const ProgramStart& start, std::source_location where) {
   int status = 0;
   machine::WaitRequest request;
   request.finished = [&run, &status] {
+    if (AskingToClose(run)) return false;
     while (machine::KeyWaiting()) machine::ReadKey();
     const pid_t result = waitpid(run.child, &status, WNOHANG);
     run.ended = result == run.child || (result < 0 && errno != EINTR);

@@ -1,7 +1,9 @@
 // The event pump: the front end's when one is set, otherwise virtual time standing in for it.
 #include <thread>
+#include <utility>
 
 #include "machine/end_signals.h"
+#include "machine/power.h"
 #include "machine/machine_state.h"
 
 namespace machine {
@@ -49,6 +51,19 @@ void Wait(const WaitRequest& request) {
     AdvanceMicros(kPumpMicros);
     RunTimerInterrupts();
   }
+}
+
+void RequestClose() {
+  if (theMachine.wiring.closeTakers == 0) throw Halt{0};
+  theMachine.wiring.closeRequested = true;
+}
+
+bool TakeCloseRequest() { return std::exchange(theMachine.wiring.closeRequested, false); }
+
+CloseRequestsTaken::CloseRequestsTaken() { ++theMachine.wiring.closeTakers; }
+
+CloseRequestsTaken::~CloseRequestsTaken() {
+  if (--theMachine.wiring.closeTakers == 0) theMachine.wiring.closeRequested = false;
 }
 
 }  // namespace machine

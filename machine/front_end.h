@@ -44,4 +44,19 @@ void SetFrontEnd(FrontEnd* frontEnd);
 void Pump();
 void Wait(const WaitRequest& request);
 
+// The window's close. While a CloseRequestsTaken lives (the wait for a running program, which
+// asks the user first), the request is noted for it to take; otherwise the machine ends at once,
+// Halt{0}.
+void RequestClose();
+// Whether a close was requested since the last call; the request is taken.
+bool TakeCloseRequest();
+
+class CloseRequestsTaken {
+ public:
+  CloseRequestsTaken();
+  ~CloseRequestsTaken();
+  CloseRequestsTaken(const CloseRequestsTaken&) = delete;
+  CloseRequestsTaken& operator=(const CloseRequestsTaken&) = delete;
+};
+
 }  // namespace machine

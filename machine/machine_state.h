@@ -124,6 +124,8 @@ struct Wiring {
   FrontEnd* frontEnd = nullptr;
   bool consoleEcho = false;
   std::function<void(uint16_t)> keyObserver;  // ObserveKeys
+  int closeTakers = 0;         // CloseRequestsTaken living
+  bool closeRequested = false;  // a close a taker has not taken yet
 };
 
 struct Machine {

@@ -76,6 +76,23 @@ void RestoreBackground() {
   PutBack(state.drawnX, state.drawnY, state.saveUnder, d.shownOriginX, d.shownOriginY);
 }
 
+// The pixels of each row of the picture that are drawn: those that are not the key value (all
+// when the key is the value for none).
+void FindShownPixels() {
+  const uint16_t bytes = BytesPerPixel();
+  const uint8_t* pixel = state.picture.data() + 4;
+  for (uint64_t& shown : state.shownRows) {
+    shown = 0;
+    for (int column = 0; column < kPointerSide; ++column, pixel += bytes) {
+      uint32_t value = 0;
+      std::memcpy(&value, pixel, bytes);
+      if (state.keyValue == graphics::kNoColour || value != state.keyValue)
+        shown |= uint64_t{1} << column;
+    }
+  }
+  state.shownBytes = bytes;
+}
+
 // Saves what the pointer will cover on the shown page, then draws the picture over it with
 // the key value as the transparent colour.
 void DrawPointer() {
@@ -88,8 +105,8 @@ void DrawPointer() {
   state.drawnY = y;
   const auto corner = [](int16_t v) { return static_cast<int16_t>(v + (kPointerSide - 1)); };
   graphics::GetImage(x, y, corner(x), corner(y), state.saveUnder.data());
-  settings.SetTransparentPixel(state.keyValue);
-  graphics::PutImage(x, y, state.picture.data());
+  if (state.shownBytes != BytesPerPixel()) FindShownPixels();
+  graphics::PutImageShown(x, y, state.picture.data(), state.shownRows.data());
 }
 
 void WritePixel(uint8_t* at, uint32_t value, uint16_t bytes) {
@@ -101,6 +118,7 @@ void BuildPointerPicture() {
   HidePointer();
   WriteHeaders();
   state.keyValue = kDefaultKey;
+  state.shownBytes = 0;
   const uint16_t bytes = BytesPerPixel();
   const uint32_t white = ArrowWhite(graphics::GetBitsPerPixel());
   uint8_t* out = state.picture.data() + 4;
@@ -166,11 +184,15 @@ void SetMousePosition(int16_t x, int16_t y) {
   if (wasShown) ShowPointer();
 }
 
-void SetPointerKeyColour(uint32_t value) { state.keyValue = value; }
+void SetPointerKeyColour(uint32_t value) {
+  state.keyValue = value;
+  state.shownBytes = 0;
+}
 
 void LoadPointerImage(const uint8_t* pixels) {
   HidePointer();
   WriteHeaders();
+  state.shownBytes = 0;
   std::memcpy(state.picture.data() + 4, pixels, kPointerSide * kPointerSide * BytesPerPixel());
   graphics::TakeModeChanged();  // the picture stands until the next mode change
   ShowPointer();

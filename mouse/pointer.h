@@ -25,6 +25,10 @@ struct PointerState {
   PointerBuffer picture{};
   PointerBuffer saveUnder{};
   PointerBuffer pageFlip{};  // what the pointer covers on the page ShowPage hides
+  // Which pixels of each row of the picture are not the key value (bit 0 the leftmost), found
+  // for shownBytes bytes per pixel; 0 when the picture or the key has changed since.
+  std::array<uint64_t, kPointerSide> shownRows{};
+  uint16_t shownBytes = 0;
 };
 
 // The one pointer state, for reading.

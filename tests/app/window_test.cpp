@@ -456,13 +456,19 @@ const Session kSessions[] = {
      .startScale = 3,
      .scale = 3},
     // The window (centred on the screen) made 1300 × 980: the picture at scale 2 (1280 × 960),
-    // centred in it.
+    // centred in it. The window is held still ($pid stopped) while the pointer moves and the
+    // window grows, as a busy machine would be: it then reads the move together with the new
+    // size, and must still place the pointer where it was in the window of the old size.
     {.what = "resized window",
      .arguments = {"--clock", "2024-05-06 12:00:00"},
      .xdotoolKey = "Escape",
      .scriptKey = "esc",
      .needsView = false,
-     .windowBefore = "xdotool windowsize --sync \"$window\" 1300 980\n",
+     .windowBefore = "kill -STOP \"$pid\"\n"
+                     "xdotool mousemove --window \"$window\" 201 101\n"
+                     "xdotool mousemove --window \"$window\" 200 100\n"
+                     "xdotool windowsize --sync \"$window\" 1300 980\n"
+                     "kill -CONT \"$pid\"\n",
      .scale = 2,
      .offsetX = 10,
      .offsetY = 10},
@@ -591,6 +597,25 @@ TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
       << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
 }
 
+// Runs a session that starts a program from the desktop: its clicks wait until the window shows
+// the desktop, and its key until the program has written the file (or 20 s have passed).
+void RunSessionUntilFile(const std::string& work, const Session& session,
+                         const frontend::Picture& desktop, const std::string& file) {
+  std::ofstream(work + "/before.sh") << session.windowBefore;
+  std::ofstream(work + "/after.sh") << session.windowAfter;
+  pid_t child = StartWindowSession(work, session);
+  ASSERT_GT(child, 0);
+  frontend::Picture shown;
+  WaitForPicture(work, session, ShownAt(desktop, 1), shown);
+  std::ofstream(work + "/desktop-seen");
+  for (int tries = 0; tries < 200 && !std::filesystem::exists(work + "/" + file); ++tries) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  }
+  std::ofstream(work + "/seen");
+  int status = 0;
+  waitpid(child, &status, 0);
+}
+
 // Keys typed into a running program with the host's keyboard switched to another layout reach
 // it as the layout's letters and characters: the program (k.sh, in raw mode) writes the bytes
 // it read in hexadecimal. Ctrl+Z on a German keyboard (the key in the US "y" place) is ^Z
@@ -622,19 +647,7 @@ void CheckKeysInLayout(const char* layout, const std::string& keys, int count,
                       "sleep 0.3\nClick 145 275\nsleep 1.5\n" + keys + "\n",
       .windowAfter = "sleep 1\nxdotool key Escape\n",
       .firstServer = firstServer};
-  std::ofstream(work + "/before.sh") << session.windowBefore;
-  std::ofstream(work + "/after.sh") << session.windowAfter;
-  pid_t child = StartWindowSession(work, session);
-  ASSERT_GT(child, 0);
-  frontend::Picture shown;
-  WaitForPicture(work, session, ShownAt(desktop, 1), shown);
-  std::ofstream(work + "/desktop-seen");
-  for (int tries = 0; tries < 200 && !std::filesystem::exists(work + "/keys.txt"); ++tries) {
-    std::this_thread::sleep_for(std::chrono::milliseconds(100));
-  }
-  std::ofstream(work + "/seen");
-  int status = 0;
-  waitpid(child, &status, 0);
+  ASSERT_NO_FATAL_FAILURE(RunSessionUntilFile(work, session, desktop, "keys.txt"));
   EXPECT_EQ(ReadWholeFile(work + "/keys.txt"), expected);
   EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n")
       << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
@@ -676,6 +689,47 @@ TEST(Window, WithoutASoundDeviceTheSpeakerIsSilentAndSaysNothing) {
   waitpid(child, &status, 0);
   EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n") << ReadWholeFile(work + "/xvfb.log");
   EXPECT_EQ(ReadWholeFile(work + "/window.out"), "");
+}
+
+// Closing the window (Alt+F4, which the window manager turns into the close request) while a
+// program runs from the run dialog asks first (the window manager starts once the program
+// runs: the desktop's picture is seen, and clicked, without one): Escape cancels and the program runs on; closed
+// again, Enter closes, the program gets the hang-up (c.sh notes it in hup.txt) and ZEPA ends 0.
+TEST(Window, ClosingWhileAProgramRunsAsksAndCloseHangsUp) {
+  if (!HasTool("xvfb-run") || !HasTool("xdotool") || !HasTool("openbox")) {
+    GTEST_SKIP() << "xvfb-run, xdotool or openbox missing";
+  }
+  const test_support::TempFolder folder("window");  // a failure keeps its files
+  const std::string& work = folder.path();
+  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
+                        std::filesystem::copy_options::recursive);
+  const std::vector<std::string> clock = {"--clock", "2024-05-06 12:00:00"};
+  frontend::Picture desktop;
+  ASSERT_NO_FATAL_FAILURE(ShootDesktop(work, clock, desktop));
+  std::ofstream(work + "/c.sh") << "trap 'echo hup > hup.txt; exit 0' HUP; : > running\n"
+                                   "while :; do sleep 0.1; done\n";
+  const Session session{
+      .what = "close question",
+      .arguments = clock,
+      .xdotoolKey = "alt+F4",
+      .scriptKey = "",
+      .needsView = false,
+      .windowBefore = kWindowClick + kAfterTheDesktop +
+                      "Click 155 145\nxdotool type --delay 50 'sh c.sh'\nsleep 0.3\n"
+                      "Click 145 275\n"
+                      "openbox >\"$work/wm.log\" 2>&1 &\nsleep 1\n"
+                      "xdotool windowactivate --sync \"$window\"\n",
+      .windowAfter = "sleep 1\nkill -0 \"$pid\" && touch \"$work/asked\"\n"
+                     "xdotool key Escape\nsleep 1\n"
+                     "kill -0 \"$pid\" && [ ! -e \"$work/hup.txt\" ] && touch \"$work/cancelled\"\n"
+                     "xdotool key alt+F4\nsleep 1\nxdotool key Return\n",
+      .firstServer = 240};
+  ASSERT_NO_FATAL_FAILURE(RunSessionUntilFile(work, session, desktop, "running"));
+  EXPECT_TRUE(std::filesystem::exists(work + "/asked"));
+  EXPECT_TRUE(std::filesystem::exists(work + "/cancelled"));
+  EXPECT_EQ(ReadWholeFile(work + "/hup.txt"), "hup\n");
+  EXPECT_EQ(ReadWholeFile(work + "/status"), "0\n")
+      << ReadWholeFile(work + "/window.out") << ReadWholeFile(work + "/xvfb.log");
 }
 
 }  // namespace

@@ -7,8 +7,11 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include "host/console.h"
@@ -270,6 +273,126 @@ TEST_F(CommandTest, AProgramKilledByASignalReturns) {
   const auto start = std::chrono::steady_clock::now();
   host::RunCommand("echo ready; sleep 30");
   EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(20));
+}
+
+// A front end whose wait runs a script of the test's: it plays the window, closing it and
+// answering the question while the running program is looked at.
+class ScriptedFrontEnd : public machine::FrontEnd {
+ public:
+  explicit ScriptedFrontEnd(std::function<void(const machine::WaitRequest&)> script)
+      : script_(std::move(script)) {}
+  void Pump() override {}
+  void Wait(const machine::WaitRequest& request) override { script_(request); }
+
+ private:
+  std::function<void(const machine::WaitRequest&)> script_;
+};
+
+// Looks at the running program for a while, as the window's wait does.
+void Serve(const machine::WaitRequest& request, std::chrono::milliseconds time) {
+  const auto end = std::chrono::steady_clock::now() + time;
+  while (std::chrono::steady_clock::now() < end) {
+    EXPECT_FALSE(request.finished());
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void ServeUntilFile(const machine::WaitRequest& request, const char* name) {
+  for (int i = 0; i < 2000 && !std::filesystem::exists(name); ++i) {
+    Serve(request, std::chrono::milliseconds(5));
+  }
+  ASSERT_TRUE(std::filesystem::exists(name));
+}
+
+// The row the text screen shows the text on, or -1.
+int RowShowing(std::string_view text) {
+  for (int row = 0; row < machine::Text().rows; ++row) {
+    if (ScreenRow(row).find(text) != std::string::npos) return row;
+  }
+  return -1;
+}
+
+// Presses and lets go of the left button on the middle of the cell where text starts.
+void ClickOn(std::string_view text) {
+  const int row = RowShowing(text);
+  ASSERT_GE(row, 0) << text;
+  const int column = static_cast<int>(ScreenRow(row).find(text));
+  const auto x = static_cast<int16_t>(column * 8 + 4);
+  const auto y = static_cast<int16_t>(row * 16 + 8);
+  machine::MouseReport(x, y, 1);
+  machine::MouseReport(x, y, 0);
+}
+
+constexpr uint16_t kEscKey = 0x011B;
+constexpr uint16_t kEnterKey = 0x1C0D;
+constexpr std::string_view kQuestion = "A program is still running. Close ZEPA?";
+
+// Writes a line every 50 ms until the hang-up, which it notes in hup.txt before it ends.
+constexpr const char* kTicking =
+    "trap 'echo hup > hup.txt; exit 0' HUP; : > running; "
+    "while :; do echo tick; sleep 0.05; done";
+
+// Closing the window while a command runs asks; Cancel (Esc, or the button) leaves the program
+// running and the screen as it was, its output held while the question shows; Close (Enter)
+// hangs up on the program and ends the machine with status 0.
+TEST_F(CommandTest, ClosingWhileACommandRunsAsksAndCloseHangsUp) {
+  EXPECT_EQ(EndStatus([] { machine::RequestClose(); }), 0);  // nothing runs: ends at once
+  ScriptedFrontEnd frontEnd([](const machine::WaitRequest& request) {
+    ServeUntilFile(request, "running");
+    Serve(request, std::chrono::milliseconds(60));
+    for (const bool byMouse : {false, true}) {
+      const machine::TextScreen before = machine::Text();
+      machine::RequestClose();
+      Serve(request, std::chrono::milliseconds(100));  // the program writes on meanwhile
+      machine::RequestClose();  // closed again: the same question
+      Serve(request, std::chrono::milliseconds(100));
+      const int row = RowShowing(kQuestion);
+      ASSERT_GE(row, 0);
+      EXPECT_EQ(machine::Text().cells[static_cast<size_t>(row - 2) * 80 + 17] & 0xFF, 0xC9);
+      EXPECT_EQ(RowShowing("Cancel"), row + 2);
+      EXPECT_FALSE(machine::Text().cursorShown);
+      if (byMouse) {
+        ClickOn("Cancel");
+      } else {
+        machine::PushKey(kEscKey);
+      }
+      EXPECT_FALSE(request.finished());
+      EXPECT_EQ(machine::Text().cells, before.cells);
+      EXPECT_EQ(machine::Text().cursorRow, before.cursorRow);
+      EXPECT_EQ(machine::Text().cursorColumn, before.cursorColumn);
+      EXPECT_TRUE(machine::Text().cursorShown);
+      Serve(request, std::chrono::milliseconds(60));  // the held output comes, and more
+      EXPECT_NE(machine::Text().cells, before.cells);
+      EXPECT_EQ(RowShowing(kQuestion), -1);
+      EXPECT_FALSE(std::filesystem::exists("hup.txt"));
+    }
+    machine::RequestClose();
+    Serve(request, std::chrono::milliseconds(20));
+    machine::PushKey(kEnterKey);
+    request.finished();
+    ADD_FAILURE() << "Close did not end the machine";
+  });
+  machine::SetFrontEnd(&frontEnd);
+  EXPECT_EQ(EndStatus([] { host::RunCommand(kTicking); }), 0);
+  EXPECT_EQ(ReadFile("hup.txt"), "hup\n");
+}
+
+// A program run beside the text screen (as DOSBox is) is asked about and hung up on alike;
+// the Close button closes.
+TEST_F(CommandTest, ClosingWhileAProgramRunsBesideTheScreenHangsUpOnClose) {
+  ScriptedFrontEnd frontEnd([](const machine::WaitRequest& request) {
+    ServeUntilFile(request, "running");
+    machine::RequestClose();
+    Serve(request, std::chrono::milliseconds(20));
+    ASSERT_GE(RowShowing(kQuestion), 0);
+    ClickOn("Close  ");
+    request.finished();
+    ADD_FAILURE() << "Close did not end the machine";
+  });
+  machine::SetFrontEnd(&frontEnd);
+  host::ProgramStart start{{"sh", "-c", kTicking}, {}, std::filesystem::current_path(), "out.txt"};
+  EXPECT_EQ(EndStatus([&start] { host::RunProgram(start); }), 0);
+  EXPECT_EQ(ReadFile("hup.txt"), "hup\n");
 }
 
 }  // namespace

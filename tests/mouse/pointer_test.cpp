@@ -119,7 +119,15 @@ class PointerTest : public ::testing::TestWithParam<Depth> {
 TEST_P(PointerTest, ArrowIsDrawnAtThePositionAndHidingRestoresTheScreen) {
   const struct {
     int x, y;
-  } positions[] = {{200, 100}, {0, 0}, {630, 470}, {639, 479}, {640, 200}, {300, 480}, {640, 480}};
+  } positions[] = {{200, 100},
+                   {0, 0},
+                   {630, 470},
+                   {639, 479},
+                   {640, 200},
+                   {300, 480},
+                   {640, 480},
+                   // At 24 bits, row 34 crosses the first 64 KB window's end in mid-pixel.
+                   {80, 30}};
   for (const auto& at : positions) {
     SCOPED_TRACE(testing::Message() << "pointer at (" << at.x << ", " << at.y << ")");
     MoveMouse(at.x, at.y);
