@@ -62,6 +62,7 @@ class SdlWindow final : public machine::FrontEnd {
                  ? mode.refresh_rate
                  : kDefaultRefreshHz;
     refreshMicros_ = 1000000 / hz;
+    SDL_GetWindowSize(window, &windowWidth_, &windowHeight_);
     machine::ObserveKeys([this](uint16_t code) { RecordKey(code); });
     if (!options.recordPath.empty()) StartInputRecording(options.recordPath);
   }
@@ -185,8 +186,10 @@ class SdlWindow final : public machine::FrontEnd {
         TurnWheel(event.wheel);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED ||
-            event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) needsPresent_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          windowWidth_ = event.window.data1;
+          windowHeight_ = event.window.data2;
           needsPresent_ = true;
         }
         // A key let go in another window sends no release here.
@@ -387,12 +390,14 @@ class SdlWindow final : public machine::FrontEnd {
     return copy;
   }
 
+  // A position in the window as it was when the event was made: SDL learns a new size as it
+  // reads the host's events, so a move queued before a resize would otherwise be placed in the
+  // resized window and the pointer would jump.
   void ReportMouse(int windowX, int windowY) {
     int canvasWidth, canvasHeight;
     CanvasSize(canvasWidth, canvasHeight);
-    int windowWidth, windowHeight;
-    SDL_GetWindowSize(window_, &windowWidth, &windowHeight);
-    Viewport viewport = FitCanvas(canvasWidth, ShownHeight(canvasWidth), windowWidth, windowHeight);
+    Viewport viewport =
+        FitCanvas(canvasWidth, ShownHeight(canvasWidth), windowWidth_, windowHeight_);
     int x, y;
     WindowToCanvas(viewport, canvasWidth, canvasHeight, windowX, windowY, x, y);
     machine::MouseReport(static_cast<int16_t>(x), static_cast<int16_t>(y), buttons_);
@@ -456,6 +461,8 @@ class SdlWindow final : public machine::FrontEnd {
   SDL_Window* window_;
   SDL_Renderer* renderer_;
   SDL_Texture* texture_ = nullptr;
+  int windowWidth_ = 0;  // as the events read so far have it
+  int windowHeight_ = 0;
   int textureWidth_ = 0;
   int textureHeight_ = 0;
   ShownFrame frame_;  // what the texture holds

@@ -30,7 +30,8 @@ fi
 xdotool getwindowgeometry --shell "$window" >"$work/geometry"
 xdotool windowfocus --sync "$window"
 xdotool mousemove --window "$window" "$x" "$y"
-# What the session does before the picture and after the key, when it does more.
+# What the session does before the picture and after the key, when it does more ($window: the
+# window, $pid: the program's process).
 [ -f "$work/before.sh" ] && . "$work/before.sh"
 touch "$work/moved"
 tries=0

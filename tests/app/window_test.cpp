@@ -456,13 +456,19 @@ const Session kSessions[] = {
      .startScale = 3,
      .scale = 3},
     // The window (centred on the screen) made 1300 × 980: the picture at scale 2 (1280 × 960),
-    // centred in it.
+    // centred in it. The window is held still ($pid stopped) while the pointer moves and the
+    // window grows, as a busy machine would be: it then reads the move together with the new
+    // size, and must still place the pointer where it was in the window of the old size.
     {.what = "resized window",
      .arguments = {"--clock", "2024-05-06 12:00:00"},
      .xdotoolKey = "Escape",
      .scriptKey = "esc",
      .needsView = false,
-     .windowBefore = "xdotool windowsize --sync \"$window\" 1300 980\n",
+     .windowBefore = "kill -STOP \"$pid\"\n"
+                     "xdotool mousemove --window \"$window\" 201 101\n"
+                     "xdotool mousemove --window \"$window\" 200 100\n"
+                     "xdotool windowsize --sync \"$window\" 1300 980\n"
+                     "kill -CONT \"$pid\"\n",
      .scale = 2,
      .offsetX = 10,
      .offsetY = 10},
