@@ -117,8 +117,10 @@ constexpr std::chrono::milliseconds kHangUpLook{10};
 // for the look that answered it): the program runs on, its output waits on the terminal and
 // the keys and the mouse are the question's. Close ends the program and the machine.
 bool AskingToClose(CommandRun& run) {
+  // A close requested again while the question shows is the same question.
+  const bool requested = machine::TakeCloseRequest();
   if (!run.closeQuestion) {
-    if (!machine::TakeCloseRequest()) return false;
+    if (!requested) return false;
     run.closeQuestion.emplace();
   }
   const CloseAnswer answer = run.closeQuestion->Answer();
@@ -266,11 +268,13 @@ void RunCommand(std::string_view text, std::source_location where) {
   std::vector<char*> argv = PointerList(arguments);
 
   std::fflush(nullptr);  // what was written before appears before the program's own output
+  ResetTextMouse();
+  // Made before the run, so that a close question the run shows (with its own mouse routine)
+  // has ended when the text screen's routine is given back.
+  const TextMouseEvents mouseEvents;
   CommandRun run;
   if (!StartCommand(run, argv, where)) return;
   run.terminal = OpenTerminal();
-  ResetTextMouse();
-  const TextMouseEvents mouseEvents;
 
   machine::WaitRequest request;
   request.finished = [&run] { return ServeCommand(run); };

@@ -343,7 +343,9 @@ TEST_F(CommandTest, ClosingWhileACommandRunsAsksAndCloseHangsUp) {
     for (const bool byMouse : {false, true}) {
       const machine::TextScreen before = machine::Text();
       machine::RequestClose();
-      Serve(request, std::chrono::milliseconds(200));  // the program writes on meanwhile
+      Serve(request, std::chrono::milliseconds(100));  // the program writes on meanwhile
+      machine::RequestClose();  // closed again: the same question
+      Serve(request, std::chrono::milliseconds(100));
       const int row = RowShowing(kQuestion);
       ASSERT_GE(row, 0);
       EXPECT_EQ(machine::Text().cells[static_cast<size_t>(row - 2) * 80 + 17] & 0xFF, 0xC9);
@@ -361,6 +363,7 @@ TEST_F(CommandTest, ClosingWhileACommandRunsAsksAndCloseHangsUp) {
       EXPECT_TRUE(machine::Text().cursorShown);
       Serve(request, std::chrono::milliseconds(60));  // the held output comes, and more
       EXPECT_NE(machine::Text().cells, before.cells);
+      EXPECT_EQ(RowShowing(kQuestion), -1);
       EXPECT_FALSE(std::filesystem::exists("hup.txt"));
     }
     machine::RequestClose();
