@@ -51,19 +51,17 @@ Bytes Pcx(uint8_t first, uint8_t depth) {
   return bytes;
 }
 
-// A logical screen of 8 × 8 without a global table, then the given bytes.
-Bytes Gif(const Bytes& blocks) {
-  Bytes bytes = {'G', 'I', 'F', '8', '9', 'a', 8, 0, 8, 0, 0, 0, 0};
-  bytes.insert(bytes.end(), blocks.begin(), blocks.end());
-  return bytes;
-}
-
-const Bytes kImage8x8 = {0x2C, 0, 0, 0, 0, 8, 0, 8, 0, 0};
-
 Bytes Then(Bytes bytes, const Bytes& more) {
   bytes.insert(bytes.end(), more.begin(), more.end());
   return bytes;
 }
+
+// A logical screen of 8 × 8 without a global table, then the given bytes.
+Bytes Gif(const Bytes& blocks) {
+  return Then({'G', 'I', 'F', '8', '9', 'a', 8, 0, 8, 0, 0, 0, 0}, blocks);
+}
+
+const Bytes kImage8x8 = {0x2C, 0, 0, 0, 0, 8, 0, 8, 0, 0};
 
 struct CheckCase {
   const char* name;
