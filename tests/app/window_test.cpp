@@ -270,6 +270,12 @@ void WaitForPicture(const std::string& work, const Session& session,
   }
 }
 
+// The bundled desktop folder, copied into the test's own working folder.
+void CopyBundledDesktop(const std::string& work) {
+  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
+                        std::filesystem::copy_options::recursive);
+}
+
 // The headless machine's picture of the desktop in work with the pointer where
 // the window's sessions move it: the window shows it once the desktop has been drawn.
 void ShootDesktop(const std::string& work, const std::vector<std::string>& clock,
@@ -294,8 +300,7 @@ void CheckSession(const Session& session) {
   SCOPED_TRACE(session.what);
   const test_support::TempFolder folder("window");  // a failure keeps its files
   const std::string& work = folder.path();
-  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
-                        std::filesystem::copy_options::recursive);
+  CopyBundledDesktop(work);
   std::ofstream(work + "/ramp.bmp", std::ios::binary) << RampBmp(96, 64);
   std::ofstream(work + "/ramp.gif", std::ios::binary) << RampGif(96, 64);
   std::ofstream(work + "/ramp.pcx", std::ios::binary) << RampPcx(96, 64);
@@ -554,8 +559,7 @@ TEST(Window, ShiftPageUpLooksBackAtTheRowsScrolledOff) {
   if (!HasTool("xvfb-run") || !HasTool("xdotool")) GTEST_SKIP() << "xvfb-run or xdotool missing";
   const test_support::TempFolder folder("window");  // a failure keeps its files
   const std::string& work = folder.path();
-  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
-                        std::filesystem::copy_options::recursive);
+  CopyBundledDesktop(work);
   const std::vector<std::string> clock = {"--clock", "2024-05-06 12:00:00"};
   frontend::Picture desktop;
   ASSERT_NO_FATAL_FAILURE(ShootDesktop(work, clock, desktop));
@@ -627,8 +631,7 @@ void CheckKeysInLayout(const char* layout, const std::string& keys, int count,
   SCOPED_TRACE(layout);
   const test_support::TempFolder folder("window");  // a failure keeps its files
   const std::string& work = folder.path();
-  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
-                        std::filesystem::copy_options::recursive);
+  CopyBundledDesktop(work);
   const std::vector<std::string> clock = {"--clock", "2024-05-06 12:00:00"};
   frontend::Picture desktop;
   ASSERT_NO_FATAL_FAILURE(ShootDesktop(work, clock, desktop));
@@ -670,8 +673,7 @@ TEST(Window, WithoutASoundDeviceTheSpeakerIsSilentAndSaysNothing) {
   if (std::filesystem::exists("/dev/snd")) GTEST_SKIP() << "this machine has a sound card";
   const test_support::TempFolder folder("window");  // a failure keeps its files
   const std::string& work = folder.path();
-  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
-                        std::filesystem::copy_options::recursive);
+  CopyBundledDesktop(work);
   std::ofstream(work + "/beep.scr") << "SOUND,440,9\nSOUND,880,9\nPRINT,done\n";
   const Session session{.what = "no sound device",
                         .arguments = {"script", "beep.scr"},
@@ -693,16 +695,16 @@ TEST(Window, WithoutASoundDeviceTheSpeakerIsSilentAndSaysNothing) {
 
 // Closing the window (Alt+F4, which the window manager turns into the close request) while a
 // program runs from the run dialog asks first (the window manager starts once the program
-// runs: the desktop's picture is seen, and clicked, without one): Escape cancels and the program runs on; closed
-// again, Enter closes, the program gets the hang-up (c.sh notes it in hup.txt) and ZEPA ends 0.
+// runs: the desktop's picture is seen, and clicked, without one): Escape cancels and the
+// program runs on; closed again, Enter closes, the program gets the hang-up (c.sh notes it in
+// hup.txt) and ZEPA ends 0.
 TEST(Window, ClosingWhileAProgramRunsAsksAndCloseHangsUp) {
   if (!HasTool("xvfb-run") || !HasTool("xdotool") || !HasTool("openbox")) {
     GTEST_SKIP() << "xvfb-run, xdotool or openbox missing";
   }
   const test_support::TempFolder folder("window");  // a failure keeps its files
   const std::string& work = folder.path();
-  std::filesystem::copy(std::string(ZEPA_SOURCE_DIR) + "/assets/desktop", work,
-                        std::filesystem::copy_options::recursive);
+  CopyBundledDesktop(work);
   const std::vector<std::string> clock = {"--clock", "2024-05-06 12:00:00"};
   frontend::Picture desktop;
   ASSERT_NO_FATAL_FAILURE(ShootDesktop(work, clock, desktop));
