@@ -5,6 +5,7 @@
 #include <pty.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -341,6 +342,37 @@ int RunProgram(const ProgramStart& start, std::source_location where) {
   };
   machine::Wait(request);
   return WIFSIGNALED(status) ? 128 + WTERMSIG(status) : WEXITSTATUS(status);
+}
+
+namespace {
+
+// The directories the command interpreter searches for a name without a slash: PATH, or the
+// system's default path when PATH is not set. An empty entry is the working folder.
+std::string SearchPath() {
+  if (const char* path = std::getenv("PATH")) return path;
+  std::string fallback(confstr(_CS_PATH, nullptr, 0), '\0');
+  if (!fallback.empty()) confstr(_CS_PATH, fallback.data(), fallback.size());
+  return fallback.c_str();
+}
+
+}  // namespace
+
+bool InterpreterFinds(std::string_view word) {
+  if (word.find('/') != std::string::npos) return true;
+  const std::string path = SearchPath();
+  size_t at = 0;
+  for (;;) {
+    const size_t colon = std::min(path.find(':', at), path.size());
+    const std::string directory = path.substr(at, colon - at);
+    const std::string candidate = (directory.empty() ? "." : directory) + "/" + std::string(word);
+    struct stat status;
+    if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0) {
+      return true;
+    }
+    if (colon == path.size()) return false;
+    at = colon + 1;
+  }
 }
 
 }  // namespace host

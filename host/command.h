@@ -37,4 +37,10 @@ constexpr int kProgramNotFound = -1;
 int RunProgram(const ProgramStart& start,
                std::source_location where = std::source_location::current());
 
+// Whether the command interpreter would find a program of this name, as it looks for one: a
+// name with a slash is a path of its own; otherwise the first executable regular file of that
+// name in a PATH directory (the system's default path when PATH is not set; an empty entry is
+// the working folder).
+bool InterpreterFinds(std::string_view word);
+
 }  // namespace host

@@ -95,19 +95,6 @@ bool HasExecutableHeader(const std::string& file) {
   return start == "MZ" || start == "ZM";
 }
 
-bool OnPath(std::string_view program) {
-  const char* path = std::getenv("PATH");
-  std::string_view folders = path != nullptr ? path : "";
-  while (!folders.empty()) {
-    const size_t colon = std::min(folders.find(':'), folders.size());
-    const std::string folder(folders.substr(0, colon));
-    folders.remove_prefix(std::min(colon + 1, folders.size()));
-    const std::string file = (folder.empty() ? "." : folder) + "/" + std::string(program);
-    if (access(file.c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
 // The temporary folder of one run: ZEPA's configuration, DOSBox's output, the link that DOSBox
 // mounts as C:, and whatever DOSBox writes beside its configuration. Removed with all of it.
 struct RunFolder {
@@ -164,7 +151,7 @@ bool WriteText(const std::filesystem::path& file, const std::string& text) {
 // autoexec before ours, with mounts and programs of its own, and write a configuration into
 // the user's DOSBox folder where there is none.
 DosRun RunInDosBox(const std::string& name, const std::string& tail) {
-  if (!OnPath("dosbox")) {
+  if (!InterpreterFinds("dosbox")) {
     PrintLine(kDosBoxNeeded);
     return DosRun::kSaidWhy;
   }

@@ -1,9 +1,6 @@
 #include "shell/launch.h"
 
-#include <sys/stat.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <string>
 
 #include "host/command.h"
@@ -25,36 +22,6 @@ LaunchState launch;
 
 constexpr std::string_view kBlanks = " \t";
 
-// The directories the command interpreter searches for a name without a slash: PATH, or the
-// system's default path when PATH is not set. An empty entry is the working folder.
-std::string SearchPath() {
-  if (const char* path = std::getenv("PATH")) return path;
-  std::string fallback(confstr(_CS_PATH, nullptr, 0), '\0');
-  if (!fallback.empty()) confstr(_CS_PATH, fallback.data(), fallback.size());
-  return fallback.c_str();
-}
-
-// Whether the interpreter would find a program of this name, as it looks for one: a name with
-// a slash is a path of its own; otherwise the first executable regular file of that name in a
-// PATH directory.
-bool InterpreterFinds(const std::string& word) {
-  if (word.find('/') != std::string::npos) return true;
-  const std::string path = SearchPath();
-  size_t at = 0;
-  for (;;) {
-    const size_t colon = std::min(path.find(':', at), path.size());
-    const std::string directory = path.substr(at, colon - at);
-    const std::string candidate = (directory.empty() ? "." : directory) + "/" + word;
-    struct stat status;
-    if (stat(candidate.c_str(), &status) == 0 && S_ISREG(status.st_mode) &&
-        access(candidate.c_str(), X_OK) == 0) {
-      return true;
-    }
-    if (colon == path.size()) return false;
-    at = colon + 1;
-  }
-}
-
 // The companion a command's first word names: its name in any letter case, ".exe" optional,
 // and no program of the word's name for the interpreter to find (a user's own comes first).
 const Companion* CompanionFor(std::string_view word) {
@@ -63,7 +30,7 @@ const Companion* CompanionFor(std::string_view word) {
     const std::string_view name = companion.name;
     const std::string_view bare = name.substr(0, name.rfind(".exe"));
     if (lower != name && lower != bare) continue;
-    return InterpreterFinds(std::string(word)) ? nullptr : &companion;
+    return host::InterpreterFinds(word) ? nullptr : &companion;
   }
   return nullptr;
 }
