@@ -1339,7 +1339,11 @@ enum Modifier : int { kNoModifier = 0, kShift = 1, kAlt = 2, kCtrl = 4 };
 void SendEnter(Terminal& terminal) { terminal.input += terminal.modes.newline ? "\r\n" : "\r"; }
 
 void SendKey(Terminal& terminal, KeySequence key, int modifier) {
-  const std::string modifiers = modifier != 0 ? ";" + std::to_string(1 + modifier) : "";
+  std::string modifiers;
+  if (modifier != 0) {
+    modifiers = ';';
+    modifiers += std::to_string(1 + modifier);
+  }
   switch (key.kind) {
     case KeyKind::kByte:
       if (key.code == '\t' && modifier == kShift) {
