@@ -100,4 +100,40 @@ LineRange ShownFrame::Update(const machine::Display& display, int shownLines) {
   return range;
 }
 
+// Line by line: a line that shows the same frame line as the one above it is a copy of it.
+LineRange DrawScaled(const ShownFrame& frame, LineRange lines, const Viewport& viewport,
+                     uint32_t* pixels, size_t pitch) {
+  // The frame pixel under the centre of pixel `at` of `shown` pixels over `size` of the frame.
+  auto under = [](int at, int shown, int size) {
+    return static_cast<int>((2 * static_cast<int64_t>(at) + 1) * size / (2 * int64_t{shown}));
+  };
+  std::vector<int> columns(viewport.width);
+  for (int x = 0; x < viewport.width; ++x) columns[x] = under(x, viewport.width, frame.Width());
+  const bool sameWidth = viewport.width == frame.Width();
+  const size_t lineBytes = static_cast<size_t>(viewport.width) * sizeof(uint32_t);
+  LineRange drawn{viewport.height, 0};
+  int above = -1;  // the frame line the viewport line above shows
+  for (int y = 0; y < viewport.height; ++y) {
+    const int from = under(y, viewport.height, frame.Height());
+    uint32_t* to = pixels + static_cast<size_t>(viewport.y + y) * pitch + viewport.x;
+    if (from < lines.first || from >= lines.end) {
+      above = -1;
+      continue;
+    }
+    if (from == above) {
+      std::memcpy(to, to - pitch, lineBytes);
+    } else if (sameWidth) {
+      std::memcpy(to, frame.Line(from), lineBytes);
+    } else {
+      const uint32_t* line = frame.Line(from);
+      for (int x = 0; x < viewport.width; ++x) to[x] = line[columns[x]];
+    }
+    above = from;
+    drawn.first = std::min(drawn.first, y);
+    drawn.end = y + 1;
+  }
+  if (drawn.end == 0) drawn.first = 0;
+  return drawn;
+}
+
 }  // namespace frontend

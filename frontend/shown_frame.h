@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "frontend/display.h"
+#include "frontend/viewport.h"
 #include "machine/video_card.h"
 
 namespace frontend {
@@ -40,5 +41,12 @@ class ShownFrame {
   int height_ = 0;
   std::vector<uint32_t> pixels_;
 };
+
+// Draws the frame's lines [lines.first, lines.end) scaled into the viewport of a picture of
+// XRGB8888 pixels, pitch pixels a line, each pixel there showing the frame pixel under its
+// centre, as a renderer's nearest-neighbour scaling does; returns the viewport's lines drawn
+// (counted from its top).
+LineRange DrawScaled(const ShownFrame& frame, LineRange lines, const Viewport& viewport,
+                     uint32_t* pixels, size_t pitch);
 
 }  // namespace frontend
