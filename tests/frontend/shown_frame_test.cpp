@@ -92,6 +92,21 @@ TEST(ShownFrame, TextKeepsUpThroughScrollsCursorLookingBackAndColumns) {
          std::copy(t.cells.begin() + 240, t.cells.end(), t.cells.begin());
          for (int row = 22; row < 25; ++row) FillRow(t, row, static_cast<char>('a' + row));
        }},
+      {"two rows take the look of one that stays",
+       [](machine::TextScreen& t) {
+         for (int row : {3, 4}) std::copy_n(t.cells.begin() + 800, 80, t.cells.begin() + row * 80);
+       }},
+      {"a blank screen with two rows",
+       [](machine::TextScreen& t) {
+         std::fill(t.cells.begin(), t.cells.end(), 0x0720);
+         FillRow(t, 2, 'q');
+         FillRow(t, 7, 'r');
+       }},
+      {"scrolled, two rows swapped", [](machine::TextScreen& t) {
+         std::copy(t.cells.begin() + 80, t.cells.end(), t.cells.begin());
+         std::swap_ranges(t.cells.begin() + 80, t.cells.begin() + 160, t.cells.begin() + 6 * 80);
+         FillRow(t, 24, 's');
+       }},
       {"underlined", [](machine::TextScreen& t) { t.underlined[24 * 80] = true; }},
       {"looked back", [](machine::TextScreen& t) {
          machine::TextRow kept;
