@@ -108,26 +108,47 @@ struct CellLook {
   bool cursor;
 };
 
+// Calls put(x, line, set) for each pixel of a cell cellWidth pixels wide, set where it shows the
+// foreground colour.
+template <typename Put>
+void ForEachCellPixel(const machine::FontTable& font, int cellWidth, CellLook look, Put put) {
+  const uint8_t* glyph = font.glyphs + static_cast<size_t>(look.cell & 0xFF) * font.height;
+  const int widen = cellWidth / 8;
+  for (int line = 0; line < font.height; ++line) {
+    const uint8_t bits = glyph[line];
+    const bool cursorLine = look.cursor && line >= kCursorFirstLine && line <= kCursorLastLine;
+    const bool underline = look.underlined && line == kUnderlineLine;
+    for (int x = 0; x < cellWidth; ++x)
+      put(x, line, cursorLine || underline || (bits & (0x80 >> (x / widen))));
+  }
+}
+
+// Blinking is off, as a VGA can set it: bit 7 of the attribute is the bright background's.
+machine::Rgb ForegroundOf(uint16_t cell) { return machine::TextColourRgb((cell >> 8) & 0x0F); }
+machine::Rgb BackgroundOf(uint16_t cell) { return machine::TextColourRgb(cell >> 12); }
+
+uint32_t Xrgb(const machine::Rgb& colour) {
+  return uint32_t{colour[0]} << 16 | uint32_t{colour[1]} << 8 | colour[2];
+}
+
 void RenderCell(Picture& picture, const machine::FontTable& font, int column, int row,
                 int cellWidth, CellLook look) {
-  const uint16_t cell = look.cell;
-  uint8_t character = cell & 0xFF;
-  uint8_t attribute = cell >> 8;
-  // Blinking is off, as a VGA can set it: bit 7 of the attribute is the bright background's.
-  const machine::Rgb foreground = machine::TextColourRgb(attribute & 0x0F);
-  const machine::Rgb background = machine::TextColourRgb(attribute >> 4);
-  const uint8_t* glyph = font.glyphs + static_cast<size_t>(character) * font.height;
-  int widen = cellWidth / 8;
-  for (int line = 0; line < font.height; ++line) {
-    uint8_t bits = glyph[line];
-    bool cursorLine = look.cursor && line >= kCursorFirstLine && line <= kCursorLastLine;
-    bool underline = look.underlined && line == kUnderlineLine;
-    for (int x = 0; x < cellWidth; ++x) {
-      bool set = cursorLine || underline || (bits & (0x80 >> (x / widen)));
-      const auto& colour = set ? foreground : background;
-      SetPixel(picture, column * cellWidth + x, row * font.height + line, colour[0], colour[1],
-               colour[2]);
-    }
+  const machine::Rgb foreground = ForegroundOf(look.cell), background = BackgroundOf(look.cell);
+  ForEachCellPixel(font, cellWidth, look, [&](int x, int line, bool set) {
+    const auto& colour = set ? foreground : background;
+    SetPixel(picture, column * cellWidth + x, row * font.height + line, colour[0], colour[1],
+             colour[2]);
+  });
+}
+
+// The cells of a look, one call of draw(column, cellWidth, look) each.
+template <typename Draw>
+void ForEachCell(const TextRowLook& look, Draw draw) {
+  // The canvas holds 25 rows of 16 lines; a 40-column screen shows each glyph twice as wide.
+  const int cellWidth = kTextCanvasWidth / look.columns;
+  for (int column = 0; column < look.columns; ++column) {
+    draw(column, cellWidth,
+         CellLook{look.cells[column], look.underlined[column], column == look.cursorColumn});
   }
 }
 
@@ -156,12 +177,21 @@ TextRowLook TextRowLookAt(const machine::TextScreen& text, int row) {
 
 void RenderTextRow(const TextRowLook& look, int row, Picture& picture) {
   const machine::FontTable font = machine::RomFont(0x06);
-  // The canvas holds 25 rows of 16 lines; a 40-column screen shows each glyph twice as wide.
-  const int cellWidth = kTextCanvasWidth / look.columns;
-  for (int column = 0; column < look.columns; ++column) {
-    RenderCell(picture, font, column, row, cellWidth,
-               {look.cells[column], look.underlined[column], column == look.cursorColumn});
-  }
+  ForEachCell(look, [&](int column, int cellWidth, CellLook cell) {
+    RenderCell(picture, font, column, row, cellWidth, cell);
+  });
+}
+
+void RenderTextRowXrgb(const TextRowLook& look, uint32_t* pixels, size_t pitch) {
+  const machine::FontTable font = machine::RomFont(0x06);
+  ForEachCell(look, [&](int column, int cellWidth, CellLook cell) {
+    const uint32_t foreground = Xrgb(ForegroundOf(cell.cell));
+    const uint32_t background = Xrgb(BackgroundOf(cell.cell));
+    uint32_t* to = pixels + static_cast<size_t>(column) * cellWidth;
+    ForEachCellPixel(font, cellWidth, cell, [&](int x, int line, bool set) {
+      to[static_cast<size_t>(line) * pitch + x] = set ? foreground : background;
+    });
+  });
 }
 
 uint8_t WidenChannel(uint32_t value, int bits) {

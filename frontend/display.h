@@ -38,6 +38,9 @@ TextRowLook TextRowLookAt(const machine::TextScreen& text, int row);
 // Draws a row of that look at text row `row` (0 to 24) of a text canvas of kTextCanvasWidth ×
 // kTextCanvasHeight.
 void RenderTextRow(const TextRowLook& look, int row, Picture& picture);
+// Draws a row of that look as XRGB8888 pixels (0x00RRGGBB): kTextCellHeight lines of
+// kTextCanvasWidth pixels, pitch pixels from one line to the next.
+void RenderTextRowXrgb(const TextRowLook& look, uint32_t* pixels, size_t pitch);
 
 // Renders the display into picture, resizing it as needed.
 void RenderDisplay(const machine::Display& display, Picture& picture);

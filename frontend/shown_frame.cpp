@@ -9,14 +9,17 @@ namespace frontend {
 
 namespace {
 
+constexpr int kTextRows = kTextCanvasHeight / machine::kTextCellHeight;
+constexpr size_t kBandPixels = size_t{kTextCanvasWidth} * machine::kTextCellHeight;
+
 size_t RowBytes(const Picture& picture) { return static_cast<size_t>(picture.width) * 3; }
 
-uint8_t* CanvasLine(Picture& picture, int y) {
+const uint8_t* CanvasLine(const Picture& picture, int y) {
   return &picture.rgb[static_cast<size_t>(y) * RowBytes(picture)];
 }
 
 std::vector<TextRowLook> LooksOf(const machine::TextScreen& text) {
-  std::vector<TextRowLook> looks(std::min<int>(text.rows, 25));
+  std::vector<TextRowLook> looks(std::min<int>(text.rows, kTextRows));
   for (size_t row = 0; row < looks.size(); ++row)
     looks[row] = TextRowLookAt(text, static_cast<int>(row));
   return looks;
@@ -24,57 +27,90 @@ std::vector<TextRowLook> LooksOf(const machine::TextScreen& text) {
 
 }  // namespace
 
-// Each row takes the pixels of the row of the same look in the last present, wherever it was;
-// a row of a new look is drawn.
-void ShownFrame::RedrawText(std::vector<TextRowLook> looks, std::vector<bool>& changed) {
-  std::swap(canvas_, previous_);
-  canvas_ = previous_;
-  const size_t bandBytes = RowBytes(canvas_) * machine::kTextCellHeight;
-  for (size_t row = 0; row < looks.size(); ++row) {
-    if (looks[row] == looks_[row]) continue;
-    const int top = static_cast<int>(row) * machine::kTextCellHeight;
-    const auto from = std::find(looks_.begin(), looks_.end(), looks[row]);
-    if (from != looks_.end()) {
-      const int source = static_cast<int>(from - looks_.begin()) * machine::kTextCellHeight;
-      std::memcpy(CanvasLine(canvas_, top), CanvasLine(previous_, source), bandBytes);
-    } else {
-      RenderTextRow(looks[row], static_cast<int>(row), canvas_);
-    }
-    std::fill_n(changed.begin() + top, machine::kTextCellHeight, true);
+// Kept, a row of the same look as in the last update takes that row's pixels, wherever it was
+// (a scroll moves every row's pixels and draws only the new one); a row of a new look is drawn.
+void ShownFrame::UpdateText(std::vector<TextRowLook> looks, bool kept,
+                            std::vector<bool>& changed) {
+  if (!kept) {
+    bands_.assign(kTextRows, std::vector<uint32_t>(kBandPixels, 0));
+    for (size_t row = 0; row < looks.size(); ++row)
+      RenderTextRowXrgb(looks[row], bands_[row].data(), kTextCanvasWidth);
+    looks_ = std::move(looks);
+    return;
   }
+  std::fill(changed.begin(), changed.end(), false);
+  std::vector<std::vector<uint32_t>> next(kTextRows);
+  std::vector<int> takenBy(kTextRows, -1);  // the row each old row's pixels went to
+  for (int row = 0; row < kTextRows; ++row) {
+    if (static_cast<size_t>(row) >= looks.size() || looks[row] == looks_[row]) {
+      next[row] = std::move(bands_[row]);
+      takenBy[row] = row;
+    }
+  }
+  std::vector<int> drawn;
+  for (int row = 0; row < static_cast<int>(looks.size()); ++row) {
+    if (takenBy[row] == row) continue;
+    std::fill_n(changed.begin() + row * machine::kTextCellHeight, machine::kTextCellHeight, true);
+    const int from = static_cast<int>(std::find(looks_.begin(), looks_.end(), looks[row]) -
+                                      looks_.begin());
+    if (from == static_cast<int>(looks_.size())) {
+      drawn.push_back(row);
+    } else if (takenBy[from] < 0) {
+      next[row] = std::move(bands_[from]);
+      takenBy[from] = row;
+    } else {
+      next[row] = next[takenBy[from]];
+    }
+  }
+  // The rows drawn anew reuse the pixels no row took.
+  auto spare = bands_.begin();
+  for (int row : drawn) {
+    spare = std::find_if(spare, bands_.end(), [](const auto& band) { return !band.empty(); });
+    if (spare != bands_.end()) {
+      next[row] = std::move(*spare);
+    } else {
+      next[row].resize(kBandPixels);
+    }
+    RenderTextRowXrgb(looks[row], next[row].data(), kTextCanvasWidth);
+  }
+  bands_ = std::move(next);
   looks_ = std::move(looks);
 }
 
-void ShownFrame::RedrawGraphics(const machine::Display& display, std::vector<bool>& changed) {
-  looks_.clear();
+void ShownFrame::UpdateGraphics(const machine::Display& display, bool kept,
+                                std::vector<bool>& changed) {
   std::swap(canvas_, previous_);
   RenderDisplay(display, canvas_);
+  if (!kept) return;
   for (int y = 0; y < canvas_.height; ++y) {
     changed[y] = std::memcmp(CanvasLine(canvas_, y), CanvasLine(previous_, y),
                              RowBytes(canvas_)) != 0;
   }
 }
 
+void ShownFrame::ShowTextLine(int line, uint32_t* to) const {
+  const size_t row = static_cast<size_t>(line) / machine::kTextCellHeight;
+  const size_t within = static_cast<size_t>(line) % machine::kTextCellHeight;
+  std::memcpy(to, &bands_[row][within * kTextCanvasWidth], kTextCanvasWidth * sizeof(uint32_t));
+}
+
 LineRange ShownFrame::Update(const machine::Display& display, int shownLines) {
   const uint16_t width = display.graphics ? display.width : kTextCanvasWidth;
   const uint16_t height = display.graphics ? display.height : kTextCanvasHeight;
-  const bool sameShape = width == canvas_.width && height == canvas_.height;
-  std::vector<TextRowLook> looks;
-  if (!display.graphics) looks = LooksOf(*display.text);
-  const bool sameText = !display.graphics && sameShape && !looks_.empty() &&
-                        looks_.size() == looks.size() && looks_[0].columns == looks[0].columns;
-  std::vector<bool> changed(height, !sameShape);
-  if (sameText) {
-    std::fill(changed.begin(), changed.end(), false);
-    RedrawText(std::move(looks), changed);
-  } else if (display.graphics && sameShape) {
+  const bool sameShape =
+      width == canvasWidth_ && height == canvasHeight_ && display.graphics == graphics_;
+  canvasWidth_ = width;
+  canvasHeight_ = height;
+  graphics_ = display.graphics;
+  std::vector<bool> changed(height, true);
+  if (display.graphics) {
     looks_.clear();
-    RedrawGraphics(display, changed);
+    UpdateGraphics(display, sameShape, changed);
   } else {
-    RenderDisplay(display, canvas_);
-    previous_ = canvas_;
-    looks_ = std::move(looks);
-    std::fill(changed.begin(), changed.end(), true);
+    std::vector<TextRowLook> looks = LooksOf(*display.text);
+    const bool sameText = sameShape && !looks_.empty() && looks_.size() == looks.size() &&
+                          looks_[0].columns == looks[0].columns;
+    UpdateText(std::move(looks), sameText, changed);
   }
 
   const int shownHeight =
@@ -89,15 +125,55 @@ LineRange ShownFrame::Update(const machine::Display& display, int shownLines) {
   for (int y = 0; y < height_; ++y) {
     const int from = static_cast<int>(static_cast<int64_t>(y) * height / height_);
     if (!changed[from]) continue;
-    const uint8_t* rgb = CanvasLine(canvas_, from);
     uint32_t* to = &pixels_[static_cast<size_t>(y) * width_];
-    for (int x = 0; x < width_; ++x, rgb += 3)
-      to[x] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+    if (display.graphics) {
+      const uint8_t* rgb = CanvasLine(canvas_, from);
+      for (int x = 0; x < width_; ++x, rgb += 3)
+        to[x] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+    } else {
+      ShowTextLine(from, to);
+    }
     range.first = std::min(range.first, y);
     range.end = y + 1;
   }
   if (range.end == 0) range.first = 0;
   return range;
+}
+
+// Line by line: a line that shows the same frame line as the one above it is a copy of it.
+LineRange DrawScaled(const ShownFrame& frame, LineRange lines, const Viewport& viewport,
+                     uint32_t* pixels, size_t pitch) {
+  // The frame pixel under the centre of pixel `at` of `shown` pixels over `size` of the frame.
+  auto under = [](int at, int shown, int size) {
+    return static_cast<int>((2 * static_cast<int64_t>(at) + 1) * size / (2 * int64_t{shown}));
+  };
+  std::vector<int> columns(viewport.width);
+  for (int x = 0; x < viewport.width; ++x) columns[x] = under(x, viewport.width, frame.Width());
+  const bool sameWidth = viewport.width == frame.Width();
+  const size_t lineBytes = static_cast<size_t>(viewport.width) * sizeof(uint32_t);
+  LineRange drawn{viewport.height, 0};
+  int above = -1;  // the frame line the viewport line above shows
+  for (int y = 0; y < viewport.height; ++y) {
+    const int from = under(y, viewport.height, frame.Height());
+    uint32_t* to = pixels + static_cast<size_t>(viewport.y + y) * pitch + viewport.x;
+    if (from < lines.first || from >= lines.end) {
+      above = -1;
+      continue;
+    }
+    if (from == above) {
+      std::memcpy(to, to - pitch, lineBytes);
+    } else if (sameWidth) {
+      std::memcpy(to, frame.Line(from), lineBytes);
+    } else {
+      const uint32_t* line = frame.Line(from);
+      for (int x = 0; x < viewport.width; ++x) to[x] = line[columns[x]];
+    }
+    above = from;
+    drawn.first = std::min(drawn.first, y);
+    drawn.end = y + 1;
+  }
+  if (drawn.end == 0) drawn.first = 0;
+  return drawn;
 }
 
 }  // namespace frontend

@@ -1,13 +1,14 @@
 // The picture a window shows, kept from one present to the next in the texture format renderers
 // take natively (XRGB8888: 0x00RRGGBB) and at 4:3 (StretchRows), so that each present redraws and
 // converts only what changed: text rows whose look changed (a row that moved, as in a scroll,
-// is copied from where it was), graphics rows whose pixels changed.
+// takes its pixels from where it was), graphics rows whose pixels changed.
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
 #include "frontend/display.h"
+#include "frontend/viewport.h"
 #include "machine/video_card.h"
 
 namespace frontend {
@@ -30,15 +31,30 @@ class ShownFrame {
   const uint32_t* Line(int y) const { return &pixels_[static_cast<size_t>(y) * width_]; }
 
  private:
-  void RedrawText(std::vector<TextRowLook> looks, std::vector<bool>& changed);
-  void RedrawGraphics(const machine::Display& display, std::vector<bool>& changed);
+  void UpdateText(std::vector<TextRowLook> looks, bool kept, std::vector<bool>& changed);
+  void UpdateGraphics(const machine::Display& display, bool kept, std::vector<bool>& changed);
+  void ShowTextLine(int line, uint32_t* to) const;
 
-  Picture canvas_;    // the display's picture at its own size
-  Picture previous_;  // canvas_ as the last present showed it
-  std::vector<TextRowLook> looks_;  // the text rows the last present showed; empty: none
+  // The text screen: each row's pixels (kTextCellHeight lines of kTextCanvasWidth, 25 rows, the
+  // ones past looks_ black), kept from one update to the next and moved with the rows.
+  std::vector<TextRowLook> looks_;  // the text rows the last update showed; empty: none
+  std::vector<std::vector<uint32_t>> bands_;
+  // A graphics mode: its picture at its own size, now and as the last update showed it.
+  Picture canvas_;
+  Picture previous_;
+  uint16_t canvasWidth_ = 0;  // the display's picture as the last update had it
+  uint16_t canvasHeight_ = 0;
+  bool graphics_ = false;
   int width_ = 0;
   int height_ = 0;
   std::vector<uint32_t> pixels_;
 };
+
+// Draws the frame's lines [lines.first, lines.end) scaled into the viewport of a picture of
+// XRGB8888 pixels, pitch pixels a line, each pixel there showing the frame pixel under its
+// centre, as a renderer's nearest-neighbour scaling does; returns the viewport's lines drawn
+// (counted from its top).
+LineRange DrawScaled(const ShownFrame& frame, LineRange lines, const Viewport& viewport,
+                     uint32_t* pixels, size_t pitch);
 
 }  // namespace frontend

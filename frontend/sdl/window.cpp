@@ -1,6 +1,7 @@
 #include "frontend/sdl/window.h"
 
 #include <SDL.h>
+#include <SDL_opengl.h>
 #include <langinfo.h>
 
 #include <algorithm>
@@ -72,7 +73,7 @@ class SdlWindow final : public machine::FrontEnd {
     if (recording_) StopRecording();
     speaker_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
-    SDL_DestroyRenderer(renderer_);
+    if (renderer_) SDL_DestroyRenderer(renderer_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -186,11 +187,11 @@ class SdlWindow final : public machine::FrontEnd {
         TurnWheel(event.wheel);
         break;
       case SDL_WINDOWEVENT:
-        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) needsPresent_ = true;
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED) DrawWhole();
         if (event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           windowWidth_ = event.window.data1;
           windowHeight_ = event.window.data2;
-          needsPresent_ = true;
+          DrawWhole();
         }
         // A key let go in another window sends no release here.
         if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
@@ -415,6 +416,13 @@ class SdlWindow final : public machine::FrontEnd {
   void ToggleFullscreen() {
     bool fullscreen = SDL_GetWindowFlags(window_) & SDL_WINDOW_FULLSCREEN_DESKTOP;
     SDL_SetWindowFullscreen(window_, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
+    DrawWhole();
+  }
+
+  // The window shows nothing of the last present (resized, uncovered): the next one draws it
+  // all.
+  void DrawWhole() {
+    drawWhole_ = true;
     needsPresent_ = true;
   }
 
@@ -430,14 +438,21 @@ class SdlWindow final : public machine::FrontEnd {
   }
 
   // The display's picture at 4:3, scaled into the window; one of another shape (the text
-  // screen) at the lines it takes there, its rows spread evenly over them.
+  // screen) at the lines it takes there, its rows spread evenly over them. Only what changed
+  // is drawn.
   void Present() {
+    if (renderer_) {
+      PresentThroughRenderer();
+    } else {
+      PresentOnSurface();
+    }
+    drawWhole_ = false;
+  }
+
+  void PresentThroughRenderer() {
     int outputWidth, outputHeight;
     SDL_GetRendererOutputSize(renderer_, &outputWidth, &outputHeight);
-    int canvasWidth, canvasHeight;
-    CanvasSize(canvasWidth, canvasHeight);
-    const Viewport viewport =
-        FitCanvas(canvasWidth, ShownHeight(canvasWidth), outputWidth, outputHeight);
+    const Viewport viewport = ViewportIn(outputWidth, outputHeight);
     const LineRange changed = frame_.Update(machine::CurrentDisplay(), viewport.height);
     const int width = frame_.Width(), height = frame_.Height();
     if (!texture_ || textureWidth_ != width || textureHeight_ != height) {
@@ -450,6 +465,8 @@ class SdlWindow final : public machine::FrontEnd {
     } else if (changed.end > changed.first) {
       const SDL_Rect lines{0, changed.first, width, changed.end - changed.first};
       SDL_UpdateTexture(texture_, &lines, frame_.Line(changed.first), width * 4);
+    } else if (!drawWhole_) {
+      return;  // the window shows the frame already
     }
     SDL_Rect target{viewport.x, viewport.y, viewport.width, viewport.height};
     SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
@@ -458,9 +475,53 @@ class SdlWindow final : public machine::FrontEnd {
     SDL_RenderPresent(renderer_);
   }
 
+  // Where a renderer would draw in software anyway, the frame goes straight into the window's
+  // pixels, and only the lines that changed go to the window system.
+  void PresentOnSurface() {
+    SDL_Surface* surface = SDL_GetWindowSurface(window_);
+    if (!surface) return;
+    const Viewport viewport = ViewportIn(surface->w, surface->h);
+    LineRange changed = frame_.Update(machine::CurrentDisplay(), viewport.height);
+    // A new surface (the window resized) holds nothing yet; a viewport of another size or
+    // place leaves pixels outside it that must go black.
+    const bool whole = drawWhole_ || surface != surface_ || surface->w != surfaceWidth_ ||
+                       surface->h != surfaceHeight_ || viewport.x != surfaceViewport_.x ||
+                       viewport.y != surfaceViewport_.y ||
+                       viewport.width != surfaceViewport_.width ||
+                       viewport.height != surfaceViewport_.height;
+    if (whole) {
+      SDL_FillRect(surface, nullptr, 0);
+      changed = {0, frame_.Height()};
+      surface_ = surface;
+      surfaceWidth_ = surface->w;
+      surfaceHeight_ = surface->h;
+      surfaceViewport_ = viewport;
+    }
+    const LineRange drawn = DrawScaled(frame_, changed, viewport,
+                                       static_cast<uint32_t*>(surface->pixels),
+                                       static_cast<size_t>(surface->pitch) / sizeof(uint32_t));
+    if (whole) {
+      SDL_UpdateWindowSurface(window_);
+    } else if (drawn.end > drawn.first) {
+      const SDL_Rect lines{viewport.x, viewport.y + drawn.first, viewport.width,
+                           drawn.end - drawn.first};
+      SDL_UpdateWindowSurfaceRects(window_, &lines, 1);
+    }
+  }
+
+  static Viewport ViewportIn(int width, int height) {
+    int canvasWidth, canvasHeight;
+    CanvasSize(canvasWidth, canvasHeight);
+    return FitCanvas(canvasWidth, ShownHeight(canvasWidth), width, height);
+  }
+
   SDL_Window* window_;
-  SDL_Renderer* renderer_;
+  SDL_Renderer* renderer_;  // nullptr: the frame is drawn on the window's surface
   SDL_Texture* texture_ = nullptr;
+  SDL_Surface* surface_ = nullptr;  // the window's surface as the last present drew it whole
+  int surfaceWidth_ = 0;
+  int surfaceHeight_ = 0;
+  Viewport surfaceViewport_;
   int windowWidth_ = 0;  // as the events read so far have it
   int windowHeight_ = 0;
   int textureWidth_ = 0;
@@ -477,6 +538,7 @@ class SdlWindow final : public machine::FrontEnd {
   uint64_t lastPresentMicros_ = 0;
   bool presented_ = false;
   bool needsPresent_ = true;
+  bool drawWhole_ = true;  // the next present draws the whole window
   KeyboardInput keyboard_;
   uint16_t buttons_ = 0;
   uint16_t pressedThisPass_ = 0;  // buttons pressed since the pass began
@@ -518,6 +580,34 @@ void UseUtf8CharacterType() {
   setenv("LC_CTYPE", "C.UTF-8", 1);
 }
 
+// A renderer with no graphics processor behind it (SDL's own, or OpenGL from Mesa's software
+// rasterisers, as on a virtual X server) redraws the whole window at every present.
+bool DrawsInSoftware(SDL_Renderer* renderer) {
+  SDL_RendererInfo info;
+  if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+  if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+  if (std::strncmp(info.name, "opengl", 6) != 0) return false;
+  using GetString = const GLubyte* (*)(GLenum);
+  auto getString = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString"));
+  const GLubyte* name = getString ? getString(GL_RENDERER) : nullptr;
+  if (name == nullptr) return false;
+  const std::string shown = reinterpret_cast<const char*>(name);
+  for (const char* software : {"llvmpipe", "softpipe", "Software Rasterizer", "SWR"}) {
+    if (shown.find(software) != std::string::npos) return true;
+  }
+  return false;
+}
+
+// Whether the window system takes the window's pixels from us directly (X11's shared memory
+// images), in the frame's pixel format; asked before the renderer goes, so the window keeps it
+// if not.
+bool DrawsOnSurface(SDL_Window* window) {
+  // Otherwise SDL would give the surface a renderer of its own, the one the window leaves.
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  return surface != nullptr && surface->format->format == SDL_PIXELFORMAT_RGB888;
+}
+
 bool HasDisplay() {
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"}) {
     const char* value = std::getenv(name);
@@ -555,7 +645,10 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
   SDL_Window* window = SDL_CreateWindow(kTitle, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                         kDesktopWidth * scale, kDesktopHeight * scale, flags);
   SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-  if (!renderer) {
+  if (renderer && DrawsInSoftware(renderer) && DrawsOnSurface(window)) {
+    SDL_DestroyRenderer(renderer);
+    renderer = nullptr;
+  } else if (!renderer) {
     error = SDL_GetError();
     if (window) SDL_DestroyWindow(window);
     SDL_Quit();

@@ -85,7 +85,8 @@ TEST(CommandLine, NamesTheBadLineOfAnInputScript) {
 // A script that is not a text file of lines, or too large to be one, is refused with what is
 // wrong with it; lines may end with LF, CR LF or a CR alone.
 TEST(CommandLine, RefusesInputScriptsThatAreNoTextFiles) {
-  const std::string fifo = ::testing::TempDir() + "zepa_script_fifo";
+  // In this test process's own folder, so that two test runs at once cannot meet there.
+  const std::string fifo = WriteTempFile("script_fifo", "");
   std::filesystem::remove(fifo);
   ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
   const struct {

@@ -92,6 +92,21 @@ TEST(ShownFrame, TextKeepsUpThroughScrollsCursorLookingBackAndColumns) {
          std::copy(t.cells.begin() + 240, t.cells.end(), t.cells.begin());
          for (int row = 22; row < 25; ++row) FillRow(t, row, static_cast<char>('a' + row));
        }},
+      {"two rows take the look of one that stays",
+       [](machine::TextScreen& t) {
+         for (int row : {3, 4}) std::copy_n(t.cells.begin() + 800, 80, t.cells.begin() + row * 80);
+       }},
+      {"a blank screen with two rows",
+       [](machine::TextScreen& t) {
+         std::fill(t.cells.begin(), t.cells.end(), 0x0720);
+         FillRow(t, 2, 'q');
+         FillRow(t, 7, 'r');
+       }},
+      {"scrolled, two rows swapped", [](machine::TextScreen& t) {
+         std::copy(t.cells.begin() + 80, t.cells.end(), t.cells.begin());
+         std::swap_ranges(t.cells.begin() + 80, t.cells.begin() + 160, t.cells.begin() + 6 * 80);
+         FillRow(t, 24, 's');
+       }},
       {"underlined", [](machine::TextScreen& t) { t.underlined[24 * 80] = true; }},
       {"looked back", [](machine::TextScreen& t) {
          machine::TextRow kept;
@@ -109,10 +124,8 @@ TEST(ShownFrame, TextKeepsUpThroughScrollsCursorLookingBackAndColumns) {
   }
 }
 
-TEST(ShownFrame, GraphicsSendsOnlyChangedLinesAndFollowsModeChanges) {
-  std::array<uint8_t, 768> dac{};
-  dac[3] = 63;  // entry 1: red
-  std::vector<uint8_t> vram(640 * 480);
+// A 640 × 480 mode of 8-bit pixels.
+machine::Display Graphics640(std::vector<uint8_t>& vram, std::array<uint8_t, 768>& dac) {
   machine::Display graphics;
   graphics.graphics = true;
   graphics.width = 640;
@@ -122,6 +135,14 @@ TEST(ShownFrame, GraphicsSendsOnlyChangedLinesAndFollowsModeChanges) {
   graphics.vram = vram.data();
   graphics.vramBytes = static_cast<uint32_t>(vram.size());
   graphics.dac = &dac;
+  return graphics;
+}
+
+TEST(ShownFrame, GraphicsSendsOnlyChangedLinesAndFollowsModeChanges) {
+  std::array<uint8_t, 768> dac{};
+  dac[3] = 63;  // entry 1: red
+  std::vector<uint8_t> vram(640 * 480);
+  const machine::Display graphics = Graphics640(vram, dac);
   machine::TextScreen text;
   text.cells.fill(0x0741);
   machine::Display textDisplay;
@@ -141,6 +162,54 @@ TEST(ShownFrame, GraphicsSendsOnlyChangedLinesAndFollowsModeChanges) {
   EXPECT_EQ(texture.Pixels(), FullFrame(graphics));
   texture.Take(frame, textDisplay);
   EXPECT_EQ(texture.Pixels(), FullFrame(textDisplay)) << "back on the text screen";
+}
+
+// Drawn into a window's pixels, each pixel shows the frame pixel under its centre: at scale 2
+// each frame pixel takes 2 × 2, at half size every second pixel from the second on; nothing
+// outside the viewport or the lines asked for is touched.
+TEST(DrawScaled, EachPixelShowsTheFramePixelUnderItsCentre) {
+  std::array<uint8_t, 768> dac{};
+  for (int index = 0; index < 256; ++index) dac[index * 3] = static_cast<uint8_t>(index / 4);
+  std::vector<uint8_t> vram(640 * 480);
+  for (size_t i = 0; i < vram.size(); ++i) vram[i] = static_cast<uint8_t>(i % 640 / 3 + i / 640);
+  const machine::Display graphics = Graphics640(vram, dac);
+  ShownFrame frame;
+  frame.Update(graphics);
+  const std::vector<uint32_t> full = FullFrame(graphics);
+
+  constexpr uint32_t kUntouched = 0xDEADBEEF;
+  constexpr int kPitch = 1400;
+  struct Case {
+    Viewport viewport;
+    LineRange lines;
+    int sourceStep2;  // twice the frame pixels one window pixel spans
+    LineRange drawn;
+  } cases[] = {
+      {{30, 10, 1280, 960}, {0, 480}, 1, {0, 960}},
+      {{30, 10, 1280, 960}, {100, 103}, 1, {200, 206}},
+      {{5, 7, 640, 480}, {479, 480}, 2, {479, 480}},
+      {{0, 0, 320, 240}, {0, 480}, 4, {0, 240}},
+  };
+  for (const Case& c : cases) {
+    std::vector<uint32_t> window(static_cast<size_t>(kPitch) * 1000, kUntouched);
+    const LineRange drawn = DrawScaled(frame, c.lines, c.viewport, window.data(), kPitch);
+    EXPECT_EQ(drawn.first, c.drawn.first) << c.viewport.width;
+    EXPECT_EQ(drawn.end, c.drawn.end) << c.viewport.width;
+    int wrong = 0;
+    for (int y = 0; y < 1000; ++y) {
+      for (int x = 0; x < kPitch; ++x) {
+        const int vx = x - c.viewport.x, vy = y - c.viewport.y;
+        // The centre of window pixel v lies at (2v + 1) / 2, which is frame position
+        // (2v + 1) * step2 / 4.
+        const int fx = (2 * vx + 1) * c.sourceStep2 / 4, fy = (2 * vy + 1) * c.sourceStep2 / 4;
+        const bool inside = vx >= 0 && vx < c.viewport.width && vy >= 0 &&
+                            vy < c.viewport.height && fy >= c.lines.first && fy < c.lines.end;
+        const uint32_t expected = inside ? full[static_cast<size_t>(fy) * 640 + fx] : kUntouched;
+        wrong += window[static_cast<size_t>(y) * kPitch + x] != expected;
+      }
+    }
+    EXPECT_EQ(wrong, 0) << c.viewport.width << " lines " << c.lines.first;
+  }
 }
 
 }  // namespace
