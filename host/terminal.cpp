@@ -58,6 +58,7 @@ struct Modes {
   bool cursorKeys = false;      // DECCKM: cursor keys as SS3 sequences
   bool keypad = false;          // DECKPAM
   bool cursorShown = true;      // DECTCEM
+  bool reverseScreen = false;   // DECSCNM: the whole screen in reverse video
   bool sideMargins = false;     // DECLRMM: DECSLRM sets left and right margins
   bool bracketedPaste = false;  // 2004
 };
@@ -893,6 +894,8 @@ int PrivateModeState(const Terminal& terminal, long mode) {
     case 3:
     case 4:
       return 2;
+    case 5:
+      return state(modes.reverseScreen);
     case 6:
       return state(modes.origin);
     case 7:
@@ -939,6 +942,9 @@ void SetPrivateMode(Terminal& terminal, long mode, bool set) {
   switch (mode) {
     case 1:
       modes.cursorKeys = set;
+      break;
+    case 5:
+      modes.reverseScreen = set;
       break;
     case 6:
       modes.origin = set;
@@ -1329,14 +1335,29 @@ int ReadControlSequence(const char* leader, const long values[], int count,
 
 // ---- The text screen ----
 
+// A row in reverse video: each cell's colours exchanged, the bright bits with them.
+machine::TextRow Reversed(const machine::TextRow& row) {
+  machine::TextRow reversed = row;
+  for (uint16_t& cell : reversed.cells) {
+    cell = static_cast<uint16_t>((cell & 0x0F00) << 4 | (cell & 0xF000) >> 4 | (cell & 0xFF));
+  }
+  return reversed;
+}
+
 // The text screen shows the terminal's screen: the rows scrolled off into the scrollback, the
-// cells that differ, and the cursor.
+// rows that differ, and the cursor.
 void ShowOnTextScreen(Terminal& terminal) {
   KeepScrolledRows(terminal);
   const machine::TextScreen& text = machine::Text();
   const auto columns = static_cast<size_t>(terminal.columns);
+  machine::TextRow reversed;
   for (int row = 0; row < terminal.rows; ++row) {
-    const machine::TextRow& shown = RowAt(terminal, row);
+    const machine::TextRow* kept = &RowAt(terminal, row);
+    if (terminal.modes.reverseScreen) {
+      reversed = Reversed(*kept);
+      kept = &reversed;
+    }
+    const machine::TextRow& shown = *kept;
     const size_t at = static_cast<size_t>(row) * columns;
     if (!std::equal(shown.cells.begin(), shown.cells.begin() + columns, text.cells.begin() + at) ||
         !std::equal(shown.underlined.begin(), shown.underlined.begin() + columns,
