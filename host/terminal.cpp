@@ -17,6 +17,19 @@
 
 namespace host {
 
+namespace {
+
+// A character's code in code page 437 and its width in cells; a table of those below U+0800
+// (ASCII, Latin, Greek, Cyrillic and their marks).
+struct Glyph {
+  uint8_t code;
+  uint8_t width;
+};
+constexpr char32_t kTabledCharacters = 0x800;
+using GlyphTable = std::array<Glyph, kTabledCharacters>;
+
+}  // namespace
+
 // The pen: what the program's next characters are drawn with, its colours already the PC's.
 struct Pen {
   int8_t foreground = -1;  // a PC colour, -1 for the default light grey
@@ -117,6 +130,8 @@ struct Terminal {
   char32_t lookedUp = 0;
   uint8_t lookedUpCode = ' ';
   uint8_t lookedUpWidth = 1;
+  uint8_t replacementCode = '?';  // U+FFFD's
+  const GlyphTable* glyphs = nullptr;
 };
 
 namespace {
@@ -547,17 +562,8 @@ char32_t InCharset(Terminal& terminal, char32_t character) {
   return character;
 }
 
-// A character's code in code page 437 and its width in cells.
-struct Glyph {
-  uint8_t code;
-  uint8_t width;
-};
-
-// Those of the characters below U+0800 (ASCII, Latin, Greek, Cyrillic and their marks), looked
-// up once; the others, mostly U+FFFD in output that is not text, through the last one looked up.
-constexpr char32_t kTabledCharacters = 0x800;
-using GlyphTable = std::array<Glyph, kTabledCharacters>;
-
+// The glyphs of the characters below U+0800, looked up once; the others, mostly U+FFFD in output
+// that is not text, through the last one looked up.
 const GlyphTable& Glyphs() {
   static const GlyphTable table = [] {
     GlyphTable glyphs{};
@@ -599,7 +605,7 @@ void Wrap(Terminal& terminal) {
 // right margin.
 void PutCharacter(Terminal& terminal, char32_t character) {
   if (character < 0x7F) character = InCharset(terminal, character);
-  const Glyph glyph = LookUp(terminal, Glyphs(), character);
+  const Glyph glyph = LookUp(terminal, *terminal.glyphs, character);
   uint8_t code = glyph.code;
   const int width = glyph.width;
   if (width == 0) {
@@ -671,7 +677,7 @@ size_t PutRun(Terminal& terminal, const uint8_t* bytes, size_t length) {
   const auto attribute = static_cast<uint16_t>(terminal.penAttribute << 8);
   const bool underline = terminal.pen.underline;
   int column = terminal.cursorColumn;
-  const GlyphTable& glyphs = Glyphs();
+  const GlyphTable& glyphs = *terminal.glyphs;
   char32_t last = 0;
   size_t at = 0;
   while (at < length && column < right) {
@@ -679,7 +685,12 @@ size_t PutRun(Terminal& terminal, const uint8_t* bytes, size_t length) {
     uint8_t code = byte;
     char32_t character = byte;
     size_t size = 1;
-    if (byte >= 0x80) {
+    if (byte == 0xEF && at + 2 < length && bytes[at + 1] == 0xBF && bytes[at + 2] == 0xBD) {
+      // U+FFFD, which the filter puts for each byte of output that is not text
+      code = terminal.replacementCode;
+      character = 0xFFFD;
+      size = 3;
+    } else if (byte >= 0x80) {
       size = DecodeCharacter(bytes + at, length - at, character);
       const Glyph glyph = LookUp(terminal, glyphs, character);
       if (glyph.width != 1) break;
@@ -1514,6 +1525,8 @@ TerminalHandle OpenTerminal() {
   ClearAlternateScreen(*terminal);
   ResetMargins(*terminal);
   ResetTabStops(*terminal);
+  terminal->replacementCode = machine::Cp437CellCode(0xFFFD);
+  terminal->glyphs = &Glyphs();
   terminal->vterm = vterm_new(text.rows, text.columns);
   vterm_set_utf8(terminal->vterm, 1);
   static const VTermParserCallbacks callbacks = {
