@@ -111,7 +111,7 @@ struct Terminal {
   Charsets charsets;
   int singleShift = -1;  // G2 or G3 for the next character alone (SS2, SS3)
   std::array<SavedCursor, 2> savedCursors{};
-  int cursorStyle = 0;  // DECSCUSR's number, reported back
+  int cursorStyle = 1;  // DECSCUSR's number, reported back (the PC's cursor blinks)
   // The mouse as last seen: its cell and buttons, and the buttons the program was told were
   // pressed.
   MouseMode mouseMode = MouseMode::kNone;
@@ -794,7 +794,7 @@ void HardReset(Terminal& terminal) {
   terminal.savedCursors = {};
   terminal.mouseMode = MouseMode::kNone;
   terminal.mouseEncoding = MouseEncoding::kX10;
-  terminal.cursorStyle = 0;
+  terminal.cursorStyle = 1;
   ResetTabStops(terminal);
   BlankRows(terminal, 0, terminal.rows, 0, terminal.columns);
   MoveTo(terminal, 0, 0);
@@ -892,7 +892,8 @@ void Answer(Terminal& terminal, std::initializer_list<std::string_view> parts) {
 }
 
 // DECRQM: 1 set, 2 reset, 0 a mode this terminal does not know. Besides its own, those an
-// xterm of 80 columns reports: ANSI and autorepeat set, 132 columns and smooth scrolling reset.
+// xterm of 80 columns reports: ANSI and autorepeat set, 132 columns and smooth scrolling reset;
+// and the cursor blinks, as the PC's does.
 int PrivateModeState(const Terminal& terminal, long mode) {
   const Modes& modes = terminal.modes;
   const auto state = [](bool set) { return set ? 1 : 2; };
@@ -901,6 +902,7 @@ int PrivateModeState(const Terminal& terminal, long mode) {
       return state(modes.cursorKeys);
     case 2:
     case 8:
+    case 12:
       return 1;
     case 3:
     case 4:
@@ -977,7 +979,10 @@ void SetPrivateMode(Terminal& terminal, long mode, bool set) {
       break;
     case 69:
       modes.sideMargins = set;
-      if (!set) terminal.marginLeft = 0, terminal.marginRight = terminal.columns;
+      if (!set) {
+        terminal.marginLeft = 0;
+        terminal.marginRight = terminal.columns;
+      }
       break;
     case 1000:
       SetMouse(terminal, MouseMode::kClicks, set);

@@ -121,7 +121,7 @@ TEST_F(TerminalTest, TheProgramHidesTheCursor) {
 }
 
 // Requests an xterm of 80 × 25 answers (ctlseqs): DECREQTPARM, XTVERSION, the size in
-// characters.
+// characters, device attributes, status and settings.
 TEST_F(TerminalTest, RequestsAreAnsweredAsAnXtermAnswers) {
   host::TerminalHandle terminal = host::OpenTerminal();
   const struct {
@@ -132,6 +132,15 @@ TEST_F(TerminalTest, RequestsAreAnsweredAsAnXtermAnswers) {
       {"\x1b[1x", "\x1b[3;1;1;128;128;1;0x"},
       {"\x1b[>q", "\x1bP>|ZEPA\x1b\\"},
       {"\x1b[18t", "\x1b[8;25;80t"},
+      // Device attributes as a VT100 with advanced video, status, the cursor, and DECRQSS
+      // (DCS 1 $ r, the setting, ST) for SGR, the region and the cursor style.
+      {"\x1b[c", "\x1b[?1;2c"},
+      {"\x1b[>c", "\x1b[>0;100;0c"},
+      {"\x1b[5n", "\x1b[0n"},
+      {"\x1b[3;7H\x1b[?6n", "\x1b[?3;7R"},
+      {"\x1b[1;31m\x1bP$qm\x1b\\", "\x1bP1$r0;1;31m\x1b\\"},
+      {"\x1b[0m\x1b[3;20r\x1bP$qr\x1b\\", "\x1bP1$r3;20r\x1b\\"},
+      {"\x1b[r\x1b[4 q\x1bP$q q\x1b\\", "\x1bP1$r4 q\x1b\\"},
   };
   for (const auto& c : cases) {
     host::WriteToTerminal(*terminal, c.request);
