@@ -25,7 +25,8 @@ constexpr size_t kChunkTail = 4;
 constexpr size_t kHeaderData = 13;
 // The signature, the header chunk and the head of the data chunk; after the data, its CRC and
 // the end chunk.
-constexpr size_t kBeforeData = kSignature.size() + kChunkHead + kHeaderData + kChunkTail + kChunkHead;
+constexpr size_t kBeforeData =
+    kSignature.size() + kChunkHead + kHeaderData + kChunkTail + kChunkHead;
 constexpr size_t kAfterData = kChunkTail + kChunkHead + kChunkTail;
 
 uint8_t* PutBigEndian(uint8_t* to, uint32_t value) {
@@ -98,8 +99,8 @@ bool WritePng(const std::string& path, const Picture& picture) {
   // 8 bits a channel, RGB, deflate, the adaptive filters, no interlace.
   PutBytes(header, "\x08\x02\x00\x00\x00", 5);
   at = CloseChunk(at, "IHDR", kHeaderData);
-  const size_t compressedBytes = libdeflate_zlib_compress(
-      compressor.get(), filtered, filteredBytes, at + kChunkHead, bound);
+  const size_t compressedBytes =
+      libdeflate_zlib_compress(compressor.get(), filtered, filteredBytes, at + kChunkHead, bound);
   if (compressedBytes == 0) return false;
   at = CloseChunk(at, "IDAT", compressedBytes);
   at = CloseChunk(at, "IEND", 0);

@@ -142,7 +142,8 @@ TEST(RenderDisplay, ShowsPlanarModesBlack) {
   Picture picture;
   RenderDisplay(card.display, picture);
   EXPECT_EQ(picture.width, 4);
-  EXPECT_EQ(picture.rgb, std::vector<uint8_t>(4 * 2 * 3, 0));
+  EXPECT_EQ(std::vector<uint8_t>(picture.rgb.begin(), picture.rgb.end()),
+            std::vector<uint8_t>(4 * 2 * 3, 0));
 }
 
 // The text screen: 8 × 16 glyphs of the ROM font on a 640 × 400 canvas in the text colours.
