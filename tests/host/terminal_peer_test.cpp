@@ -106,7 +106,10 @@ constexpr const char* kShiftRight =
     "and so does tmux 3.3";
 constexpr const char* kReverseScreen =
     "DECSCNM (CSI ?5h) shows the whole screen in reverse video in xterm (dark text on a light "
-    "background); the text screen ignores it, and so do tmux and xterm's print of its screen";
+    "background), as the text screen does; tmux ignores it";
+constexpr const char* kReverseScreenPrinted =
+    "DECSCNM (CSI ?5h) shows the whole screen in reverse video in xterm's window, as the text "
+    "screen does, but not in xterm's print of the screen";
 
 // clang-format off
 const std::vector<KnownDifference> kKnownDifferences = {
@@ -116,12 +119,12 @@ const std::vector<KnownDifference> kKnownDifferences = {
      "wrap, mode 45, being off), so xterm's and this screen's '+' is one column further left"},
     {"vttest-1/03-autowrap-80", {}, {}, true, Why::kOurs, kColumnSwitch},
     {"vttest-1/04-autowrap-132", {}, {}, true, Why::kOurs, kColumnSwitch},
-    {"vttest-2/03-132-columns-light", {}, {}, true, Why::kShared, kReverseScreen},
-    {"vttest-2/04-80-columns-light", {}, {}, true, Why::kShared, kReverseScreen},
+    {"vttest-2/03-132-columns-light", {}, {}, true, Why::kPeer, kReverseScreen},
+    {"vttest-2/04-80-columns-light", {}, {}, true, Why::kPeer, kReverseScreen},
     {"vttest-2/11-origin-mode-bottom", {1, 24}, {}, true, Why::kPeer,
      "DECSTBM (CSI r) homes the cursor: in origin mode xterm and the VT100 home it to the "
      "region's top, tmux to the screen's"},
-    {"vttest-2/14-rendition-light", {}, {}, true, Why::kShared, kReverseScreen},
+    {"vttest-2/14-rendition-light", {}, {}, true, Why::kPeer, kReverseScreen},
     {"vttest-3/01-character-sets", {7}, {}, true, Why::kPeer,
      "tmux has no British set (ESC ( A) and shows ASCII (for xterm's screen, compared below, "
      "the text screen's British set is a fault)"},
@@ -148,9 +151,9 @@ const std::vector<KnownDifference> kXtermDifferences = {
     {"vttest-1/03-autowrap-80", {0, 1, 22, 23, 24}, {}, false, Why::kOurs, kColumnSwitch},
     {"vttest-1/04-autowrap-132", {}, {}, false, Why::kPeer, kWideScreen},
     {"vttest-2/03-132-columns-light", {}, {}, false, Why::kPeer, kWideScreen},
-    {"vttest-2/04-80-columns-light", {}, {}, false, Why::kShared, kReverseScreen},
+    {"vttest-2/04-80-columns-light", {}, {}, false, Why::kPeer, kReverseScreenPrinted},
     {"vttest-2/05-132-columns-dark", {}, {}, false, Why::kPeer, kWideScreen},
-    {"vttest-2/14-rendition-light", {}, {}, false, Why::kShared, kReverseScreen},
+    {"vttest-2/14-rendition-light", {}, {}, false, Why::kPeer, kReverseScreenPrinted},
     {"vttest-3/01-character-sets", {7, 8, 9}, {}, false, Why::kOurs,
      "with national replacement sets off (CSI ?42l, as vttest sends it) xterm takes ESC ( A and "
      "ESC ) A as ISO Latin-1's upper half (as a VT220 does); the text screen shows the VT100's "
