@@ -58,6 +58,7 @@ struct Modes {
   bool cursorKeys = false;      // DECCKM: cursor keys as SS3 sequences
   bool keypad = false;          // DECKPAM
   bool cursorShown = true;      // DECTCEM
+  bool reverseScreen = false;   // DECSCNM: the whole screen in reverse video
   bool sideMargins = false;     // DECLRMM: DECSLRM sets left and right margins
   bool bracketedPaste = false;  // 2004
 };
@@ -112,10 +113,10 @@ struct Terminal {
   char32_t markLetter = 0;
   int markRow = 0;
   int markColumn = 0;
-  // The character outside ASCII last looked up, its code in code page 437 and its width.
+  // The character from U+0800 on last looked up, its code in code page 437 and its width.
   char32_t lookedUp = 0;
   uint8_t lookedUpCode = ' ';
-  int lookedUpWidth = 1;
+  uint8_t lookedUpWidth = 1;
 };
 
 namespace {
@@ -546,6 +547,42 @@ char32_t InCharset(Terminal& terminal, char32_t character) {
   return character;
 }
 
+// A character's code in code page 437 and its width in cells.
+struct Glyph {
+  uint8_t code;
+  uint8_t width;
+};
+
+// Those of the characters below U+0800 (ASCII, Latin, Greek, Cyrillic and their marks), looked
+// up once; the others, mostly U+FFFD in output that is not text, through the last one looked up.
+constexpr char32_t kTabledCharacters = 0x800;
+using GlyphTable = std::array<Glyph, kTabledCharacters>;
+
+const GlyphTable& Glyphs() {
+  static const GlyphTable table = [] {
+    GlyphTable glyphs{};
+    for (char32_t character = 0; character < kTabledCharacters; ++character) {
+      glyphs[character] = {machine::Cp437CellCode(character),
+                           static_cast<uint8_t>(CharacterWidth(character))};
+    }
+    return glyphs;
+  }();
+  return table;
+}
+
+[[gnu::noinline]] Glyph LookUpLater(Terminal& terminal, char32_t character) {
+  terminal.lookedUp = character;
+  terminal.lookedUpCode = machine::Cp437CellCode(character);
+  terminal.lookedUpWidth = static_cast<uint8_t>(CharacterWidth(character));
+  return {terminal.lookedUpCode, terminal.lookedUpWidth};
+}
+
+inline Glyph LookUp(Terminal& terminal, const GlyphTable& glyphs, char32_t character) {
+  if (character < kTabledCharacters) return glyphs[character];
+  if (character == terminal.lookedUp) return {terminal.lookedUpCode, terminal.lookedUpWidth};
+  return LookUpLater(terminal, character);
+}
+
 // Printable ASCII goes straight to the row when nothing but the pen changes it.
 bool PlainText(const Terminal& terminal) {
   return !terminal.pendingWrap && terminal.singleShift < 0 && !terminal.modes.insert &&
@@ -562,17 +599,9 @@ void Wrap(Terminal& terminal) {
 // right margin.
 void PutCharacter(Terminal& terminal, char32_t character) {
   if (character < 0x7F) character = InCharset(terminal, character);
-  uint8_t code = static_cast<uint8_t>(character);
-  int width = 1;
-  if (character >= 0x7F) {
-    if (character != terminal.lookedUp) {
-      terminal.lookedUp = character;
-      terminal.lookedUpCode = machine::Cp437CellCode(character);
-      terminal.lookedUpWidth = CharacterWidth(character);
-    }
-    code = terminal.lookedUpCode;
-    width = terminal.lookedUpWidth;
-  }
+  const Glyph glyph = LookUp(terminal, Glyphs(), character);
+  uint8_t code = glyph.code;
+  const int width = glyph.width;
   if (width == 0) {
     Combine(terminal, character);
     return;
@@ -617,37 +646,9 @@ void PutCharacter(Terminal& terminal, char32_t character) {
   }
 }
 
-// A run of printable ASCII in the plain case, straight into the cursor's row up to the right
-// margin. Returns how many characters it took.
-size_t PutAsciiRun(Terminal& terminal, const uint8_t* bytes, size_t length) {
-  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
-  const int right = RightLimit(terminal);
-  const auto attribute = static_cast<uint16_t>(terminal.penAttribute << 8);
-  const bool underline = terminal.pen.underline;
-  int column = terminal.cursorColumn;
-  size_t at = 0;
-  while (at < length && column < right) {
-    const uint8_t byte = bytes[at];
-    if (byte < 0x20 || byte >= 0x7F) break;
-    row.cells[static_cast<size_t>(column)] = attribute | byte;
-    row.underlined[static_cast<size_t>(column)] = underline;
-    ++column;
-    ++at;
-  }
-  terminal.lastCharacter = terminal.markLetter = bytes[at - 1];
-  terminal.markRow = terminal.cursorRow;
-  terminal.markColumn = column - 1;
-  if (column >= right) {
-    column = right - 1;
-    terminal.pendingWrap = terminal.modes.autowrap;
-  }
-  terminal.cursorColumn = column;
-  return at;
-}
-
 // One UTF-8 character (the filter passes only whole ones; anything else reads as U+FFFD).
 // Returns its length.
-size_t DecodeCharacter(const uint8_t* bytes, size_t length, char32_t& character) {
+inline size_t DecodeCharacter(const uint8_t* bytes, size_t length, char32_t& character) {
   const uint8_t lead = bytes[0];
   const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
   character = 0xFFFD;
@@ -661,6 +662,49 @@ size_t DecodeCharacter(const uint8_t* bytes, size_t length, char32_t& character)
   return size;
 }
 
+// A run of characters of one cell in the plain case, straight into the cursor's row up to the
+// right margin; it stops at a control and at a character of another width. Returns how many
+// bytes it took.
+size_t PutRun(Terminal& terminal, const uint8_t* bytes, size_t length) {
+  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
+  const int right = RightLimit(terminal);
+  const auto attribute = static_cast<uint16_t>(terminal.penAttribute << 8);
+  const bool underline = terminal.pen.underline;
+  int column = terminal.cursorColumn;
+  const GlyphTable& glyphs = Glyphs();
+  char32_t last = 0;
+  size_t at = 0;
+  while (at < length && column < right) {
+    const uint8_t byte = bytes[at];
+    uint8_t code = byte;
+    char32_t character = byte;
+    size_t size = 1;
+    if (byte >= 0x80) {
+      size = DecodeCharacter(bytes + at, length - at, character);
+      const Glyph glyph = LookUp(terminal, glyphs, character);
+      if (glyph.width != 1) break;
+      code = glyph.code;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      break;
+    }
+    row.cells[static_cast<size_t>(column)] = attribute | code;
+    row.underlined[static_cast<size_t>(column)] = underline;
+    ++column;
+    at += size;
+    last = character;
+  }
+  if (at == 0) return 0;
+  terminal.lastCharacter = terminal.markLetter = last;
+  terminal.markRow = terminal.cursorRow;
+  terminal.markColumn = column - 1;
+  if (column >= right) {
+    column = right - 1;
+    terminal.pendingWrap = terminal.modes.autowrap;
+  }
+  terminal.cursorColumn = column;
+  return at;
+}
+
 // The parser's text: characters up to the first control.
 int ReadText(const char* text, size_t length, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
@@ -668,14 +712,15 @@ int ReadText(const char* text, size_t length, void* user) {
   size_t at = 0;
   while (at < length) {
     const uint8_t byte = bytes[at];
+    if (byte < 0x20 || byte == 0x7F) break;
+    if (PlainText(terminal)) {
+      const size_t taken = PutRun(terminal, bytes + at, length - at);
+      at += taken;
+      if (taken > 0) continue;
+    }
     if (byte < 0x80) {
-      if (byte < 0x20 || byte == 0x7F) break;
-      if (PlainText(terminal)) {
-        at += PutAsciiRun(terminal, bytes + at, length - at);
-      } else {
-        PutCharacter(terminal, byte);
-        ++at;
-      }
+      PutCharacter(terminal, byte);
+      ++at;
       continue;
     }
     char32_t character;
@@ -849,6 +894,8 @@ int PrivateModeState(const Terminal& terminal, long mode) {
     case 3:
     case 4:
       return 2;
+    case 5:
+      return state(modes.reverseScreen);
     case 6:
       return state(modes.origin);
     case 7:
@@ -895,6 +942,9 @@ void SetPrivateMode(Terminal& terminal, long mode, bool set) {
   switch (mode) {
     case 1:
       modes.cursorKeys = set;
+      break;
+    case 5:
+      modes.reverseScreen = set;
       break;
     case 6:
       modes.origin = set;
@@ -1285,20 +1335,34 @@ int ReadControlSequence(const char* leader, const long values[], int count,
 
 // ---- The text screen ----
 
+// A row in reverse video: each cell's colours exchanged, the bright bits with them.
+machine::TextRow Reversed(const machine::TextRow& row) {
+  machine::TextRow reversed = row;
+  for (uint16_t& cell : reversed.cells) {
+    cell = static_cast<uint16_t>((cell & 0x0F00) << 4 | (cell & 0xF000) >> 4 | (cell & 0xFF));
+  }
+  return reversed;
+}
+
 // The text screen shows the terminal's screen: the rows scrolled off into the scrollback, the
-// cells that differ, and the cursor.
+// rows that differ, and the cursor.
 void ShowOnTextScreen(Terminal& terminal) {
   KeepScrolledRows(terminal);
   const machine::TextScreen& text = machine::Text();
+  const auto columns = static_cast<size_t>(terminal.columns);
+  machine::TextRow reversed;
   for (int row = 0; row < terminal.rows; ++row) {
-    const machine::TextRow& shown = RowAt(terminal, row);
-    for (int column = 0; column < terminal.columns; ++column) {
-      const size_t at = static_cast<size_t>(row * text.columns + column);
-      const auto c = static_cast<size_t>(column);
-      if (shown.cells[c] != text.cells[at] || shown.underlined[c] != text.underlined[at]) {
-        machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row),
-                             shown.cells[c], shown.underlined[c]);
-      }
+    const machine::TextRow* kept = &RowAt(terminal, row);
+    if (terminal.modes.reverseScreen) {
+      reversed = Reversed(*kept);
+      kept = &reversed;
+    }
+    const machine::TextRow& shown = *kept;
+    const size_t at = static_cast<size_t>(row) * columns;
+    if (!std::equal(shown.cells.begin(), shown.cells.begin() + columns, text.cells.begin() + at) ||
+        !std::equal(shown.underlined.begin(), shown.underlined.begin() + columns,
+                    text.underlined.begin() + at)) {
+      machine::PutTextRow(static_cast<uint8_t>(row), shown);
     }
   }
   machine::ShowTextCursor(terminal.modes.cursorShown);

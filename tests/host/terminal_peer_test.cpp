@@ -98,7 +98,7 @@ constexpr const char* kEraseAtPendingWrap =
 
 constexpr const char* kReverseScreen =
     "DECSCNM (CSI ?5h) shows the whole screen in reverse video in xterm (dark text on a light "
-    "background); the text screen ignores it, and so does tmux";
+    "background), as the text screen does; tmux ignores it";
 
 const std::vector<KnownDifference> kKnownDifferences = {
     {"vttest-1/02-border-132", {}, {78}, true, Why::kPeer,
@@ -121,9 +121,9 @@ const std::vector<KnownDifference> kKnownDifferences = {
     {"top/00-first", {}, {79}, true, Why::kPeer, kEraseAtPendingWrap},
     {"top/01-sorted-by-memory", {}, {79}, true, Why::kPeer, kEraseAtPendingWrap},
     {"top/02-quit", {}, {79}, true, Why::kPeer, kEraseAtPendingWrap},
-    {"vttest-2/03-132-columns-light", {}, {}, true, Why::kShared, kReverseScreen},
-    {"vttest-2/04-80-columns-light", {}, {}, true, Why::kShared, kReverseScreen},
-    {"vttest-2/14-rendition-light", {}, {}, true, Why::kShared, kReverseScreen},
+    {"vttest-2/03-132-columns-light", {}, {}, true, Why::kPeer, kReverseScreen},
+    {"vttest-2/04-80-columns-light", {}, {}, true, Why::kPeer, kReverseScreen},
+    {"vttest-2/14-rendition-light", {}, {}, true, Why::kPeer, kReverseScreen},
 };
 
 const KnownDifference* KnownDifferenceOf(const std::string& name) {

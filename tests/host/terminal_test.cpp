@@ -139,6 +139,21 @@ TEST_F(TerminalTest, RequestsAreAnsweredAsAnXtermAnswers) {
   }
 }
 
+// DECSCNM shows the whole screen in reverse video (ctlseqs), each cell's colours exchanged,
+// until it is reset; DECRQM reports it.
+TEST_F(TerminalTest, ReverseScreenModeExchangesEveryCellsColours) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, "a\x1b[1;34mb\x1b[0;101mc\x1b[?5h\x1b[?5$p");
+  const uint8_t reversed[] = {0x70, 0x90, 0x7C, 0x70};  // blue is PC 1, bright red PC 12
+  for (int column = 0; column < 4; ++column) {
+    EXPECT_EQ(AttributeAt(column, 0), reversed[column]) << column;
+  }
+  EXPECT_EQ(host::TakeTerminalInput(*terminal), "\x1b[?5;1$y");
+  host::WriteToTerminal(*terminal, "\x1b[?5l");
+  EXPECT_EQ(AttributeAt(1, 0), 0x09);
+  EXPECT_EQ(AttributeAt(2, 0), 0xC7);
+}
+
 // Concealed text (SGR 8) shows as blanks until SGR 28 or a reset; a colour of 256 numbered 8
 // does not conceal. The line-drawing set's '_' is a blank.
 TEST_F(TerminalTest, ConcealedTextAndTheLineDrawingBlankShowBlank) {
