@@ -89,6 +89,9 @@ struct KnownDifference {
   }
 };
 
+// The rows of an entry that leaves out the cursor only.
+const std::vector<int> kNoRows = {-1};
+
 // Reasons shared by several screens.
 constexpr const char* kColumnSwitch =
     "DECCOLM (CSI ?3h/l), with column switching allowed (mode 40, as vttest sends it), clears "
@@ -136,6 +139,12 @@ const std::vector<KnownDifference> kKnownDifferences = {
      "tmux 3.3 lacks VPR (CSI e), which xterm has"},
     {"vttest-11-7/07-sl", {}, {}, true, Why::kShared, kShiftLeft},
     {"vttest-11-7/09-sr", {}, {}, true, Why::kShared, kShiftRight},
+    {"sequences/05-alternate-1047-cursors", {0, 2}, {}, false, Why::kPeer,
+     "tmux keeps one saved cursor for both screens, so DECRC (ESC 8) on the first restores "
+     "where DECSC (ESC 7) saved it on the second; xterm keeps one for each"},
+    {"sequences/11-regions", kNoRows, {}, false, Why::kPeer,
+     "IL (CSI L) moves the cursor to the first column in xterm, as in the VT102; tmux leaves "
+     "it"},
     {"top/00-first", {}, {79}, true, Why::kPeer, kEraseAtPendingWrap},
     {"top/01-sorted-by-memory", {}, {79}, true, Why::kPeer, kEraseAtPendingWrap},
     {"top/02-quit", {}, {79}, true, Why::kPeer, kEraseAtPendingWrap},
@@ -147,6 +156,9 @@ constexpr const char* kWideScreen =
 
 // The screens that differ from xterm's (compared below).
 const std::vector<KnownDifference> kXtermDifferences = {
+    {"sequences/10-colours", {2}, {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 12, 13, 14, 15, 17, 18,
+     19, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 32, 33, 34, 35}, true, Why::kPeer,
+     "xterm's print of the screen gives 256 colours and direct colours as the default ones"},
     {"vttest-1/02-border-132", {}, {}, false, Why::kPeer, kWideScreen},
     {"vttest-1/03-autowrap-80", {0, 1, 22, 23, 24}, {}, false, Why::kOurs, kColumnSwitch},
     {"vttest-1/04-autowrap-132", {}, {}, false, Why::kPeer, kWideScreen},
@@ -389,6 +401,32 @@ constexpr char32_t kLineDrawing[] = {
     U'\u23BA', U'\u23BB', U'\u2500', U'\u23BC', U'\u23BD', U'\u251C', U'\u2524', U'\u2534',
     U'\u252C', U'\u2502', U'\u2264', U'\u2265', U'\u03C0', U'\u2260', U'\u00A3', U'\u00B7'};
 
+// The letter a letter and a combining mark make (grave, acute, circumflex, tilde, diaeresis,
+// ring, cedilla), where Latin-1 has one (Unicode's canonical composition); else the letter.
+char32_t Composed(char32_t letter, char32_t mark) {
+  struct Composition {
+    char base;
+    char32_t mark;
+    char32_t composed;
+  };
+  static constexpr Composition kCapitals[] = {
+      {'A', 0x300, 0xC0}, {'A', 0x301, 0xC1}, {'A', 0x302, 0xC2}, {'A', 0x303, 0xC3},
+      {'A', 0x308, 0xC4}, {'A', 0x30A, 0xC5}, {'C', 0x327, 0xC7}, {'E', 0x300, 0xC8},
+      {'E', 0x301, 0xC9}, {'E', 0x302, 0xCA}, {'E', 0x308, 0xCB}, {'I', 0x300, 0xCC},
+      {'I', 0x301, 0xCD}, {'I', 0x302, 0xCE}, {'I', 0x308, 0xCF}, {'N', 0x303, 0xD1},
+      {'O', 0x300, 0xD2}, {'O', 0x301, 0xD3}, {'O', 0x302, 0xD4}, {'O', 0x303, 0xD5},
+      {'O', 0x308, 0xD6}, {'U', 0x300, 0xD9}, {'U', 0x301, 0xDA}, {'U', 0x302, 0xDB},
+      {'U', 0x308, 0xDC}, {'Y', 0x301, 0xDD}};
+  if (letter == U'y' && mark == 0x308) return 0xFF;
+  for (const Composition& c : kCapitals) {
+    if (c.mark != mark) continue;
+    // The small letters stand 20h above the capitals, composed or not.
+    if (letter == static_cast<char32_t>(c.base)) return c.composed;
+    if (letter == static_cast<char32_t>(c.base) + 0x20) return c.composed + 0x20;
+  }
+  return letter;
+}
+
 // One row as a peer writes it (tmux's capture-pane -e, xterm's print): UTF-8 cells with SGR
 // sequences between them, SO/SI around line-drawing characters (tmux), the row's size first
 // (xterm: ESC # 5, single width) and a CR at the end (xterm). xterm's print gives each cell
@@ -398,6 +436,8 @@ void ReadPeerRow(const std::string& line, bool perCell, Pen& pen, Cell* row) {
   size_t position = 0;
   int column = 0;
   bool selected = false;
+  char32_t base = U' ';
+  int baseColumn = 0;
   while (position < line.size() && column < kColumns) {
     const char c = line[position];
     if (c == '\r') break;
@@ -428,11 +468,21 @@ void ReadPeerRow(const std::string& line, bool perCell, Pen& pen, Cell* row) {
     if (pen.lineDrawing && character >= U'_' && character <= U'~') {
       character = kLineDrawing[character - U'_'];
     }
-    const int width = std::max(1, wcwidth(static_cast<wchar_t>(character)));
+    // xterm's print fills the second cell of a wide character with U+FFFF.
+    if (character == U'\uFFFF') continue;
+    const int width = wcwidth(static_cast<wchar_t>(character));
+    if (width == 0 && column > 0) {
+      // A combining mark: the cell shows its letter with the mark, else the letter alone.
+      base = Composed(base, character);
+      if (!pen.concealed) row[baseColumn].code = machine::Cp437CellCode(base);
+      continue;
+    }
+    base = character;
+    baseColumn = column;
     const uint8_t code = pen.concealed ? ' ' : machine::Cp437CellCode(character);
     row[column++] = {code, pen.Attribute(), pen.underlined};
     // The second cell of a wide character shows a blank, as the text screen leaves it.
-    for (int extra = 1; extra < width && column < kColumns; ++extra) {
+    for (int extra = 1; extra < std::max(1, width) && column < kColumns; ++extra) {
       row[column++] = {' ', pen.Attribute(), pen.underlined};
     }
   }
@@ -570,9 +620,30 @@ TEST_P(TerminalPeer, ScreenIsThePeers) {
   }
 }
 
+// The cursor as xterm's answers tell it (the last of each kind: the session's own come first):
+// shown or not (DECRQM 25), and where (CPR), unless in origin mode (DECRQM 6), where CPR
+// counts from the scrolling region.
+void ExpectXtermCursor(const Shown& ours, const std::string& answers, const std::string& name) {
+  auto mode = [&](const std::string& number) {
+    const size_t at = answers.rfind("\x1b[?" + number + ";");
+    return at == std::string::npos ? 0 : answers[at + 4 + number.size()] - '0';
+  };
+  ASSERT_NE(mode("25"), 0) << "xterm's answers for " << name << ": " << answers;
+  EXPECT_EQ(ours.cursorShown, mode("25") == 1) << "cursor shown on " << name;
+  if (mode("6") != 2) return;
+  const size_t end = answers.rfind('R');
+  const size_t start = answers.rfind("\x1b[", end);
+  ASSERT_TRUE(end != std::string::npos && start != std::string::npos) << answers;
+  int row = 0;
+  int column = 0;
+  ASSERT_EQ(std::sscanf(answers.c_str() + start, "\x1b[%d;%dR", &row, &column), 2) << answers;
+  EXPECT_EQ(ours.cursorColumn, column - 1) << "cursor column of " << name;
+  EXPECT_EQ(ours.cursorRow, row - 1) << "cursor row of " << name;
+}
+
 // xterm itself, where tmux is not xterm: each screen of a session as xterm prints it (its media
 // copy, with colours) on a virtual X display, compared with the text screen after the same
-// files. The print does not tell the cursor, which is not compared.
+// files, and the cursor as xterm answers for it.
 class TerminalXterm : public host_test::HostTest, public ::testing::WithParamInterface<Screen> {};
 
 TEST_P(TerminalXterm, ScreensAreXterms) {
@@ -598,7 +669,11 @@ TEST_P(TerminalXterm, ScreensAreXterms) {
     if (known != nullptr && known->Whole() && known->why == Why::kPeer) continue;
     Shown xterm;
     ReadPeerRows(print, true, xterm);
-    ExpectSameCells(OurScreen(), xterm, known, name);
+    const Shown ours = OurScreen();
+    ExpectSameCells(ours, xterm, known, name);
+    const std::string answers =
+        test_support::ReadWholeFile(prints + "/" + std::to_string(index + 1) + ".answers");
+    if (known == nullptr || known->cursor) ExpectXtermCursor(ours, answers, name);
     if (known != nullptr && known->why != Why::kPeer) faults += "\n" + name + ": " + known->reason;
   }
   if (!faults.empty()) GTEST_SKIP() << "faults of ours to mend:" << faults;
