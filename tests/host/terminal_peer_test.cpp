@@ -66,9 +66,10 @@ std::vector<Screen> AllScreens() {
 
 // Screens that differ from the peer or from xterm, each with its reason.
 enum class Why {
-  kPeer,    // tmux is not xterm here, or the screen needs what 80 columns cannot have
-  kOurs,    // a fault of ours to mend
-  kShared,  // a fault of ours to mend that tmux shares: the whole screen is compared
+  kPeer,     // tmux is not xterm here, or the screen needs what 80 columns cannot have
+  kOurs,     // a fault of ours to mend
+  kShared,   // a fault of ours to mend that tmux shares: the whole screen is compared
+  kColours,  // the peer is not xterm in colours only: the characters are compared
 };
 // The comparison leaves out the cells in `rows` and `columns` (all rows or all columns when
 // empty; the whole screen when both are) and, unless `cursor`, the cursor. A screen with a
@@ -81,9 +82,10 @@ struct KnownDifference {
   Why why;
   const char* reason;
 
+  bool Fault() const { return why == Why::kOurs || why == Why::kShared; }
   bool Whole() const { return rows.empty() && columns.empty() && why != Why::kShared; }
   bool LeavesOut(int row, int column) const {
-    return why != Why::kShared &&
+    return why != Why::kShared && why != Why::kColours &&
            (rows.empty() || std::find(rows.begin(), rows.end(), row) != rows.end()) &&
            (columns.empty() || std::find(columns.begin(), columns.end(), column) != columns.end());
   }
@@ -122,12 +124,12 @@ const std::vector<KnownDifference> kKnownDifferences = {
      "wrap, mode 45, being off), so xterm's and this screen's '+' is one column further left"},
     {"vttest-1/03-autowrap-80", {}, {}, true, Why::kOurs, kColumnSwitch},
     {"vttest-1/04-autowrap-132", {}, {}, true, Why::kOurs, kColumnSwitch},
-    {"vttest-2/03-132-columns-light", {}, {}, true, Why::kPeer, kReverseScreen},
-    {"vttest-2/04-80-columns-light", {}, {}, true, Why::kPeer, kReverseScreen},
+    {"vttest-2/03-132-columns-light", {}, {}, true, Why::kColours, kReverseScreen},
+    {"vttest-2/04-80-columns-light", {}, {}, true, Why::kColours, kReverseScreen},
     {"vttest-2/11-origin-mode-bottom", {1, 24}, {}, true, Why::kPeer,
      "DECSTBM (CSI r) homes the cursor: in origin mode xterm and the VT100 home it to the "
      "region's top, tmux to the screen's"},
-    {"vttest-2/14-rendition-light", {}, {}, true, Why::kPeer, kReverseScreen},
+    {"vttest-2/14-rendition-light", {}, {}, true, Why::kColours, kReverseScreen},
     {"vttest-3/01-character-sets", {7}, {}, true, Why::kPeer,
      "tmux has no British set (ESC ( A) and shows ASCII (for xterm's screen, compared below, "
      "the text screen's British set is a fault)"},
@@ -163,9 +165,9 @@ const std::vector<KnownDifference> kXtermDifferences = {
     {"vttest-1/03-autowrap-80", {0, 1, 22, 23, 24}, {}, false, Why::kOurs, kColumnSwitch},
     {"vttest-1/04-autowrap-132", {}, {}, false, Why::kPeer, kWideScreen},
     {"vttest-2/03-132-columns-light", {}, {}, false, Why::kPeer, kWideScreen},
-    {"vttest-2/04-80-columns-light", {}, {}, false, Why::kPeer, kReverseScreenPrinted},
+    {"vttest-2/04-80-columns-light", {}, {}, false, Why::kColours, kReverseScreenPrinted},
     {"vttest-2/05-132-columns-dark", {}, {}, false, Why::kPeer, kWideScreen},
-    {"vttest-2/14-rendition-light", {}, {}, false, Why::kPeer, kReverseScreenPrinted},
+    {"vttest-2/14-rendition-light", {}, {}, false, Why::kColours, kReverseScreenPrinted},
     {"vttest-3/01-character-sets", {7, 8, 9}, {}, false, Why::kOurs,
      "with national replacement sets off (CSI ?42l, as vttest sends it) xterm takes ESC ( A and "
      "ESC ) A as ISO Latin-1's upper half (as a VT220 does); the text screen shows the VT100's "
@@ -564,8 +566,10 @@ void ExpectSameCells(const Shown& ours, const Shown& peer, const KnownDifference
     bool same = true;
     for (int column = 0; column < kColumns; ++column) {
       const int i = row * kColumns + column;
+      const bool coloursToo = known == nullptr || known->why != Why::kColours;
       same = same && ((known != nullptr && known->LeavesOut(row, column)) ||
-                      ours.cells[i].Same(peer.cells[i]));
+                      (coloursToo ? ours.cells[i].Same(peer.cells[i])
+                                  : ours.cells[i].code == peer.cells[i].code));
     }
     EXPECT_TRUE(same) << "row " << row << " of " << name << "\n  ours: " << RowText(ours, row)
                       << "\n  peer: " << RowText(peer, row)
@@ -615,7 +619,7 @@ TEST_P(TerminalPeer, ScreenIsThePeers) {
     EXPECT_EQ(ours.cursorRow, peer.cursorRow) << "cursor row of " << screen.Name();
     EXPECT_EQ(ours.cursorShown, peer.cursorShown) << "cursor shown on " << screen.Name();
   }
-  if (known != nullptr && known->why != Why::kPeer) {
+  if (known != nullptr && known->Fault()) {
     GTEST_SKIP() << "a fault of ours to mend on " << screen.Name() << ": " << known->reason;
   }
 }
@@ -674,7 +678,7 @@ TEST_P(TerminalXterm, ScreensAreXterms) {
     const std::string answers =
         test_support::ReadWholeFile(prints + "/" + std::to_string(index + 1) + ".answers");
     if (known == nullptr || known->cursor) ExpectXtermCursor(ours, answers, name);
-    if (known != nullptr && known->why != Why::kPeer) faults += "\n" + name + ": " + known->reason;
+    if (known != nullptr && known->Fault()) faults += "\n" + name + ": " + known->reason;
   }
   if (!faults.empty()) GTEST_SKIP() << "faults of ours to mend:" << faults;
 }
