@@ -677,7 +677,8 @@ TEST_P(TerminalXterm, ScreensAreXterms) {
   const std::string prints = std::filesystem::current_path().string();
   std::string command = Quoted((kSessions / "xterm-screens").string()) + " " + Quoted(prints);
   for (const std::string& file : session.files) command += " " + Quoted(file);
-  ASSERT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
+  ASSERT_EQ(std::system((command + " > /dev/null 2> errors").c_str()), 0)
+      << command << "\n" << test_support::ReadWholeFile(prints + "/errors");
 
   host::TerminalHandle terminal = host::OpenTerminal();
   std::string faults;
