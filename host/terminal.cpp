@@ -3,51 +3,70 @@
 #include <vterm.h>
 
 #include <algorithm>
-#include <cstdio>
-#include <cstring>
+#include <array>
 #include <iterator>
+#include <string>
 #include <utility>
 #include <vector>
 
 #include "host/sound.h"
 #include "host/terminal_filter.h"
+#include "host/terminal_width.h"
 #include "machine/keyboard.h"
 #include "machine/text_screen.h"
 
 namespace host {
 
-// The pen: what the program's next characters are drawn with.
+// The pen: what the program's next characters are drawn with, its colours already the PC's.
 struct Pen {
-  VTermColor foreground{};
-  VTermColor background{};
+  int8_t foreground = -1;  // a PC colour, -1 for the default light grey
+  int8_t background = -1;  // -1 for the default black
   bool bold = false;
-  bool reverse = false;
   bool underline = false;
-  bool concealed = false;  // SGR 8: the library does not know it, so it is followed here
+  bool reverse = false;
+  bool concealed = false;
 };
 
-// The character sets designated as G0 and G1 ('B' ASCII, '0' DEC line drawing, ...) and
-// whether G1 is shifted in.
+// The character sets designated as G0 to G3 ('B' ASCII, '0' DEC special graphics, 'A' British)
+// and which of them is invoked into the printable half of ASCII (SI G0, SO G1, LS2 G2, LS3 G3).
 struct Charsets {
-  char g0 = 'B';
-  char g1 = 'B';
-  bool shifted = false;
+  std::array<char, 4> sets{'B', 'B', 'B', 'B'};
+  uint8_t invoked = 0;
 };
 
-// What DECSC saves, one for each screen as an xterm keeps them.
+// What DECSC saves, one for each screen as an xterm keeps them. The position is the screen's,
+// whatever the origin mode.
 struct SavedCursor {
-  bool saved = false;
   int row = 0;
   int column = 0;
   Pen pen;
   Charsets charsets;
+  bool origin = false;
+};
+
+// What the program asked to be told of the mouse (xterm modes 1000, 1002, 1003), and how
+// (the encodings of modes 1005, 1006 and 1015; X10's bytes otherwise).
+enum class MouseMode : uint8_t { kNone, kClicks, kDrags, kMoves };
+enum class MouseEncoding : uint8_t { kX10, kUtf8, kSgr, kUrxvt };
+
+// The modes a program sets and resets (SM, RM, DECSET, DECRST).
+struct Modes {
+  bool insert = false;          // IRM
+  bool newline = false;         // LNM: LF also returns, Enter sends CR LF
+  bool origin = false;          // DECOM: positions count from the scrolling region
+  bool autowrap = true;         // DECAWM
+  bool cursorKeys = false;      // DECCKM: cursor keys as SS3 sequences
+  bool keypad = false;          // DECKPAM
+  bool cursorShown = true;      // DECTCEM
+  bool sideMargins = false;     // DECLRMM: DECSLRM sets left and right margins
+  bool bracketedPaste = false;  // 2004
 };
 
 struct Terminal {
-  VTerm* vterm = nullptr;
-  VTermState* state = nullptr;
-  OutputFilter filter;  // what the library is given of the program's output
-  std::string input;    // bytes for the program, not yet taken
+  VTerm* vterm = nullptr;  // the library's parser, whose callbacks below keep the state
+  OutputFilter filter;     // what the parser is given of the program's output
+  std::string filtered;    // the filter's output of the last piece
+  std::string input;       // bytes for the program, not yet taken
   int rows = 0;
   int columns = 0;
   // The main screen's rows and, above them, those that scrolled off its top since the text
@@ -59,36 +78,57 @@ struct Terminal {
   // The terminal's second screen, which keeps no scrollback.
   std::array<machine::TextRow, 25> alternate{};
   bool alternateScreen = false;
+  // The cursor, and whether it waits at the right margin for the next character to start a
+  // new line (an xterm's last column flag).
   int cursorRow = 0;
   int cursorColumn = 0;
-  bool cursorShown = true;
+  bool pendingWrap = false;
+  // The scrolling region, rows from regionTop to before regionBottom, and the left and right
+  // margins, columns from marginLeft to before marginRight.
+  int regionTop = 0;
+  int regionBottom = 0;
+  int marginLeft = 0;
+  int marginRight = 0;
+  std::array<bool, 80> tabStops{};
+  Modes modes;
   Pen pen;
   uint8_t penAttribute = 0x07;    // the pen as a text attribute
   uint8_t blankAttribute = 0x07;  // erased cells: the pen's colours alone
-  // The mouse as last seen: its cell and buttons.
+  Charsets charsets;
+  int singleShift = -1;  // G2 or G3 for the next character alone (SS2, SS3)
+  std::array<SavedCursor, 2> savedCursors{};
+  int cursorStyle = 0;  // DECSCUSR's number, reported back
+  // The mouse as last seen: its cell and buttons, and the buttons the program was told were
+  // pressed.
+  MouseMode mouseMode = MouseMode::kNone;
+  MouseEncoding mouseEncoding = MouseEncoding::kX10;
   int mouseRow = 0;
   int mouseColumn = 0;
   uint16_t mouseButtons = 0;
-  int mouseMode = VTERM_PROP_MOUSE_NONE;  // what the program asked to be told of the mouse
-  // A set of line-drawing characters was designated (see WriteToTerminal).
-  bool lineDrawing = false;
-  // What the terminal follows beside the library, in the order the output has it: character
-  // sets, the saved cursors, and whether a string (OSC, DCS) is being passed.
-  Charsets charsets;
-  std::array<SavedCursor, 2> savedCursors{};
-  bool inString = false;
-  // The character outside ASCII last looked up in code page 437, and its code there.
-  uint32_t lastCharacter = 0;
-  uint8_t lastCode = ' ';
+  uint16_t reportedButtons = 0;
+  // The last character drawn, which REP repeats; the letter a combining mark that follows at
+  // once joins (0 when none may), and its cell.
+  char32_t lastCharacter = ' ';
+  char32_t markLetter = 0;
+  int markRow = 0;
+  int markColumn = 0;
+  // The character outside ASCII last looked up, its code in code page 437 and its width.
+  char32_t lookedUp = 0;
+  uint8_t lookedUpCode = ' ';
+  int lookedUpWidth = 1;
 };
 
 namespace {
 
 constexpr uint8_t kDefaultForeground = 0x07;
 constexpr uint8_t kDefaultBackground = 0x00;
+constexpr uint16_t kDefaultBlank = kDefaultForeground << 8 | ' ';
+constexpr char kEscape = '\x1b';
 
-int NearestPcColour(const VTermColor& rgb) {
-  const int wanted[3] = {rgb.rgb.red, rgb.rgb.green, rgb.rgb.blue};
+// ---- The pen ----
+
+int NearestPcColour(int red, int green, int blue) {
+  const int wanted[3] = {red, green, blue};
   int best = 0, bestDistance = 1 << 30;
   for (int colour = 0; colour < 16; ++colour) {
     const machine::Rgb channels = machine::TextColourRgb(colour);
@@ -100,31 +140,361 @@ int NearestPcColour(const VTermColor& rgb) {
 }
 
 // The terminal's colour numbers have red in bit 0 and blue in bit 2; the PC's the other way.
-uint8_t TextColour(const VTermState* state, VTermColor colour, uint8_t defaultColour) {
-  if (VTERM_COLOR_IS_DEFAULT_FG(&colour) || VTERM_COLOR_IS_DEFAULT_BG(&colour)) {
-    return defaultColour;
+int8_t PcColour(int ansi) {
+  return static_cast<int8_t>((ansi & 0x0A) | (ansi & 1) << 2 | (ansi & 4) >> 2);
+}
+
+// One of the xterm's 256 colours: the 16 as they are, then a 6 × 6 × 6 cube and 24 greys, at
+// the nearest of the PC's 16.
+int8_t IndexedColour(long index) {
+  if (index < 16) return PcColour(static_cast<int>(index));
+  if (index < 232) {
+    static constexpr int kLevels[] = {0x00, 0x5F, 0x87, 0xAF, 0xD7, 0xFF};
+    const long cube = index - 16;
+    return static_cast<int8_t>(
+        NearestPcColour(kLevels[cube / 36], kLevels[cube / 6 % 6], kLevels[cube % 6]));
   }
-  if (VTERM_COLOR_IS_INDEXED(&colour) && colour.indexed.idx < 16) {
-    const uint8_t index = colour.indexed.idx;
-    return static_cast<uint8_t>((index & 0x0A) | (index & 1) << 2 | (index & 4) >> 2);
-  }
-  vterm_state_convert_color_to_rgb(state, &colour);
-  return static_cast<uint8_t>(NearestPcColour(colour));
+  const int grey = 8 + 10 * static_cast<int>(index - 232);
+  return static_cast<int8_t>(NearestPcColour(grey, grey, grey));
 }
 
 // The pen's attribute, and the attribute of the blanks an erase leaves, which take the pen's
-// colours but none of its styles.
+// colours but none of its styles. The text screen shows bright backgrounds, with the
+// attribute's top bit, so blinking is not shown.
 void TakePen(Terminal& terminal) {
   const Pen& pen = terminal.pen;
-  uint8_t foreground = TextColour(terminal.state, pen.foreground, kDefaultForeground);
-  uint8_t background = TextColour(terminal.state, pen.background, kDefaultBackground);
+  uint8_t foreground = pen.foreground < 0 ? kDefaultForeground : pen.foreground;
+  uint8_t background = pen.background < 0 ? kDefaultBackground : pen.background;
   terminal.blankAttribute = static_cast<uint8_t>(background << 4 | foreground);
   if (pen.bold) foreground |= 8;
   if (pen.reverse) std::swap(foreground, background);
-  // The text screen shows bright backgrounds, with the attribute's top bit, so blinking is not
-  // shown.
   terminal.penAttribute = static_cast<uint8_t>(background << 4 | foreground);
 }
+
+// ---- Arguments of control sequences ----
+
+struct Arguments {
+  const long* values;
+  int count;
+  long At(int index, long missing = 0) const {
+    return index < count && !CSI_ARG_IS_MISSING(values[index]) ? CSI_ARG(values[index]) : missing;
+  }
+  // A count or a position, 1 when missing or 0.
+  int Count(int index) const { return static_cast<int>(std::max(At(index), 1L)); }
+  bool HasMore(int index) const { return index < count && CSI_ARG_HAS_MORE(values[index]); }
+};
+
+// An extended colour (38, 48 or 58 at `at`): 5 and an index of 256 or 2 and red, green and
+// blue, as separate parameters or as sub-parameters (where a colour space may come before the
+// channels). Returns the last parameter it takes; colour is -1 when it names none.
+int ExtendedColour(const Arguments& args, int at, int8_t& colour) {
+  colour = -1;
+  if (args.HasMore(at)) {
+    int last = at + 1;
+    while (args.HasMore(last)) ++last;
+    const int subs = last - at;
+    const long kind = args.At(at + 1);
+    if (kind == 5 && subs >= 2) colour = IndexedColour(std::min(args.At(at + 2), 255L));
+    if (kind == 2 && subs >= 4) {
+      const int first = subs >= 5 ? at + 3 : at + 2;
+      colour = static_cast<int8_t>(NearestPcColour(static_cast<int>(std::min(args.At(first), 255L)),
+                                                   static_cast<int>(std::min(args.At(first + 1), 255L)),
+                                                   static_cast<int>(std::min(args.At(first + 2), 255L))));
+    }
+    return last;
+  }
+  const long kind = args.At(at + 1, -1);
+  if (kind == 5 && at + 2 < args.count) {
+    colour = IndexedColour(std::min(args.At(at + 2), 255L));
+    return at + 2;
+  }
+  if (kind == 2 && at + 4 < args.count) {
+    colour = static_cast<int8_t>(NearestPcColour(static_cast<int>(std::min(args.At(at + 2), 255L)),
+                                                 static_cast<int>(std::min(args.At(at + 3), 255L)),
+                                                 static_cast<int>(std::min(args.At(at + 4), 255L))));
+    return at + 4;
+  }
+  return std::min(at + 1, args.count - 1);
+}
+
+// SGR: bold, underline (also double, and as sub-parameters), reverse, concealed, the colours.
+// Faint, italic, blinking, strike-through and fonts the text screen shows none of.
+void SelectGraphicRendition(Terminal& terminal, const Arguments& args) {
+  Pen& pen = terminal.pen;
+  for (int at = 0; at < args.count; ++at) {
+    const long value = args.At(at);
+    if (value >= 30 && value <= 37) pen.foreground = PcColour(static_cast<int>(value - 30));
+    if (value >= 40 && value <= 47) pen.background = PcColour(static_cast<int>(value - 40));
+    if (value >= 90 && value <= 97) pen.foreground = PcColour(static_cast<int>(value - 90 + 8));
+    if (value >= 100 && value <= 107) pen.background = PcColour(static_cast<int>(value - 100 + 8));
+    switch (value) {
+      case 0:
+        pen = Pen{};
+        break;
+      case 1:
+        pen.bold = true;
+        break;
+      case 4:
+        pen.underline = !args.HasMore(at) || args.At(at + 1) != 0;
+        break;
+      case 7:
+        pen.reverse = true;
+        break;
+      case 8:
+        pen.concealed = true;
+        break;
+      case 21:
+        pen.underline = true;
+        break;
+      case 22:
+        pen.bold = false;
+        break;
+      case 24:
+        pen.underline = false;
+        break;
+      case 27:
+        pen.reverse = false;
+        break;
+      case 28:
+        pen.concealed = false;
+        break;
+      case 38:
+      case 48:
+      case 58: {
+        int8_t colour = -1;
+        const int last = ExtendedColour(args, at, colour);
+        if (colour >= 0 && value != 58) (value == 38 ? pen.foreground : pen.background) = colour;
+        at = last;
+        break;
+      }
+      case 39:
+        pen.foreground = -1;
+        break;
+      case 49:
+        pen.background = -1;
+        break;
+      default:
+        break;
+    }
+    while (args.HasMore(at)) ++at;  // sub-parameters of what is not followed here
+  }
+  TakePen(terminal);
+}
+
+// ---- The screen's rows ----
+
+machine::TextRow& RowAt(Terminal& terminal, int row) {
+  if (terminal.alternateScreen) return terminal.alternate[static_cast<size_t>(row)];
+  size_t index = terminal.top + static_cast<size_t>(row);
+  if (index >= terminal.ring.size()) index -= terminal.ring.size();
+  return terminal.ring[index];
+}
+
+void Blank(Terminal& terminal, machine::TextRow& row, int start, int end) {
+  if (start >= end) return;
+  const auto blank = static_cast<uint16_t>(terminal.blankAttribute << 8 | ' ');
+  std::fill(row.cells.begin() + start, row.cells.begin() + end, blank);
+  std::fill(row.underlined.begin() + start, row.underlined.begin() + end, false);
+}
+
+void BlankRows(Terminal& terminal, int first, int end, int left, int right) {
+  for (int row = first; row < end; ++row) Blank(terminal, RowAt(terminal, row), left, right);
+}
+
+// Cells `from` of a row to `to` of another (or the same), in columns left to right.
+void CopyCells(Terminal& terminal, int from, int to, int left, int right) {
+  const machine::TextRow& source = RowAt(terminal, from);
+  machine::TextRow& target = RowAt(terminal, to);
+  std::copy(source.cells.begin() + left, source.cells.begin() + right, target.cells.begin() + left);
+  std::copy(source.underlined.begin() + left, source.underlined.begin() + right,
+            target.underlined.begin() + left);
+}
+
+// Rows scrolled off the top of the main screen go to the text screen's scrollback, those the
+// ring holds first: the scrollback keeps the order in which they scrolled off.
+void KeepScrolledRows(Terminal& terminal) {
+  const size_t size = terminal.ring.size();
+  for (int k = terminal.scrolledOff; k > 0; --k) {
+    machine::KeepRow(terminal.ring[(terminal.top + size - static_cast<size_t>(k)) % size]);
+  }
+  terminal.scrolledOff = 0;
+}
+
+// The rows from `first` to the region's bottom, between the margins, up by count. A scroll of
+// the whole main screen turns the ring, the rows it moves off kept above it; one of a region
+// from the top row over the whole width keeps the rows it moves off as well, when it is a
+// scroll (not a deleted line).
+void ScrollUp(Terminal& terminal, int first, int count, bool keep) {
+  const int bottom = terminal.regionBottom, left = terminal.marginLeft;
+  const int right = terminal.marginRight;
+  count = std::min(count, bottom - first);
+  if (count <= 0) return;
+  const bool wholeWidth = left == 0 && right == terminal.columns;
+  if (keep && wholeWidth && first == 0 && !terminal.alternateScreen) {
+    if (bottom == terminal.rows) {
+      const size_t size = terminal.ring.size();
+      for (int k = 0; k < count; ++k) {
+        terminal.top = terminal.top + 1 == size ? 0 : terminal.top + 1;
+        terminal.scrolledOff = std::min(terminal.scrolledOff + 1, machine::kScrollbackRows);
+        Blank(terminal, RowAt(terminal, terminal.rows - 1), 0, terminal.columns);
+      }
+      return;
+    }
+    KeepScrolledRows(terminal);
+    for (int row = 0; row < count; ++row) machine::KeepRow(RowAt(terminal, row));
+  }
+  for (int row = first; row + count < bottom; ++row) CopyCells(terminal, row + count, row, left, right);
+  BlankRows(terminal, bottom - count, bottom, left, right);
+}
+
+void ScrollDown(Terminal& terminal, int first, int count) {
+  const int bottom = terminal.regionBottom, left = terminal.marginLeft;
+  const int right = terminal.marginRight;
+  count = std::min(count, bottom - first);
+  if (count <= 0) return;
+  for (int row = bottom - 1; row - count >= first; --row) CopyCells(terminal, row - count, row, left, right);
+  BlankRows(terminal, first, first + count, left, right);
+}
+
+// ---- The cursor ----
+
+// The columns the cursor moves in: between the margins when it is inside them, else the
+// screen's.
+int LeftLimit(const Terminal& terminal) {
+  return terminal.cursorColumn >= terminal.marginLeft ? terminal.marginLeft : 0;
+}
+int RightLimit(const Terminal& terminal) {
+  return terminal.cursorColumn < terminal.marginRight ? terminal.marginRight : terminal.columns;
+}
+bool InsideMargins(const Terminal& terminal) {
+  return terminal.cursorColumn >= terminal.marginLeft && terminal.cursorColumn < terminal.marginRight;
+}
+bool InsideRegion(const Terminal& terminal) {
+  return terminal.cursorRow >= terminal.regionTop && terminal.cursorRow < terminal.regionBottom;
+}
+
+void MoveTo(Terminal& terminal, int row, int column) {
+  terminal.cursorRow = std::clamp(row, 0, terminal.rows - 1);
+  terminal.cursorColumn = std::clamp(column, 0, terminal.columns - 1);
+  terminal.pendingWrap = false;
+}
+
+// A position from CUP and its kin (counted from 0): in origin mode within the scrolling region
+// and the margins, from their corner.
+void SetRow(Terminal& terminal, int row) {
+  if (terminal.modes.origin) {
+    row = std::clamp(terminal.regionTop + row, terminal.regionTop, terminal.regionBottom - 1);
+  }
+  MoveTo(terminal, row, terminal.cursorColumn);
+}
+void SetColumn(Terminal& terminal, int column) {
+  if (terminal.modes.origin) {
+    column = std::clamp(terminal.marginLeft + column, terminal.marginLeft, terminal.marginRight - 1);
+  }
+  MoveTo(terminal, terminal.cursorRow, column);
+}
+void SetPosition(Terminal& terminal, int row, int column) {
+  SetRow(terminal, row);
+  SetColumn(terminal, column);
+}
+
+void CarriageReturn(Terminal& terminal) {
+  terminal.cursorColumn = LeftLimit(terminal);
+  terminal.pendingWrap = false;
+}
+
+// IND: down a row, scrolling the region up at its bottom.
+void Index(Terminal& terminal) {
+  terminal.pendingWrap = false;
+  if (terminal.cursorRow == terminal.regionBottom - 1) {
+    if (InsideMargins(terminal)) ScrollUp(terminal, terminal.regionTop, 1, true);
+  } else if (terminal.cursorRow < terminal.rows - 1) {
+    ++terminal.cursorRow;
+  }
+}
+
+// RI: up a row, scrolling the region down at its top.
+void ReverseIndex(Terminal& terminal) {
+  terminal.pendingWrap = false;
+  if (terminal.cursorRow == terminal.regionTop) {
+    if (InsideMargins(terminal)) ScrollDown(terminal, terminal.regionTop, 1);
+  } else if (terminal.cursorRow > 0) {
+    --terminal.cursorRow;
+  }
+}
+
+void MoveVertically(Terminal& terminal, int rows) {
+  const bool inside = InsideRegion(terminal);
+  const int low = inside ? terminal.regionTop : 0;
+  const int high = inside ? terminal.regionBottom - 1 : terminal.rows - 1;
+  // Outside the region the cursor stops at the region's edge it meets, or the screen's.
+  int row = terminal.cursorRow + rows;
+  if (!inside && terminal.cursorRow < terminal.regionTop && rows > 0) {
+    row = std::min(row, terminal.regionBottom - 1);
+  }
+  if (!inside && terminal.cursorRow >= terminal.regionBottom && rows < 0) {
+    row = std::max(row, terminal.regionTop);
+  }
+  MoveTo(terminal, std::clamp(row, low, high), terminal.cursorColumn);
+}
+
+void MoveHorizontally(Terminal& terminal, int columns) {
+  const int column = std::clamp(terminal.cursorColumn + columns, LeftLimit(terminal),
+                                RightLimit(terminal) - 1);
+  MoveTo(terminal, terminal.cursorRow, column);
+}
+
+void TabForward(Terminal& terminal, int count) {
+  const int last = RightLimit(terminal) - 1;
+  int column = terminal.cursorColumn;
+  for (int k = 0; k < count && column < last; ++k) {
+    do ++column;
+    while (column < last && !terminal.tabStops[static_cast<size_t>(column)]);
+  }
+  MoveTo(terminal, terminal.cursorRow, column);
+}
+
+void TabBackward(Terminal& terminal, int count) {
+  const int first = LeftLimit(terminal);
+  int column = terminal.cursorColumn;
+  for (int k = 0; k < count && column > first; ++k) {
+    do --column;
+    while (column > first && !terminal.tabStops[static_cast<size_t>(column)]);
+  }
+  MoveTo(terminal, terminal.cursorRow, column);
+}
+
+void ResetTabStops(Terminal& terminal) {
+  for (size_t column = 0; column < terminal.tabStops.size(); ++column) {
+    terminal.tabStops[column] = column % 8 == 0 && column > 0;
+  }
+}
+
+// DECSC: the cursor, pen, character sets and origin mode, kept for the screen shown.
+void SaveCursor(Terminal& terminal) {
+  terminal.savedCursors[terminal.alternateScreen] = {terminal.cursorRow, terminal.cursorColumn,
+                                                     terminal.pen, terminal.charsets,
+                                                     terminal.modes.origin};
+}
+
+// DECRC: what the screen shown saved (the top left corner, a plain pen and ASCII when
+// nothing), the position within the region when the saved origin mode is set.
+void RestoreCursor(Terminal& terminal) {
+  const SavedCursor& saved = terminal.savedCursors[terminal.alternateScreen];
+  terminal.pen = saved.pen;
+  terminal.charsets = saved.charsets;
+  terminal.singleShift = -1;
+  terminal.modes.origin = saved.origin;
+  TakePen(terminal);
+  int row = saved.row, column = saved.column;
+  if (saved.origin) {
+    row = std::clamp(row, terminal.regionTop, terminal.regionBottom - 1);
+    column = std::clamp(column, terminal.marginLeft, terminal.marginRight - 1);
+  }
+  MoveTo(terminal, row, column);
+}
+
+// ---- Characters ----
 
 // The letters with a mark that code page 437 holds, as a letter and a combining mark.
 struct Composed {
@@ -143,160 +513,777 @@ constexpr Composed kComposed[] = {
     {0x0075, 0x0302, 0x96}, {0x0075, 0x0308, 0x81}, {0x0079, 0x0308, 0x98},
 };
 
-uint8_t GlyphCode(Terminal& terminal, uint32_t character);
-
-// A letter with combining marks: the code page's letter with the first mark where it has one,
-// else the letter alone.
-uint8_t ComposedCode(Terminal& terminal, const uint32_t* chars) {
+// A combining mark (or another character of no width) joins the letter drawn just before it:
+// the first mark shows as the code page's letter with that mark where it has one, else the
+// letter stays alone.
+void Combine(Terminal& terminal, char32_t mark) {
+  if (terminal.markLetter == 0) return;
   for (const Composed& composed : kComposed) {
-    if (composed.letter == chars[0] && composed.mark == chars[1]) return composed.code;
+    if (composed.letter == terminal.markLetter && composed.mark == mark) {
+      uint16_t& cell = RowAt(terminal, terminal.markRow).cells[static_cast<size_t>(terminal.markColumn)];
+      cell = static_cast<uint16_t>((cell & 0xFF00) | composed.code);
+    }
   }
-  return GlyphCode(terminal, chars[0]);
+  terminal.markLetter = 0;
 }
 
-uint8_t GlyphCode(Terminal& terminal, uint32_t character) {
-  if (character >= 0x20 && character < 0x7F) return static_cast<uint8_t>(character);
-  if (character != terminal.lastCharacter) {
-    terminal.lastCharacter = character;
-    terminal.lastCode = machine::Cp437CellCode(character);
+// DEC special graphics (VT100): 5Fh a blank, 60h to 7Eh the symbols and line pieces.
+constexpr char32_t kSpecialGraphics[] = {
+    0x25C6, 0x2592, 0x2409, 0x240C, 0x240D, 0x240A, 0x00B0, 0x00B1, 0x2424, 0x240B, 0x2518,
+    0x2510, 0x250C, 0x2514, 0x253C, 0x23BA, 0x23BB, 0x2500, 0x23BC, 0x23BD, 0x251C, 0x2524,
+    0x2534, 0x252C, 0x2502, 0x2264, 0x2265, 0x03C0, 0x2260, 0x00A3, 0x00B7,
+};
+
+// A character of printable ASCII in the set invoked (or shifted in for it alone).
+char32_t InCharset(Terminal& terminal, char32_t character) {
+  const int set = terminal.singleShift >= 0 ? terminal.singleShift : terminal.charsets.invoked;
+  terminal.singleShift = -1;
+  const char designated = terminal.charsets.sets[static_cast<size_t>(set)];
+  if (designated == '0' && character >= 0x5F) {
+    return character == 0x5F ? U' ' : kSpecialGraphics[character - 0x60];
   }
-  return terminal.lastCode;
+  if (designated == 'A' && character == '#') return 0x00A3;
+  return character;
 }
 
-machine::TextRow& RowAt(Terminal& terminal, int row) {
-  if (terminal.alternateScreen) return terminal.alternate[static_cast<size_t>(row)];
-  return terminal.ring[(terminal.top + static_cast<size_t>(row)) % terminal.ring.size()];
+// Printable ASCII goes straight to the row when nothing but the pen changes it.
+bool PlainText(const Terminal& terminal) {
+  return !terminal.pendingWrap && terminal.singleShift < 0 && !terminal.modes.insert &&
+         !terminal.pen.concealed && terminal.charsets.sets[terminal.charsets.invoked] == 'B';
 }
 
-void Blank(Terminal& terminal, machine::TextRow& row, int start, int end) {
-  const auto blank = static_cast<uint16_t>(terminal.blankAttribute << 8 | ' ');
-  std::fill(row.cells.begin() + start, row.cells.begin() + end, blank);
-  std::fill(row.underlined.begin() + start, row.underlined.begin() + end, false);
+// The cursor at the start of the next row, as autowrap takes it there.
+void Wrap(Terminal& terminal) {
+  CarriageReturn(terminal);
+  Index(terminal);
 }
+
+// A graphic character at the cursor, in the pen; the cursor moves past it, or waits at the
+// right margin.
+void PutCharacter(Terminal& terminal, char32_t character) {
+  if (character < 0x7F) character = InCharset(terminal, character);
+  uint8_t code = static_cast<uint8_t>(character);
+  int width = 1;
+  if (character >= 0x7F) {
+    if (character != terminal.lookedUp) {
+      terminal.lookedUp = character;
+      terminal.lookedUpCode = machine::Cp437CellCode(character);
+      terminal.lookedUpWidth = CharacterWidth(character);
+    }
+    code = terminal.lookedUpCode;
+    width = terminal.lookedUpWidth;
+  }
+  if (width == 0) {
+    Combine(terminal, character);
+    return;
+  }
+  terminal.lastCharacter = character;
+  if (terminal.pendingWrap && terminal.modes.autowrap) Wrap(terminal);
+  terminal.pendingWrap = false;
+  int right = RightLimit(terminal);
+  if (terminal.cursorColumn + width > right) {
+    if (terminal.modes.autowrap && width <= right - LeftLimit(terminal)) {
+      Wrap(terminal);
+      right = RightLimit(terminal);
+    } else {
+      terminal.cursorColumn = std::max(right - width, 0);
+    }
+  }
+  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
+  const auto column = static_cast<size_t>(terminal.cursorColumn);
+  if (terminal.modes.insert) {
+    const auto end = static_cast<size_t>(right);
+    std::copy_backward(row.cells.begin() + column, row.cells.begin() + end - width,
+                       row.cells.begin() + end);
+    std::copy_backward(row.underlined.begin() + column, row.underlined.begin() + end - width,
+                       row.underlined.begin() + end);
+  }
+  if (terminal.pen.concealed) code = ' ';
+  const auto attribute = static_cast<uint16_t>(terminal.penAttribute << 8);
+  row.cells[column] = attribute | code;
+  row.underlined[column] = terminal.pen.underline;
+  // The right half of a double-width character holds no character of its own.
+  if (width == 2) {
+    row.cells[column + 1] = attribute | ' ';
+    row.underlined[column + 1] = terminal.pen.underline;
+  }
+  terminal.markLetter = terminal.pen.concealed ? 0 : character;
+  terminal.markRow = terminal.cursorRow;
+  terminal.markColumn = terminal.cursorColumn;
+  terminal.cursorColumn += width;
+  if (terminal.cursorColumn >= right) {
+    terminal.cursorColumn = right - 1;
+    terminal.pendingWrap = terminal.modes.autowrap;
+  }
+}
+
+// A run of printable ASCII in the plain case, straight into the cursor's row up to the right
+// margin. Returns how many characters it took.
+size_t PutAsciiRun(Terminal& terminal, const uint8_t* bytes, size_t length) {
+  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
+  const int right = RightLimit(terminal);
+  const auto attribute = static_cast<uint16_t>(terminal.penAttribute << 8);
+  const bool underline = terminal.pen.underline;
+  int column = terminal.cursorColumn;
+  size_t at = 0;
+  while (at < length && column < right) {
+    const uint8_t byte = bytes[at];
+    if (byte < 0x20 || byte >= 0x7F) break;
+    row.cells[static_cast<size_t>(column)] = attribute | byte;
+    row.underlined[static_cast<size_t>(column)] = underline;
+    ++column;
+    ++at;
+  }
+  terminal.lastCharacter = terminal.markLetter = bytes[at - 1];
+  terminal.markRow = terminal.cursorRow;
+  terminal.markColumn = column - 1;
+  if (column >= right) {
+    column = right - 1;
+    terminal.pendingWrap = terminal.modes.autowrap;
+  }
+  terminal.cursorColumn = column;
+  return at;
+}
+
+// One UTF-8 character (the filter passes only whole ones; anything else reads as U+FFFD).
+// Returns its length.
+size_t DecodeCharacter(const uint8_t* bytes, size_t length, char32_t& character) {
+  const uint8_t lead = bytes[0];
+  const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+  character = 0xFFFD;
+  if (size == 1 || size > length) return 1;
+  char32_t decoded = lead & (0x7F >> size);
+  for (size_t k = 1; k < size; ++k) {
+    if ((bytes[k] & 0xC0) != 0x80) return k;
+    decoded = decoded << 6 | (bytes[k] & 0x3F);
+  }
+  character = decoded;
+  return size;
+}
+
+// The parser's text: characters up to the first control.
+int ReadText(const char* text, size_t length, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  const auto* bytes = reinterpret_cast<const uint8_t*>(text);
+  size_t at = 0;
+  while (at < length) {
+    const uint8_t byte = bytes[at];
+    if (byte < 0x80) {
+      if (byte < 0x20 || byte == 0x7F) break;
+      if (PlainText(terminal)) {
+        at += PutAsciiRun(terminal, bytes + at, length - at);
+      } else {
+        PutCharacter(terminal, byte);
+        ++at;
+      }
+      continue;
+    }
+    char32_t character;
+    at += DecodeCharacter(bytes + at, length - at, character);
+    PutCharacter(terminal, character);
+  }
+  return static_cast<int>(at);
+}
+
+// ---- Screens and resets ----
 
 // The second screen blank, light grey on black.
 void ClearAlternateScreen(Terminal& terminal) {
   for (machine::TextRow& row : terminal.alternate) {
-    row.cells.fill(static_cast<uint16_t>(kDefaultForeground << 8 | ' '));
+    row.cells.fill(kDefaultBlank);
     row.underlined.fill(false);
   }
 }
 
-int PutGlyph(VTermGlyphInfo* info, VTermPos position, void* user) {
-  Terminal& terminal = *static_cast<Terminal*>(user);
-  if (position.row < 0 || position.row >= terminal.rows || position.col < 0 ||
-      position.col >= terminal.columns) {
-    return 1;
+void ResetMargins(Terminal& terminal) {
+  terminal.regionTop = 0;
+  terminal.regionBottom = terminal.rows;
+  terminal.marginLeft = 0;
+  terminal.marginRight = terminal.columns;
+}
+
+// The screens as an xterm switches them: 47 alone, 1047 clearing the second screen as it
+// leaves it, 1049 with the cursor saved on the main screen and the second screen cleared.
+void SetScreenMode(Terminal& terminal, long mode, bool set) {
+  if (set == terminal.alternateScreen) return;
+  if (mode == 1049 && set) SaveCursor(terminal);
+  if (mode == 1047 && !set) ClearAlternateScreen(terminal);
+  terminal.alternateScreen = set;
+  if (mode == 1049 && set) ClearAlternateScreen(terminal);
+  if (mode == 1049 && !set) RestoreCursor(terminal);
+  terminal.markLetter = 0;
+}
+
+// DECSTR: modes, margins, the pen and the character sets as at the start, and the screen's
+// saved cursor forgotten; the screen, the tab stops and the mouse stay.
+void SoftReset(Terminal& terminal) {
+  const bool paste = terminal.modes.bracketedPaste;
+  terminal.modes = Modes{};
+  terminal.modes.bracketedPaste = paste;
+  ResetMargins(terminal);
+  terminal.pen = Pen{};
+  TakePen(terminal);
+  terminal.charsets = Charsets{};
+  terminal.singleShift = -1;
+  terminal.savedCursors[terminal.alternateScreen] = SavedCursor{};
+  terminal.pendingWrap = false;
+}
+
+// RIS: everything as at the start, the main screen shown and erased, the cursor home. The
+// scrollback stays.
+void HardReset(Terminal& terminal) {
+  SoftReset(terminal);
+  terminal.modes.bracketedPaste = false;
+  terminal.alternateScreen = false;
+  terminal.savedCursors = {};
+  terminal.mouseMode = MouseMode::kNone;
+  terminal.mouseEncoding = MouseEncoding::kX10;
+  terminal.cursorStyle = 0;
+  ResetTabStops(terminal);
+  BlankRows(terminal, 0, terminal.rows, 0, terminal.columns);
+  MoveTo(terminal, 0, 0);
+}
+
+// DECALN: the screen filled with E, the margins reset, the cursor home.
+void FillWithE(Terminal& terminal) {
+  ResetMargins(terminal);
+  for (int row = 0; row < terminal.rows; ++row) {
+    machine::TextRow& cells = RowAt(terminal, row);
+    cells.cells.fill(kDefaultForeground << 8 | 'E');
+    cells.underlined.fill(false);
   }
-  machine::TextRow& row = RowAt(terminal, position.row);
-  const uint8_t attribute = terminal.penAttribute;
-  const bool underline = terminal.pen.underline;
-  auto column = static_cast<size_t>(position.col);
-  const Charsets& sets = terminal.charsets;
-  const bool lineDrawing = (sets.shifted ? sets.g1 : sets.g0) == '0';
-  // Concealed text shows as blanks; so does the line-drawing set's blank, which the library
-  // leaves as '_'.
-  const uint8_t code = terminal.pen.concealed || (lineDrawing && info->chars[0] == '_')
-                           ? ' '
-                       : info->chars[1] != 0 ? ComposedCode(terminal, info->chars)
-                                             : GlyphCode(terminal, info->chars[0]);
-  row.cells[column] = static_cast<uint16_t>(attribute << 8 | code);
-  row.underlined[column] = underline;
-  // The right half of a double-width character holds no character of its own.
-  if (info->width == 2 && ++column < static_cast<size_t>(terminal.columns)) {
-    row.cells[column] = static_cast<uint16_t>(attribute << 8 | ' ');
-    row.underlined[column] = underline;
+  MoveTo(terminal, 0, 0);
+}
+
+// ---- Controls and escape sequences ----
+
+int ReadControl(unsigned char control, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  terminal.markLetter = 0;
+  switch (control) {
+    case 0x07:  // BEL: a short beep on the speaker, while the program goes on
+      Beep();
+      break;
+    case 0x08:  // BS
+      MoveTo(terminal, terminal.cursorRow,
+             std::max(terminal.cursorColumn - 1, std::min(LeftLimit(terminal), terminal.cursorColumn)));
+      break;
+    case 0x09:  // HT
+      TabForward(terminal, 1);
+      break;
+    case 0x0A:  // LF, VT, FF
+    case 0x0B:
+    case 0x0C:
+      Index(terminal);
+      if (terminal.modes.newline) CarriageReturn(terminal);
+      break;
+    case 0x0D:
+      CarriageReturn(terminal);
+      break;
+    case 0x0E:  // SO, SI
+    case 0x0F:
+      terminal.charsets.invoked = control == 0x0E ? 1 : 0;
+      break;
+    case 0x84:  // IND (ESC D)
+      Index(terminal);
+      break;
+    case 0x85:  // NEL (ESC E)
+      Index(terminal);
+      CarriageReturn(terminal);
+      break;
+    case 0x88:  // HTS (ESC H)
+      terminal.tabStops[static_cast<size_t>(terminal.cursorColumn)] = true;
+      break;
+    case 0x8D:  // RI (ESC M)
+      ReverseIndex(terminal);
+      break;
+    case 0x8E:  // SS2, SS3 (ESC N, ESC O)
+    case 0x8F:
+      terminal.singleShift = control == 0x8E ? 2 : 3;
+      break;
+    default:
+      break;
   }
   return 1;
 }
 
-// Rows scrolled off the top of the main screen go to the text screen's scrollback, those the
-// ring holds first: the scrollback keeps the order in which they scrolled off.
-void KeepScrolledRows(Terminal& terminal) {
-  const size_t size = terminal.ring.size();
-  for (int k = terminal.scrolledOff; k > 0; --k) {
-    machine::KeepRow(terminal.ring[(terminal.top + size - static_cast<size_t>(k)) % size]);
+int ReadEscape(const char* bytes, size_t length, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  const std::string_view sequence(bytes, length);
+  terminal.markLetter = 0;
+  if (sequence == "7") {
+    SaveCursor(terminal);
+  } else if (sequence == "8") {
+    RestoreCursor(terminal);
+  } else if (sequence == "=" || sequence == ">") {
+    terminal.modes.keypad = sequence == "=";
+  } else if (sequence == "c") {
+    HardReset(terminal);
+  } else if (sequence == "#8") {
+    FillWithE(terminal);
+  } else if (sequence == "n" || sequence == "o") {
+    terminal.charsets.invoked = sequence == "n" ? 2 : 3;
+  } else if (length == 2 && std::string_view("()*+").find(sequence[0]) != std::string_view::npos) {
+    terminal.charsets.sets[std::string_view("()*+").find(sequence[0])] = sequence[1];
   }
-  terminal.scrolledOff = 0;
+  return 1;
 }
 
-// A scroll up of the whole main screen turns the ring, the rows it moves off kept above it.
-// One that moves rows up to the top row of the main screen's whole width (the scrollback's
-// rule for a scrolling region) keeps the rows it moves off as well; other scrolls are moves
-// and erases.
-int ScrollRect(VTermRect rect, int downward, int rightward, void* user) {
-  Terminal& terminal = *static_cast<Terminal*>(user);
-  if (terminal.alternateScreen || rightward != 0 || downward <= 0 || rect.start_row != 0 ||
-      rect.start_col != 0 || rect.end_col != terminal.columns) {
-    return 0;
+// ---- Control sequences ----
+
+void Answer(Terminal& terminal, std::initializer_list<std::string_view> parts) {
+  for (const std::string_view part : parts) terminal.input += part;
+}
+
+// DECRQM: 1 set, 2 reset, 0 a mode this terminal does not know. Besides its own, those an
+// xterm of 80 columns reports: ANSI and autorepeat set, 132 columns and smooth scrolling reset.
+int PrivateModeState(const Terminal& terminal, long mode) {
+  const Modes& modes = terminal.modes;
+  const auto state = [](bool set) { return set ? 1 : 2; };
+  switch (mode) {
+    case 1:
+      return state(modes.cursorKeys);
+    case 2:
+    case 8:
+      return 1;
+    case 3:
+    case 4:
+      return 2;
+    case 6:
+      return state(modes.origin);
+    case 7:
+      return state(modes.autowrap);
+    case 25:
+      return state(modes.cursorShown);
+    case 47:
+    case 1047:
+    case 1049:
+      return state(terminal.alternateScreen);
+    case 66:
+      return state(modes.keypad);
+    case 69:
+      return state(modes.sideMargins);
+    case 1000:
+      return state(terminal.mouseMode == MouseMode::kClicks);
+    case 1002:
+      return state(terminal.mouseMode == MouseMode::kDrags);
+    case 1003:
+      return state(terminal.mouseMode == MouseMode::kMoves);
+    case 1005:
+      return state(terminal.mouseEncoding == MouseEncoding::kUtf8);
+    case 1006:
+      return state(terminal.mouseEncoding == MouseEncoding::kSgr);
+    case 1015:
+      return state(terminal.mouseEncoding == MouseEncoding::kUrxvt);
+    case 2004:
+      return state(modes.bracketedPaste);
+    default:
+      return 0;
   }
-  const int height = rect.end_row - rect.start_row;
-  const int moved = std::min(downward, height);
-  if (rect.end_row == terminal.rows) {
-    const size_t size = terminal.ring.size();
-    for (int k = 0; k < moved; ++k) {
-      terminal.top = (terminal.top + 1) % size;
-      terminal.scrolledOff = std::min(terminal.scrolledOff + 1, machine::kScrollbackRows);
-      Blank(terminal, RowAt(terminal, terminal.rows - 1), 0, terminal.columns);
-    }
-    return 1;
+}
+
+void SetMouse(Terminal& terminal, MouseMode mode, bool set) {
+  terminal.mouseMode = set ? mode : MouseMode::kNone;
+}
+
+void SetMouseEncoding(Terminal& terminal, MouseEncoding encoding, bool set) {
+  terminal.mouseEncoding = set ? encoding : MouseEncoding::kX10;
+}
+
+void SetPrivateMode(Terminal& terminal, long mode, bool set) {
+  Modes& modes = terminal.modes;
+  switch (mode) {
+    case 1:
+      modes.cursorKeys = set;
+      break;
+    case 6:
+      modes.origin = set;
+      SetPosition(terminal, 0, 0);
+      break;
+    case 7:
+      modes.autowrap = set;
+      break;
+    case 25:
+      modes.cursorShown = set;
+      break;
+    case 47:
+    case 1047:
+    case 1049:
+      SetScreenMode(terminal, mode, set);
+      break;
+    case 66:
+      modes.keypad = set;
+      break;
+    case 69:
+      modes.sideMargins = set;
+      if (!set) terminal.marginLeft = 0, terminal.marginRight = terminal.columns;
+      break;
+    case 1000:
+      SetMouse(terminal, MouseMode::kClicks, set);
+      break;
+    case 1002:
+      SetMouse(terminal, MouseMode::kDrags, set);
+      break;
+    case 1003:
+      SetMouse(terminal, MouseMode::kMoves, set);
+      break;
+    case 1005:
+      SetMouseEncoding(terminal, MouseEncoding::kUtf8, set);
+      break;
+    case 1006:
+      SetMouseEncoding(terminal, MouseEncoding::kSgr, set);
+      break;
+    case 1015:
+      SetMouseEncoding(terminal, MouseEncoding::kUrxvt, set);
+      break;
+    case 1048:
+      (set ? SaveCursor : RestoreCursor)(terminal);
+      break;
+    case 2004:
+      modes.bracketedPaste = set;
+      break;
+    default:
+      break;
   }
-  KeepScrolledRows(terminal);
-  for (int row = 0; row < moved; ++row) machine::KeepRow(RowAt(terminal, row));
+}
+
+void SetAnsiMode(Terminal& terminal, long mode, bool set) {
+  if (mode == 4) terminal.modes.insert = set;
+  if (mode == 20) terminal.modes.newline = set;
+}
+
+int AnsiModeState(const Terminal& terminal, long mode) {
+  if (mode == 4) return terminal.modes.insert ? 1 : 2;
+  if (mode == 20) return terminal.modes.newline ? 1 : 2;
   return 0;
 }
 
-// Moves cells in the order that reads each before it is overwritten.
-int MoveRect(VTermRect dest, VTermRect src, void* user) {
+void EraseInDisplay(Terminal& terminal, long which) {
+  const int row = terminal.cursorRow, column = terminal.cursorColumn;
+  if (which == 0) {
+    Blank(terminal, RowAt(terminal, row), column, terminal.columns);
+    BlankRows(terminal, row + 1, terminal.rows, 0, terminal.columns);
+  } else if (which == 1) {
+    BlankRows(terminal, 0, row, 0, terminal.columns);
+    Blank(terminal, RowAt(terminal, row), 0, column + 1);
+  } else if (which == 2) {
+    BlankRows(terminal, 0, terminal.rows, 0, terminal.columns);
+  }
+  terminal.pendingWrap = false;
+}
+
+void EraseInLine(Terminal& terminal, long which) {
+  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
+  const int column = terminal.cursorColumn;
+  if (which == 0) Blank(terminal, row, column, terminal.columns);
+  if (which == 1) Blank(terminal, row, 0, column + 1);
+  if (which == 2) Blank(terminal, row, 0, terminal.columns);
+  terminal.pendingWrap = false;
+}
+
+// ICH and DCH: cells from the cursor to the right margin moved right (blanks in their place)
+// or left (blanks coming in at the margin).
+void ShiftCells(Terminal& terminal, int count, bool right) {
+  terminal.pendingWrap = false;
+  if (!InsideMargins(terminal)) return;
+  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
+  const int start = terminal.cursorColumn, end = terminal.marginRight;
+  count = std::min(count, end - start);
+  auto cells = row.cells.begin();
+  auto underlined = row.underlined.begin();
+  if (right) {
+    std::copy_backward(cells + start, cells + end - count, cells + end);
+    std::copy_backward(underlined + start, underlined + end - count, underlined + end);
+    Blank(terminal, row, start, start + count);
+  } else {
+    std::copy(cells + start + count, cells + end, cells + start);
+    std::copy(underlined + start + count, underlined + end, underlined + start);
+    Blank(terminal, row, end - count, end);
+  }
+}
+
+// DECIC and DECDC: columns from the cursor's to the right margin, in the scrolling region,
+// moved right or left.
+void ShiftColumns(Terminal& terminal, int count, bool right) {
+  if (!InsideMargins(terminal) || !InsideRegion(terminal)) return;
+  const int row = terminal.cursorRow;
+  for (int k = terminal.regionTop; k < terminal.regionBottom; ++k) {
+    terminal.cursorRow = k;
+    ShiftCells(terminal, count, right);
+  }
+  terminal.cursorRow = row;
+}
+
+// IL and DL: rows from the cursor's to the bottom of the region, between the margins, moved
+// down or up; the cursor goes to the left margin.
+void ShiftLines(Terminal& terminal, int count, bool down) {
+  if (!InsideMargins(terminal) || !InsideRegion(terminal)) return;
+  if (down) {
+    ScrollDown(terminal, terminal.cursorRow, count);
+  } else {
+    ScrollUp(terminal, terminal.cursorRow, count, false);
+  }
+  MoveTo(terminal, terminal.cursorRow, terminal.marginLeft);
+}
+
+void SetRegion(Terminal& terminal, const Arguments& args) {
+  const long top = std::max(args.At(0), 1L);
+  const long bottom = std::min(args.At(1) == 0 ? terminal.rows : args.At(1), long{terminal.rows});
+  if (top >= bottom) return;
+  terminal.regionTop = static_cast<int>(top - 1);
+  terminal.regionBottom = static_cast<int>(bottom);
+  SetPosition(terminal, 0, 0);
+}
+
+void SetSideMargins(Terminal& terminal, const Arguments& args) {
+  const long left = std::max(args.At(0), 1L);
+  const long right =
+      std::min(args.At(1) == 0 ? terminal.columns : args.At(1), long{terminal.columns});
+  if (left >= right) return;
+  terminal.marginLeft = static_cast<int>(left - 1);
+  terminal.marginRight = static_cast<int>(right);
+  SetPosition(terminal, 0, 0);
+}
+
+// The pen as SGR parameters, for DECRQSS.
+std::string PenParameters(const Pen& pen) {
+  std::string sgr = "0";
+  if (pen.bold) sgr += ";1";
+  if (pen.underline) sgr += ";4";
+  if (pen.reverse) sgr += ";7";
+  if (pen.concealed) sgr += ";8";
+  const auto colour = [&sgr](int8_t pc, int base, int brightBase) {
+    if (pc < 0) return;
+    sgr += ';';
+    sgr += std::to_string((pc & 8 ? brightBase : base) + PcColour(pc & 7));
+  };
+  colour(pen.foreground, 30, 90);
+  colour(pen.background, 40, 100);
+  return sgr;
+}
+
+// DECRQSS for what the filter lets through: SGR, the scrolling region, the margins, the cursor
+// style and character protection (which this terminal does not keep).
+int AnswerStatusRequest(const char* command, size_t length, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
-  const int height = src.end_row - src.start_row;
-  const auto width = static_cast<size_t>(src.end_col - src.start_col);
-  const bool upward = dest.start_row <= src.start_row;
-  for (int k = 0; k < height; ++k) {
-    const int offset = upward ? k : height - 1 - k;
-    const machine::TextRow& from = RowAt(terminal, src.start_row + offset);
-    machine::TextRow& to = RowAt(terminal, dest.start_row + offset);
-    std::memmove(&to.cells[static_cast<size_t>(dest.start_col)],
-                 &from.cells[static_cast<size_t>(src.start_col)], width * sizeof(uint16_t));
-    std::memmove(&to.underlined[static_cast<size_t>(dest.start_col)],
-                 &from.underlined[static_cast<size_t>(src.start_col)], width * sizeof(bool));
+  const std::string_view request(command, length);
+  std::string setting;
+  if (request == "$qm") {
+    setting = PenParameters(terminal.pen) + "m";
+  } else if (request == "$qr") {
+    setting = std::to_string(terminal.regionTop + 1) + ";" + std::to_string(terminal.regionBottom) + "r";
+  } else if (request == "$qs") {
+    setting = std::to_string(terminal.marginLeft + 1) + ";" + std::to_string(terminal.marginRight) + "s";
+  } else if (request == "$q q") {
+    setting = std::to_string(terminal.cursorStyle) + " q";
+  } else if (request == "$q\"q") {
+    setting = "0\"q";
+  } else {
+    return 1;
+  }
+  Answer(terminal, {"\x1bP1$r", setting, "\x1b\\"});
+  return 1;
+}
+
+// The colours a program may ask for with OSC 10 and 11: the default light grey on black, so
+// that a program can tell that the background is dark.
+struct ColourAnswer {
+  std::string_view query;
+  std::string_view answer;
+};
+constexpr ColourAnswer kColourAnswers[] = {
+    {"10;?", "\x1b]10;rgb:aaaa/aaaa/aaaa\x1b\\"},
+    {"11;?", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+};
+
+int AnswerColourQuery(const char* command, size_t length, void* user) {
+  const std::string_view text(command, length);
+  for (const auto& [query, answer] : kColourAnswers) {
+    if (text == query) static_cast<Terminal*>(user)->input += answer;
   }
   return 1;
 }
 
-int Erase(VTermRect rect, int, void* user) {
-  Terminal& terminal = *static_cast<Terminal*>(user);
-  for (int row = rect.start_row; row < rect.end_row; ++row) {
-    Blank(terminal, RowAt(terminal, row), rect.start_col, rect.end_col);
+// The requests answered as an xterm of the same size answers them: primary and secondary
+// device attributes, the status and the cursor position (counted from the region in origin
+// mode), DECREQTPARM (no parity, 8 bits, 38400 baud), XTVERSION (our name) and the text area's
+// size in characters.
+void AnswerRequest(Terminal& terminal, char leader, char command, const Arguments& args) {
+  const long first = args.At(0);
+  const int row = terminal.cursorRow + 1 - (terminal.modes.origin ? terminal.regionTop : 0);
+  const int column = terminal.cursorColumn + 1 - (terminal.modes.origin ? terminal.marginLeft : 0);
+  const std::string position = std::to_string(row) + ";" + std::to_string(column) + "R";
+  if (leader == 0 && command == 'c' && first == 0) Answer(terminal, {"\x1b[?1;2c"});
+  if (leader == '>' && command == 'c' && first == 0) Answer(terminal, {"\x1b[>0;100;0c"});
+  if (leader == 0 && command == 'n' && first == 5) Answer(terminal, {"\x1b[0n"});
+  if (leader == 0 && command == 'n' && first == 6) Answer(terminal, {"\x1b[", position});
+  if (leader == '?' && command == 'n' && first == 6) Answer(terminal, {"\x1b[?", position});
+  if (leader == 0 && command == 'x' && first <= 1) {
+    Answer(terminal, {"\x1b[", std::to_string(first + 2), ";1;1;128;128;1;0x"});
   }
-  return 1;
+  if (leader == '>' && command == 'q' && first == 0) Answer(terminal, {"\x1bP>|ZEPA\x1b\\"});
+  if (leader == 0 && command == 't' && first == 18 && args.count == 1) {
+    Answer(terminal, {"\x1b[8;", std::to_string(terminal.rows), ";",
+                      std::to_string(terminal.columns), "t"});
+  }
 }
 
-int SetPenAttribute(VTermAttr attribute, VTermValue* value, void* user) {
-  Terminal& terminal = *static_cast<Terminal*>(user);
-  Pen& pen = terminal.pen;
-  switch (attribute) {
-    case VTERM_ATTR_BOLD:
-      pen.bold = value->boolean != 0;
+// A control sequence with an intermediate byte: DECSTR, DECRQM, DECSCUSR, DECIC, DECDC.
+void ReadIntermediateSequence(Terminal& terminal, char leader, std::string_view intermediates,
+                              char command, const Arguments& args) {
+  if (intermediates == "!" && command == 'p' && leader == 0) {
+    SoftReset(terminal);
+  } else if (intermediates == "$" && command == 'p' && (leader == 0 || leader == '?')) {
+    const long mode = args.At(0);
+    const int state = leader == '?' ? PrivateModeState(terminal, mode) : AnsiModeState(terminal, mode);
+    Answer(terminal, {"\x1b[", leader == '?' ? "?" : "", std::to_string(mode), ";",
+                      std::to_string(state), "$y"});
+  } else if (intermediates == " " && command == 'q' && leader == 0) {
+    terminal.cursorStyle = static_cast<int>(std::min(args.At(0), 6L));
+  } else if (intermediates == "'" && (command == '}' || command == '~') && leader == 0) {
+    ShiftColumns(terminal, args.Count(0), command == '}');
+  }
+}
+
+// DEC private modes (CSI ? h and l).
+void ReadPrivateSequence(Terminal& terminal, char command, const Arguments& args) {
+  if (command == 'h' || command == 'l') {
+    for (int k = 0; k < args.count; ++k) SetPrivateMode(terminal, args.At(k), command == 'h');
+  } else if (command == 'J') {
+    EraseInDisplay(terminal, args.At(0));
+  } else if (command == 'K') {
+    EraseInLine(terminal, args.At(0));
+  } else {
+    AnswerRequest(terminal, '?', command, args);
+  }
+}
+
+// The ECMA-48 and VT100 sequences without leader or intermediates.
+void ReadPlainSequence(Terminal& terminal, char command, const Arguments& args) {
+  const int count = args.Count(0);
+  switch (command) {
+    case '@':
+      ShiftCells(terminal, count, true);
       break;
-    case VTERM_ATTR_UNDERLINE:
-      pen.underline = value->number != 0;
+    case 'A':
+    case 'k':
+      MoveVertically(terminal, -count);
       break;
-    case VTERM_ATTR_REVERSE:
-      pen.reverse = value->boolean != 0;
+    case 'B':
+    case 'e':
+      MoveVertically(terminal, count);
       break;
-    case VTERM_ATTR_FOREGROUND:
-      pen.foreground = value->color;
+    case 'C':
+    case 'a':
+      MoveHorizontally(terminal, count);
       break;
-    case VTERM_ATTR_BACKGROUND:
-      pen.background = value->color;
+    case 'D':
+    case 'j':
+      MoveHorizontally(terminal, -count);
+      break;
+    case 'E':
+      MoveVertically(terminal, count);
+      CarriageReturn(terminal);
+      break;
+    case 'F':
+      MoveVertically(terminal, -count);
+      CarriageReturn(terminal);
+      break;
+    case 'G':
+    case '`':
+      SetColumn(terminal, count - 1);
+      break;
+    case 'H':
+    case 'f':
+      SetPosition(terminal, count - 1, args.Count(1) - 1);
+      break;
+    case 'I':
+      TabForward(terminal, count);
+      break;
+    case 'J':
+      EraseInDisplay(terminal, args.At(0));
+      break;
+    case 'K':
+      EraseInLine(terminal, args.At(0));
+      break;
+    case 'L':
+    case 'M':
+      ShiftLines(terminal, count, command == 'L');
+      break;
+    case 'P':
+      ShiftCells(terminal, count, false);
+      break;
+    case 'S':
+      ScrollUp(terminal, terminal.regionTop, count, true);
+      break;
+    case 'T':
+      if (args.count == 1) ScrollDown(terminal, terminal.regionTop, count);
+      break;
+    case 'X': {
+      const int column = terminal.cursorColumn;
+      Blank(terminal, RowAt(terminal, terminal.cursorRow), column,
+            std::min(column + count, terminal.columns));
+      terminal.pendingWrap = false;
+      break;
+    }
+    case 'Z':
+      TabBackward(terminal, count);
+      break;
+    case 'b':
+      for (int k = 0; k < count; ++k) PutCharacter(terminal, terminal.lastCharacter);
+      break;
+    case 'd':
+      SetRow(terminal, count - 1);
+      break;
+    case 'g':
+      if (args.At(0) == 0) terminal.tabStops[static_cast<size_t>(terminal.cursorColumn)] = false;
+      if (args.At(0) == 3) terminal.tabStops.fill(false);
+      break;
+    case 'h':
+    case 'l':
+      for (int k = 0; k < args.count; ++k) SetAnsiMode(terminal, args.At(k), command == 'h');
+      break;
+    case 'm':
+      SelectGraphicRendition(terminal, args);
+      break;
+    case 'r':
+      SetRegion(terminal, args);
+      break;
+    case 's':
+      if (terminal.modes.sideMargins) {
+        SetSideMargins(terminal, args);
+      } else {
+        SaveCursor(terminal);
+      }
+      break;
+    case 'u':
+      RestoreCursor(terminal);
       break;
     default:
-      return 1;  // blinking, italic, strike-through and fonts: the text screen shows none
+      AnswerRequest(terminal, 0, command, args);
+      break;
   }
-  TakePen(terminal);
+}
+
+int ReadControlSequence(const char* leader, const long values[], int count,
+                        const char* intermediates, char command, void* user) {
+  Terminal& terminal = *static_cast<Terminal*>(user);
+  terminal.markLetter = 0;
+  const Arguments args{values, count};
+  const char lead = leader != nullptr ? leader[0] : 0;
+  if (intermediates != nullptr && intermediates[0] != 0) {
+    ReadIntermediateSequence(terminal, lead, intermediates, command, args);
+  } else if (lead == '?') {
+    ReadPrivateSequence(terminal, command, args);
+  } else if (lead == 0) {
+    ReadPlainSequence(terminal, command, args);
+  } else {
+    AnswerRequest(terminal, lead, command, args);
+  }
   return 1;
 }
+
+// ---- The text screen ----
 
 // The text screen shows the terminal's screen: the rows scrolled off into the scrollback, the
 // cells that differ, and the cursor.
@@ -314,150 +1301,134 @@ void ShowOnTextScreen(Terminal& terminal) {
       }
     }
   }
-  machine::ShowTextCursor(terminal.cursorShown);
+  machine::ShowTextCursor(terminal.modes.cursorShown);
   if (terminal.cursorColumn != text.cursorColumn || terminal.cursorRow != text.cursorRow) {
     machine::SetTextCursor(static_cast<uint8_t>(terminal.cursorColumn),
                            static_cast<uint8_t>(terminal.cursorRow));
   }
 }
 
-// The colours a program may ask for with OSC 10 and 11: the default light grey on black.
-struct ColourAnswer {
-  std::string_view query;
-  std::string_view answer;
-};
-constexpr ColourAnswer kColourAnswers[] = {
-    {"10;?", "\x1b]10;rgb:aaaa/aaaa/aaaa\x1b\\"},
-    {"11;?", "\x1b]11;rgb:0000/0000/0000\x1b\\"},
+// ---- Keys, the mouse and pastes ----
+
+// How a special key is sent: a byte of its own, an xterm cursor key (CSI or SS3 and a letter,
+// CSI 1 ; modifiers and the letter with Shift, Alt or Ctrl), a function key of the VT100's
+// four (SS3 and a letter) or one of the editing and function keys (CSI number ~).
+enum class KeyKind : uint8_t { kByte, kCursor, kPf, kTilde };
+struct KeySequence {
+  KeyKind kind;
+  int code;  // the byte, the letter or the number
 };
 
-// Operating system commands the terminal does not know itself: it answers the queries of its
-// default colours, so that a program can tell that the background is dark.
-int AnswerColourQuery(const char* command, size_t length, void* user) {
-  const std::string_view text(command, length);
-  for (const auto& [query, answer] : kColourAnswers) {
-    if (text == query) {
-      static_cast<Terminal*>(user)->input += answer;
-      return 1;
-    }
+// The sequences for the machine's special keys, in the machine's order.
+constexpr KeySequence kKeySequences[] = {
+    {KeyKind::kByte, 0x1B},  {KeyKind::kByte, '\r'},  {KeyKind::kByte, 0x7F},
+    {KeyKind::kByte, '\t'},  {KeyKind::kPf, 'P'},     {KeyKind::kPf, 'Q'},
+    {KeyKind::kPf, 'R'},     {KeyKind::kPf, 'S'},     {KeyKind::kTilde, 15},
+    {KeyKind::kTilde, 17},   {KeyKind::kTilde, 18},   {KeyKind::kTilde, 19},
+    {KeyKind::kTilde, 20},   {KeyKind::kTilde, 21},   {KeyKind::kTilde, 23},
+    {KeyKind::kTilde, 24},   {KeyKind::kCursor, 'H'}, {KeyKind::kCursor, 'A'},
+    {KeyKind::kTilde, 5},    {KeyKind::kCursor, 'D'}, {KeyKind::kCursor, 'C'},
+    {KeyKind::kCursor, 'F'}, {KeyKind::kCursor, 'B'}, {KeyKind::kTilde, 6},
+    {KeyKind::kTilde, 2},    {KeyKind::kTilde, 3},
+};
+static_assert(std::size(kKeySequences) == machine::kSpecialKeyCount);
+
+// xterm's modifier parameter: 1 + Shift 1, Alt 2, Ctrl 4.
+enum Modifier : int { kNoModifier = 0, kShift = 1, kAlt = 2, kCtrl = 4 };
+
+void SendEnter(Terminal& terminal) { terminal.input += terminal.modes.newline ? "\r\n" : "\r"; }
+
+void SendKey(Terminal& terminal, KeySequence key, int modifier) {
+  std::string modifiers;
+  if (modifier != 0) {
+    modifiers = ';';
+    modifiers += std::to_string(1 + modifier);
   }
-  return 0;
-}
-
-// The terminal library reports the buttons even to a program that never asked for the mouse;
-// only the moves it holds back itself. So the mode the program set is noted, to hold back the
-// buttons as well.
-int SetProperty(VTermProp property, VTermValue* value, void* user) {
-  Terminal& terminal = *static_cast<Terminal*>(user);
-  if (property == VTERM_PROP_MOUSE) terminal.mouseMode = value->number;
-  if (property == VTERM_PROP_CURSORVISIBLE) terminal.cursorShown = value->boolean != 0;
-  return 1;
-}
-
-int MoveCursor(VTermPos position, VTermPos, int, void* user) {
-  Terminal& terminal = *static_cast<Terminal*>(user);
-  terminal.cursorColumn = position.col;
-  terminal.cursorRow = position.row;
-  return 1;
-}
-
-// The requests the library leaves to us, answered as an xterm of the same size answers them:
-// DECREQTPARM (CSI x: no parity, 8 bits, 38400 baud), XTVERSION (CSI > q: our name) and the
-// text area's size in characters (CSI 18 t).
-int AnswerRequest(const char* leader, const long args[], int count, const char* intermediates,
-                  char command, void* user) {
-  Terminal& terminal = *static_cast<Terminal*>(user);
-  const std::string_view lead = leader != nullptr ? leader : "";
-  if (intermediates != nullptr && *intermediates != '\0') return 0;
-  const long first = count > 0 && !CSI_ARG_IS_MISSING(args[0]) ? CSI_ARG(args[0]) : 0;
-  if (lead.empty() && command == 'x' && (first == 0 || first == 1)) {
-    terminal.input += "\x1b[";
-    terminal.input += std::to_string(first + 2);
-    terminal.input += ";1;1;128;128;1;0x";
-  } else if (lead == ">" && command == 'q' && first == 0) {
-    terminal.input += "\x1bP>|ZEPA\x1b\\";
-  } else if (lead.empty() && command == 't' && first == 18) {
-    terminal.input += "\x1b[8;";
-    terminal.input += std::to_string(terminal.rows);
-    terminal.input += ';';
-    terminal.input += std::to_string(terminal.columns);
-    terminal.input += 't';
-  } else {
-    return 0;
+  switch (key.kind) {
+    case KeyKind::kByte:
+      if (key.code == '\t' && modifier == kShift) {
+        terminal.input += "\x1b[Z";
+        return;
+      }
+      if (modifier == kAlt) terminal.input += kEscape;
+      if (key.code == '\r') {
+        SendEnter(terminal);
+      } else {
+        terminal.input += static_cast<char>(key.code);
+      }
+      return;
+    case KeyKind::kCursor:
+    case KeyKind::kPf:
+      if (modifier != 0) {
+        Answer(terminal, {"\x1b[1", modifiers});
+      } else {
+        const bool application = key.kind == KeyKind::kPf || terminal.modes.cursorKeys;
+        terminal.input += application ? "\x1bO" : "\x1b[";
+      }
+      terminal.input += static_cast<char>(key.code);
+      return;
+    case KeyKind::kTilde:
+      Answer(terminal, {"\x1b[", std::to_string(key.code), modifiers, "~"});
+      return;
   }
-  return 1;
 }
-
-void CollectInput(const char* bytes, size_t length, void* user) {
-  static_cast<Terminal*>(user)->input.append(bytes, length);
-}
-
-// The terminal's keys for the machine's special keys, in the machine's order.
-const VTermKey kTerminalKeys[] = {
-    VTERM_KEY_ESCAPE,
-    VTERM_KEY_ENTER,
-    VTERM_KEY_BACKSPACE,
-    VTERM_KEY_TAB,
-    VTermKey(VTERM_KEY_FUNCTION(1)),
-    VTermKey(VTERM_KEY_FUNCTION(2)),
-    VTermKey(VTERM_KEY_FUNCTION(3)),
-    VTermKey(VTERM_KEY_FUNCTION(4)),
-    VTermKey(VTERM_KEY_FUNCTION(5)),
-    VTermKey(VTERM_KEY_FUNCTION(6)),
-    VTermKey(VTERM_KEY_FUNCTION(7)),
-    VTermKey(VTERM_KEY_FUNCTION(8)),
-    VTermKey(VTERM_KEY_FUNCTION(9)),
-    VTermKey(VTERM_KEY_FUNCTION(10)),
-    VTermKey(VTERM_KEY_FUNCTION(11)),
-    VTermKey(VTERM_KEY_FUNCTION(12)),
-    VTERM_KEY_HOME,
-    VTERM_KEY_UP,
-    VTERM_KEY_PAGEUP,
-    VTERM_KEY_LEFT,
-    VTERM_KEY_RIGHT,
-    VTERM_KEY_END,
-    VTERM_KEY_DOWN,
-    VTERM_KEY_PAGEDOWN,
-    VTERM_KEY_INS,
-    VTERM_KEY_DEL,
-};
-static_assert(std::size(kTerminalKeys) == machine::kSpecialKeyCount);
 
 // An extended key (character 0): a special key with or without Shift, Ctrl or Alt, or Alt with
-// a key of the main block. False for a code the keyboard does not make.
-bool TypeExtendedKey(VTerm* vterm, uint16_t code) {
+// a key of the main block. Nothing for a code the keyboard does not make.
+void TypeExtendedKey(Terminal& terminal, uint16_t code) {
   for (int index = 0; index < machine::kSpecialKeyCount; ++index) {
     const machine::KeyCodes& key = machine::SpecialKeyCodes(machine::SpecialKeyAt(index));
-    const std::pair<uint16_t, VTermModifier> codes[] = {{key.plain, VTERM_MOD_NONE},
-                                                        {key.shift, VTERM_MOD_SHIFT},
-                                                        {key.ctrl, VTERM_MOD_CTRL},
-                                                        {key.alt, VTERM_MOD_ALT}};
+    const std::pair<uint16_t, int> codes[] = {
+        {key.plain, kNoModifier}, {key.shift, kShift}, {key.ctrl, kCtrl}, {key.alt, kAlt}};
     for (auto [candidate, modifier] : codes) {
       if (candidate == code) {
-        vterm_keyboard_key(vterm, kTerminalKeys[index], modifier);
-        return true;
+        SendKey(terminal, kKeySequences[index], modifier);
+        return;
       }
     }
   }
   for (const machine::MainKey& key : machine::MainKeys()) {
     if (machine::AltKeyCode(key) == code) {
-      vterm_keyboard_unichar(vterm, static_cast<uint8_t>(key.plain), VTERM_MOD_ALT);
-      return true;
+      terminal.input += kEscape;
+      terminal.input += key.plain;
+      return;
     }
   }
-  return false;
 }
 
 uint16_t PlainCode(machine::Key key) { return machine::SpecialKeyCodes(key).plain; }
 
+// A mouse report in the encoding the program asked for: code is the button (0 left, 1 middle,
+// 2 right, 64 and 65 the wheel), 32 more for a move.
+void ReportMouse(Terminal& terminal, int code, bool pressed) {
+  const std::string column = std::to_string(terminal.mouseColumn + 1);
+  const std::string row = std::to_string(terminal.mouseRow + 1);
+  switch (terminal.mouseEncoding) {
+    case MouseEncoding::kSgr:
+      Answer(terminal, {"\x1b[<", std::to_string(code), ";", column, ";", row, pressed ? "M" : "m"});
+      return;
+    case MouseEncoding::kUrxvt:
+      Answer(terminal, {"\x1b[", std::to_string(32 + (pressed ? code : 3)), ";", column, ";", row, "M"});
+      return;
+    case MouseEncoding::kX10:
+    case MouseEncoding::kUtf8:  // the same bytes while positions stay below 96
+      terminal.input += "\x1b[M";
+      terminal.input += static_cast<char>(32 + (pressed ? code : 3));
+      terminal.input += static_cast<char>(32 + terminal.mouseColumn + 1);
+      terminal.input += static_cast<char>(32 + terminal.mouseRow + 1);
+      return;
+  }
+}
 
-// The terminal's buttons: 1 left, 2 middle, 3 right; the mouse's bits: 0 left, 1 right, 2 middle.
-constexpr std::pair<uint16_t, int> kMouseButtons[] = {{1, 1}, {4, 2}, {2, 3}};
+// The mouse's bits (0 left, 1 right, 2 middle) and the button numbers reports give them.
+constexpr std::pair<uint16_t, int> kMouseButtons[] = {{1, 0}, {4, 1}, {2, 2}};
 
-// BEL from the program: a short beep on the speaker, while the program goes on.
-int RingBell(void*) {
-  Beep();
-  return 1;
+// A move's report: the first button held that the program was told of, 3 for none.
+int MoveCode(const Terminal& terminal) {
+  for (auto [bit, button] : kMouseButtons) {
+    if (terminal.reportedButtons & bit) return 32 + button;
+  }
+  return 32 + 3;
 }
 
 }  // namespace
@@ -477,345 +1448,36 @@ TerminalHandle OpenTerminal() {
   terminal->columns = text.columns;
   terminal->ring.resize(static_cast<size_t>(text.rows + machine::kScrollbackRows));
   ClearAlternateScreen(*terminal);
+  ResetMargins(*terminal);
+  ResetTabStops(*terminal);
   terminal->vterm = vterm_new(text.rows, text.columns);
   vterm_set_utf8(terminal->vterm, 1);
-  vterm_output_set_callback(terminal->vterm, CollectInput, terminal.get());
-  terminal->state = vterm_obtain_state(terminal->vterm);
-  static const VTermStateCallbacks callbacks = {
-      .putglyph = PutGlyph,
-      .movecursor = MoveCursor,
-      .scrollrect = ScrollRect,
-      .moverect = MoveRect,
-      .erase = Erase,
-      .initpen = nullptr,
-      .setpenattr = SetPenAttribute,
-      .settermprop = SetProperty,
-      .bell = RingBell,
-      .resize = nullptr,
-      .setlineinfo = nullptr,
-  };
-  vterm_state_set_callbacks(terminal->state, &callbacks, terminal.get());
-  static const VTermParserCallbacks fallbacks = {
-      .text = nullptr,
-      .control = nullptr,
-      .escape = nullptr,
-      .csi = AnswerRequest,
+  static const VTermParserCallbacks callbacks = {
+      .text = ReadText,
+      .control = ReadControl,
+      .escape = ReadEscape,
+      .csi = ReadControlSequence,
       .osc = AnswerColourQuery,
-      .dcs = nullptr,
+      .dcs = AnswerStatusRequest,
       .resize = nullptr,
   };
-  vterm_state_set_unrecognised_fallbacks(terminal->state, &fallbacks, terminal.get());
-  vterm_state_reset(terminal->state, 1);
-  // The reset leaves the pen; the screen stays as it was, text from before the program kept.
+  vterm_parser_set_callbacks(terminal->vterm, &callbacks, terminal.get());
+  // The screen stays as it was, text from before the program kept, the cursor where it is.
   for (int row = 0; row < text.rows; ++row) {
     machine::TextRow& kept = RowAt(*terminal, row);
     const auto at = static_cast<std::ptrdiff_t>(row * text.columns);
     std::copy_n(text.cells.begin() + at, text.columns, kept.cells.begin());
     std::copy_n(text.underlined.begin() + at, text.columns, kept.underlined.begin());
   }
-  char home[16];
-  std::snprintf(home, sizeof home, "\x1b[%d;%dH", text.cursorRow + 1, text.cursorColumn + 1);
-  vterm_input_write(terminal->vterm, home, std::strlen(home));
+  MoveTo(*terminal, text.cursorRow, text.cursorColumn);
   ShowOnTextScreen(*terminal);
   return terminal;
 }
 
-namespace {
-
-// Whether the output designates the DEC line-drawing set as G0 to G3 ("ESC ( 0" and the like).
-bool DesignatesLineDrawing(std::string_view bytes) {
-  for (size_t at = bytes.find('\x1b'); at != std::string_view::npos;
-       at = bytes.find('\x1b', at + 1)) {
-    if (bytes.substr(at + 1, 1).find_first_of("()*+") == 0 && bytes.substr(at + 2, 1) == "0") {
-      return true;
-    }
-  }
-  return false;
-}
-
-// The library reads the rest of a piece of text after a UTF-8 character as UTF-8 alone, past
-// the designated set: line drawing after "é" in one piece would show as letters. So once a
-// program has designated that set, the text after each run of UTF-8 characters goes to the
-// library as a piece of its own.
-void ReadText(Terminal& terminal, std::string_view bytes) {
-  if (!terminal.lineDrawing) {
-    vterm_input_write(terminal.vterm, bytes.data(), bytes.size());
-    return;
-  }
-  size_t start = 0;
-  for (size_t at = 1; at <= bytes.size(); ++at) {
-    if (at == bytes.size() || (static_cast<uint8_t>(bytes[at - 1]) >= 0x80 &&
-                               static_cast<uint8_t>(bytes[at]) < 0x80)) {
-      vterm_input_write(terminal.vterm, bytes.data() + start, at - start);
-      start = at;
-    }
-  }
-}
-
-void Pass(Terminal& terminal, std::string_view bytes) {
-  vterm_input_write(terminal.vterm, bytes.data(), bytes.size());
-}
-
-std::vector<std::string_view> SplitAt(std::string_view text, char separator) {
-  std::vector<std::string_view> parts;
-  for (size_t start = 0;;) {
-    const size_t end = text.find(separator, start);
-    parts.push_back(text.substr(start, end - start));
-    if (end == std::string_view::npos) return parts;
-    start = end + 1;
-  }
-}
-
-// SGR: the library has no concealed attribute, so 8 and 28 (and the resets) are followed here.
-// Colours of 256 (5;N) and of 24 bits (2;R;G;B) are skipped whole.
-void FollowConcealed(Terminal& terminal, std::string_view parameters) {
-  const std::vector<std::string_view> list = SplitAt(parameters, ';');
-  for (size_t k = 0; k < list.size(); ++k) {
-    const std::string_view p = list[k];
-    if (p.empty() || p == "0" || p == "28") terminal.pen.concealed = false;
-    if (p == "8") terminal.pen.concealed = true;
-    if ((p == "38" || p == "48" || p == "58") && k + 1 < list.size()) {
-      k += list[k + 1] == "5" ? 2 : list[k + 1] == "2" ? 4 : 1;
-    }
-  }
-}
-
-// The pen as SGR parameters, for the library to take again.
-std::string PenParameters(const Pen& pen) {
-  std::string sgr = "0";
-  if (pen.bold) sgr += ";1";
-  if (pen.underline) sgr += ";4";
-  if (pen.reverse) sgr += ";7";
-  const auto colour = [&sgr](const VTermColor& c, int base) {
-    if (VTERM_COLOR_IS_DEFAULT_FG(&c) || VTERM_COLOR_IS_DEFAULT_BG(&c)) return;
-    sgr += ';';
-    sgr += std::to_string(base);
-    if (VTERM_COLOR_IS_INDEXED(&c)) {
-      sgr += ";5;";
-      sgr += std::to_string(c.indexed.idx);
-      return;
-    }
-    sgr += ";2";
-    for (const int channel : {c.rgb.red, c.rgb.green, c.rgb.blue}) {
-      sgr += ';';
-      sgr += std::to_string(channel);
-    }
-  };
-  colour(pen.foreground, 38);
-  colour(pen.background, 48);
-  return sgr;
-}
-
-// DECSC: the cursor, pen and character sets, kept for the screen shown.
-void SaveCursor(Terminal& terminal) {
-  terminal.savedCursors[terminal.alternateScreen] = {
-      true, terminal.cursorRow, terminal.cursorColumn, terminal.pen, terminal.charsets};
-}
-
-// DECRC: what the screen shown saved, or the top left corner and a plain pen when nothing.
-void RestoreCursor(Terminal& terminal) {
-  const SavedCursor saved = terminal.savedCursors[terminal.alternateScreen];
-  // The position is the screen's: in origin mode the library counts it from the top of the
-  // scrolling region instead, and clamps it there.
-  std::string restore = "\x1b[";
-  restore += std::to_string(saved.row + 1);
-  restore += ';';
-  restore += std::to_string(saved.column + 1);
-  restore += "H\x1b[";
-  restore += PenParameters(saved.pen);
-  restore += "m\x1b(";
-  restore += saved.charsets.g0;
-  restore += "\x1b)";
-  restore += saved.charsets.g1;
-  restore += saved.charsets.shifted ? '\x0e' : '\x0f';
-  Pass(terminal, restore);
-  terminal.pen.concealed = saved.pen.concealed;
-  terminal.charsets = saved.charsets;
-}
-
-void ShowAlternateScreen(Terminal& terminal, bool shown, bool clear) {
-  terminal.alternateScreen = shown;
-  if (clear) ClearAlternateScreen(terminal);
-}
-
-// The screens as an xterm switches them: 47 alone, 1047 clearing the second screen as it
-// leaves it, 1049 with the cursor saved on the main screen and the second screen cleared.
-void SetScreenMode(Terminal& terminal, long mode, bool set) {
-  if (set == terminal.alternateScreen) return;
-  if (mode == 1049 && set) SaveCursor(terminal);
-  ShowAlternateScreen(terminal, set, (mode == 1049 && set) || (mode == 1047 && !set));
-  if (mode == 1049 && !set) RestoreCursor(terminal);
-}
-
-// DECRQM for the modes followed here, and for those an xterm of 80 columns reports that the
-// library does not know: ANSI (set), 132 columns (reset), smooth scrolling (reset),
-// autorepeat (set).
-bool AnswerModeRequest(Terminal& terminal, long mode) {
-  int state = 0;
-  switch (mode) {
-    case 2:
-    case 8:
-      state = 1;
-      break;
-    case 3:
-    case 4:
-      state = 2;
-      break;
-    case 47:
-    case 1047:
-    case 1049:
-      state = terminal.alternateScreen ? 1 : 2;
-      break;
-    default:
-      return false;
-  }
-  terminal.input += "\x1b[?";
-  terminal.input += std::to_string(mode);
-  terminal.input += ';';
-  terminal.input += std::to_string(state);
-  terminal.input += "$y";
-  return true;
-}
-
-long Number(std::string_view digits) {
-  long value = 0;
-  for (const char c : digits) {
-    if (c < '0' || c > '9' || value > 100000) return -1;
-    value = value * 10 + (c - '0');
-  }
-  return digits.empty() ? 0 : value;
-}
-
-// DEC private modes: the screens are switched here, the rest passes one mode at a time.
-void ReadPrivateModes(Terminal& terminal, std::string_view parameters, bool set) {
-  for (const std::string_view p : SplitAt(parameters, ';')) {
-    const long mode = Number(p);
-    if (mode == 47 || mode == 1047 || mode == 1049) {
-      SetScreenMode(terminal, mode, set);
-    } else {
-      std::string one = "\x1b[?";
-      one += p;
-      one += set ? 'h' : 'l';
-      Pass(terminal, one);
-    }
-  }
-}
-
-// A control sequence (ESC [ to its final byte): what the terminal follows or answers itself,
-// the rest passed to the library.
-void ReadControlSequence(Terminal& terminal, std::string_view sequence) {
-  const char command = sequence.back();
-  const std::string_view body = sequence.substr(2, sequence.size() - 3);
-  if (!body.empty() && body[0] == '?' && (command == 'h' || command == 'l')) {
-    ReadPrivateModes(terminal, body.substr(1), command == 'h');
-    return;
-  }
-  if (body.size() >= 2 && body[0] == '?' && body.back() == '$' && command == 'p' &&
-      AnswerModeRequest(terminal, Number(body.substr(1, body.size() - 2)))) {
-    return;
-  }
-  if (command == 'm' && (body.empty() || (body[0] >= '0' && body[0] <= ';'))) {
-    FollowConcealed(terminal, body);
-  }
-  if (body == "!" && command == 'p') {  // DECSTR, the soft reset
-    terminal.charsets = {};
-    terminal.pen.concealed = false;
-    terminal.savedCursors[terminal.alternateScreen] = {};
-  }
-  Pass(terminal, sequence);
-}
-
-// An escape sequence other than CSI and the strings: designations, DECSC and DECRC, the reset.
-void ReadEscape(Terminal& terminal, std::string_view sequence) {
-  if (sequence == "\x1b" "7") {
-    SaveCursor(terminal);
-    return;
-  }
-  if (sequence == "\x1b" "8") {
-    RestoreCursor(terminal);
-    return;
-  }
-  if (sequence.size() == 3 && (sequence[1] == '(' || sequence[1] == ')')) {
-    (sequence[1] == '(' ? terminal.charsets.g0 : terminal.charsets.g1) = sequence[2];
-  }
-  if (sequence == "\x1b" "c") {
-    terminal.charsets = {};
-    terminal.pen.concealed = false;
-    terminal.savedCursors = {};
-    terminal.alternateScreen = false;
-  }
-  Pass(terminal, sequence);
-}
-
-// Where the escape sequence starting at `at` ends: past its final byte, or the end of the
-// bytes (the filter passes only whole sequences, so that is only for strings).
-size_t SequenceEnd(std::string_view bytes, size_t at) {
-  size_t end = at + 1;
-  if (end < bytes.size() && bytes[end] == '[') {
-    ++end;
-    while (end < bytes.size() && (bytes[end] < 0x40 || bytes[end] > 0x7E)) ++end;
-    return std::min(end + 1, bytes.size());
-  }
-  while (end < bytes.size() && bytes[end] >= 0x20 && bytes[end] <= 0x2F) ++end;
-  return std::min(end + 1, bytes.size());
-}
-
-// A string (OSC, DCS ...) passes as it is to its end, BEL or ST, which may come in a later
-// piece. Returns where its end is, or the end of the bytes.
-size_t PassString(Terminal& terminal, std::string_view bytes, size_t at) {
-  size_t end = at;
-  while (end < bytes.size() && bytes[end] != '\x07' &&
-         !(bytes[end] == '\x1b' && end + 1 < bytes.size() && bytes[end + 1] == '\\')) {
-    ++end;
-  }
-  terminal.inString = end == bytes.size();
-  if (!terminal.inString) end += bytes[end] == '\x07' ? 1 : 2;
-  Pass(terminal, bytes.substr(at, end - at));
-  return end;
-}
-
-// Where the next ESC, SO or SI is, or npos.
-size_t FindSpecial(std::string_view bytes, size_t at) {
-  for (; at < bytes.size(); ++at) {
-    const char c = bytes[at];
-    if (c == '\x1b' || c == '\x0e' || c == '\x0f') return at;
-  }
-  return std::string_view::npos;
-}
-
-// The output as the library is to read it: text, and the sequences the terminal follows or
-// answers itself taken out of it, in their order.
-void ReadOutput(Terminal& terminal, std::string_view bytes) {
-  terminal.lineDrawing = terminal.lineDrawing || DesignatesLineDrawing(bytes);
-  size_t at = terminal.inString ? PassString(terminal, bytes, 0) : 0;
-  while (at < bytes.size()) {
-    const size_t special = FindSpecial(bytes, at);
-    ReadText(terminal, bytes.substr(at, special - at));
-    if (special == std::string_view::npos) return;
-    at = special + 1;
-    if (bytes[special] != '\x1b') {
-      terminal.charsets.shifted = bytes[special] == '\x0e';
-      Pass(terminal, bytes.substr(special, 1));
-      continue;
-    }
-    if (at < bytes.size() && std::string_view("]PX^_").find(bytes[at]) != std::string_view::npos) {
-      at = PassString(terminal, bytes, special);
-      continue;
-    }
-    at = SequenceEnd(bytes, special);
-    const std::string_view sequence = bytes.substr(special, at - special);
-    if (sequence.size() >= 3 && sequence[1] == '[') {
-      ReadControlSequence(terminal, sequence);
-    } else {
-      ReadEscape(terminal, sequence);
-    }
-  }
-}
-
-}  // namespace
-
 void WriteToTerminal(Terminal& terminal, std::string_view output) {
-  ReadOutput(terminal, FilterOutput(terminal.filter, output));
+  terminal.filtered.clear();
+  FilterOutput(terminal.filter, output, terminal.filtered);
+  vterm_input_write(terminal.vterm, terminal.filtered.data(), terminal.filtered.size());
   ShowOnTextScreen(terminal);
 }
 
@@ -824,19 +1486,17 @@ void TypeOnTerminal(Terminal& terminal, uint16_t key) {
   machine::ViewScreen();
   const uint8_t character = key & 0xFF;
   if (character == 0) {
-    TypeExtendedKey(terminal.vterm, key);
+    TypeExtendedKey(terminal, key);
   } else if (key == PlainCode(machine::Key::kEnter)) {
-    vterm_keyboard_key(terminal.vterm, VTERM_KEY_ENTER, VTERM_MOD_NONE);
+    SendEnter(terminal);
   } else if (key == PlainCode(machine::Key::kBackspace)) {
-    vterm_keyboard_key(terminal.vterm, VTERM_KEY_BACKSPACE, VTERM_MOD_NONE);
-  } else if (key == PlainCode(machine::Key::kTab)) {
-    vterm_keyboard_key(terminal.vterm, VTERM_KEY_TAB, VTERM_MOD_NONE);
+    terminal.input += '\x7f';
   } else if ((key >> 8) != 0 && (character < 0x20 || character == 0x7F)) {
-    terminal.input += static_cast<char>(character);  // Esc and the Ctrl keys: their control code
+    terminal.input += static_cast<char>(character);  // Tab, Esc and the Ctrl keys: their code
   } else {
     // With scan code 0 a character typed as text, such as the section sign (15h), which is
     // no control.
-    vterm_keyboard_unichar(terminal.vterm, machine::Cp437ToUnicode(character), VTERM_MOD_NONE);
+    machine::AppendUtf8(machine::Cp437ToUnicode(character), terminal.input);
   }
 }
 
@@ -845,19 +1505,26 @@ void PointOnTerminal(Terminal& terminal, int16_t x, int16_t y, uint16_t buttons)
   const int cellWidth = machine::kTextScreenWidth / text.columns;
   const int row = std::clamp(y / machine::kTextCellHeight, 0, text.rows - 1);
   const int column = std::clamp(x / cellWidth, 0, text.columns - 1);
-  if (row != terminal.mouseRow || column != terminal.mouseColumn) {
-    terminal.mouseRow = row;
-    terminal.mouseColumn = column;
-    vterm_mouse_move(terminal.vterm, row, column, VTERM_MOD_NONE);
+  const bool moved = row != terminal.mouseRow || column != terminal.mouseColumn;
+  terminal.mouseRow = row;
+  terminal.mouseColumn = column;
+  const MouseMode mode = terminal.mouseMode;
+  if (moved && (mode == MouseMode::kMoves || (mode == MouseMode::kDrags && terminal.reportedButtons))) {
+    ReportMouse(terminal, MoveCode(terminal), true);
   }
   // A button already down when the program asked (the click that started it) is never told
   // of: neither its release nor a drag with it.
   const uint16_t changed = buttons ^ terminal.mouseButtons;
   terminal.mouseButtons = buttons;
-  if (terminal.mouseMode == VTERM_PROP_MOUSE_NONE) return;
+  if (mode == MouseMode::kNone) return;
   for (auto [bit, button] : kMouseButtons) {
-    if (changed & bit) {
-      vterm_mouse_button(terminal.vterm, button, (buttons & bit) != 0, VTERM_MOD_NONE);
+    if ((changed & bit) == 0) continue;
+    if (buttons & bit) {
+      terminal.reportedButtons |= bit;
+      ReportMouse(terminal, button, true);
+    } else if (terminal.reportedButtons & bit) {
+      terminal.reportedButtons &= static_cast<uint16_t>(~bit);
+      ReportMouse(terminal, button, false);
     }
   }
 }
@@ -880,23 +1547,19 @@ bool LookThroughScrollback(uint16_t key) {
 }
 
 bool TerminalReportsMouse(const Terminal& terminal) {
-  return terminal.mouseMode != VTERM_PROP_MOUSE_NONE;
+  return terminal.mouseMode != MouseMode::kNone;
 }
 
 bool TurnWheelOnTerminal(Terminal& terminal, int notches) {
   const int count = notches < 0 ? -notches : notches;
   if (TerminalReportsMouse(terminal)) {
-    for (int k = 0; k < count; ++k) {
-      vterm_mouse_button(terminal.vterm, notches > 0 ? 4 : 5, true, VTERM_MOD_NONE);
-    }
+    for (int k = 0; k < count; ++k) ReportMouse(terminal, notches > 0 ? 64 : 65, true);
     return true;
   }
   if (!terminal.alternateScreen) return false;
   constexpr int kRowsPerNotch = 3;
-  for (int k = 0; k < count * kRowsPerNotch; ++k) {
-    vterm_keyboard_key(terminal.vterm, notches > 0 ? VTERM_KEY_UP : VTERM_KEY_DOWN,
-                       VTERM_MOD_NONE);
-  }
+  const KeySequence key{KeyKind::kCursor, notches > 0 ? 'A' : 'B'};
+  for (int k = 0; k < count * kRowsPerNotch; ++k) SendKey(terminal, key, kNoModifier);
   return true;
 }
 
@@ -912,9 +1575,10 @@ void PasteOnTerminal(Terminal& terminal, std::string_view utf8) {
     }
   }
   if (text.empty()) return;
-  vterm_keyboard_start_paste(terminal.vterm);
+  const bool bracketed = terminal.modes.bracketedPaste;
+  if (bracketed) terminal.input += "\x1b[200~";
   terminal.input += text;
-  vterm_keyboard_end_paste(terminal.vterm);
+  if (bracketed) terminal.input += "\x1b[201~";
 }
 
 std::string TakeTerminalInput(Terminal& terminal) { return std::exchange(terminal.input, {}); }

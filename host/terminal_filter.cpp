@@ -22,9 +22,8 @@ constexpr std::string_view kMaxParameterText = "65535";
 constexpr size_t kMaxSequenceLength = 256;
 constexpr size_t kMaxIntermediates = 2;
 
-// The status requests (DECRQSS) the library answers: SGR, the scrolling region, the margins,
-// the cursor style and character protection. It answers any other one with a format that
-// takes the request's length for the address of its text.
+// The status requests (DECRQSS) the terminal answers: SGR, the scrolling region, the margins,
+// the cursor style and character protection.
 constexpr std::string_view kStatusRequests[] = {"$qm", "$qr", "$qs", "$q q", "$q\"q"};
 constexpr size_t kLongestStatusRequest = 4;
 
@@ -259,8 +258,8 @@ void ReadControlSequenceByte(OutputFilter& filter, uint8_t byte, std::string& ou
   } else if (byte == kDelete) {
   } else if (IsFinal(byte)) {
     AppendToSequence(filter, byte, kMaxSequenceLength);
-    // REP repeats the library's last character, and never ends when that had no width: it
-    // passes only right after a printable ASCII character, as curses sends it.
+    // REP repeats the last character drawn: it passes only right after a printable ASCII
+    // character, as curses sends it.
     const bool repeat = sequence.back() == 'b' &&
                         sequence.find_first_not_of("0123456789;:", 2) == sequence.size() - 1;
     if (!filter.overlong && (!repeat || filter.afterCharacter)) {
@@ -351,29 +350,75 @@ void ReadByte(OutputFilter& filter, uint8_t byte, std::string& out) {
   }
 }
 
+// How a run of text that needs no change passes: ASCII but ESC, and whole UTF-8 characters but
+// the C1 controls, at once; an ill-formed character as U+FFFD, as byte by byte. Stops at ESC
+// and at a character cut off at the end. Returns where it stopped.
+size_t PassText(OutputFilter& filter, std::string_view output, size_t at, std::string& out) {
+  const auto* bytes = reinterpret_cast<const uint8_t*>(output.data());
+  const size_t size = output.size();
+  bool afterCharacter = filter.afterCharacter;
+  size_t start = at;  // the part of the run not yet passed
+  const auto replace = [&](size_t length) {
+    out.append(output.substr(start, at - start));
+    out += kReplacementCharacter;
+    afterCharacter = false;
+    at += length;
+    start = at;
+  };
+  while (at < size) {
+    const uint8_t lead = bytes[at];
+    if (lead < 0x80) {
+      if (lead == kEscape) break;
+      afterCharacter = lead >= 0x20 && lead != kDelete;
+      ++at;
+      continue;
+    }
+    const int length = StartCharacter(filter, lead);
+    if (length == 0) {
+      replace(1);
+      continue;
+    }
+    if (at + static_cast<size_t>(length) > size) break;
+    int k = 1;
+    while (k < length && bytes[at + k] >= (k == 1 ? filter.nextLow : 0x80) &&
+           bytes[at + k] <= (k == 1 ? filter.nextHigh : 0xBF)) {
+      ++k;
+    }
+    if (k < length) {
+      replace(static_cast<size_t>(k));
+    } else if (IsC1Control(output.substr(at, 2))) {
+      out.append(output.substr(start, at - start));
+      at += 2;
+      start = at;
+    } else {
+      afterCharacter = false;
+      at += static_cast<size_t>(length);
+    }
+  }
+  out.append(output.substr(start, at - start));
+  filter.afterCharacter = afterCharacter;
+  return at;
+}
+
 }  // namespace
 
-// Text between sequences is mostly ASCII, which passes as it is, ESC aside: a run of it is
-// passed at once, as byte by byte would pass it.
-std::string FilterOutput(OutputFilter& filter, std::string_view output) {
-  std::string out;
-  out.reserve(output.size());
-  const auto plain = [](char byte) {
-    return static_cast<uint8_t>(byte) < 0x80 && static_cast<uint8_t>(byte) != kEscape;
-  };
+void FilterOutput(OutputFilter& filter, std::string_view output, std::string& out) {
+  out.reserve(out.size() + output.size());
   for (size_t at = 0; at < output.size();) {
-    if (filter.state == State::kText && filter.character.empty() && plain(output[at])) {
-      const size_t end = static_cast<size_t>(
-          std::find_if_not(output.begin() + static_cast<std::ptrdiff_t>(at), output.end(), plain) -
-          output.begin());
-      out.append(output.substr(at, end - at));
-      const auto last = static_cast<uint8_t>(output[end - 1]);
-      filter.afterCharacter = last >= 0x20 && last < kDelete;
-      at = end;
-      continue;
+    if (filter.state == State::kText && filter.character.empty()) {
+      const size_t end = PassText(filter, output, at, out);
+      if (end != at) {
+        at = end;
+        continue;
+      }
     }
     ReadByte(filter, static_cast<uint8_t>(output[at++]), out);
   }
+}
+
+std::string FilterOutput(OutputFilter& filter, std::string_view output) {
+  std::string out;
+  FilterOutput(filter, output, out);
   return out;
 }
 

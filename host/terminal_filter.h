@@ -1,20 +1,18 @@
-// What a running program writes, made fit for the terminal library before the library reads
+// What a running program writes, made fit for the terminal library's parser before it reads
 // it. Every well-formed sequence a terminal program sends passes unchanged; the rest is
-// dropped, clamped or replaced, so that the library only ever reads what it can hold:
+// dropped, clamped or replaced, so that the parser only ever reads what it can hold:
 //
 // - Text is whole UTF-8 characters. A byte that is not part of one becomes U+FFFD, and the
-//   C1 controls U+0080 to U+009F are dropped: the library takes them for printable
-//   characters of width -1, which move its cursor left of the screen.
+//   C1 controls U+0080 to U+009F are dropped: they are controls, not characters to show.
 // - A control sequence (CSI) holds at most 16 parameters, the library's limit; each is at most
 //   65535. Longer ones are split where their meaning allows it (SGR attributes, set and reset
 //   modes) and cut after the 16th parameter otherwise.
-// - REP (CSI b) passes only right after a printable ASCII character: the library repeats
-//   its last character until the cursor has moved far enough, forever when that character
-//   had no width (none yet, or a lone combining mark).
+// - REP (CSI b) passes only right after a printable ASCII character, as curses sends it: after
+//   anything else what it repeats is not a character the program just wrote.
 // - A sequence broken off by a malformed byte, by ESC, CAN or SUB is dropped whole; a control
 //   character inside a sequence is passed before it, where the library would act on it too.
 // - An OSC keeps its printable characters and ends with ST or BEL. Of the DCS strings only
-//   the status requests the library answers pass (the library misreads any other request).
+//   the status requests the terminal answers pass.
 //   APC, PM and SOS, which no terminal shows, are dropped. So is an escape sequence that has
 //   intermediates before '[', ']', 'P', 'X', '^', '_' or '\': the library starts the string
 //   or control sequence anyway.
@@ -41,7 +39,9 @@ struct OutputFilter {
   uint8_t nextHigh = 0xBF;
 };
 
-// The part of the program's output that is complete so far, as the library may read it.
+// The part of the program's output that is complete so far, as the parser may read it;
+// appended to `out` by the second form.
 std::string FilterOutput(OutputFilter& filter, std::string_view output);
+void FilterOutput(OutputFilter& filter, std::string_view output, std::string& out);
 
 }  // namespace host

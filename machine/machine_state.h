@@ -5,7 +5,6 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <cstdlib>
 #include <deque>
 #include <functional>
 #include <new>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "machine/clock.h"
+#include "machine/fresh_memory.h"
 #include "machine/front_end.h"
 #include "machine/keyboard.h"
 #include "machine/mode_list.h"
@@ -26,8 +26,8 @@
 
 namespace machine {
 
-// Hands out memory that is already zero: a large block comes as fresh pages from the system,
-// which cost nothing until they are touched, so elements are left as they come.
+// Hands out memory that is already zero, fresh from the system, so elements are left as they
+// come.
 template <typename T>
 struct ZeroedAllocator {
   using value_type = T;
@@ -35,11 +35,11 @@ struct ZeroedAllocator {
   template <typename U>
   explicit ZeroedAllocator(const ZeroedAllocator<U>&) {}
   T* allocate(size_t count) {
-    void* memory = std::calloc(count, sizeof(T));
+    void* memory = TakeFreshMemory(count * sizeof(T));
     if (memory == nullptr) throw std::bad_alloc();
     return static_cast<T*>(memory);
   }
-  void deallocate(T* memory, size_t) { std::free(memory); }
+  void deallocate(T* memory, size_t count) { GiveBackFreshMemory(memory, count * sizeof(T)); }
   template <typename U>
   void construct(U*) {}
   bool operator==(const ZeroedAllocator&) const = default;

@@ -2,11 +2,13 @@
 
 #include <libdeflate.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <memory>
-#include <string_view>
-#include <vector>
+
+#include "machine/fresh_memory.h"
 
 namespace frontend {
 
@@ -17,34 +19,44 @@ namespace {
 constexpr int kCompressionLevel = 1;
 constexpr std::array<uint8_t, 8> kSignature = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
 constexpr uint8_t kFilterSub = 1;
+// A chunk's length and type before its data, its CRC after.
+constexpr size_t kChunkHead = 8;
+constexpr size_t kChunkTail = 4;
+constexpr size_t kHeaderData = 13;
+// The signature, the header chunk and the head of the data chunk; after the data, its CRC and
+// the end chunk.
+constexpr size_t kBeforeData = kSignature.size() + kChunkHead + kHeaderData + kChunkTail + kChunkHead;
+constexpr size_t kAfterData = kChunkTail + kChunkHead + kChunkTail;
 
-void AppendBigEndian(std::vector<uint8_t>& out, uint32_t value) {
-  for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<uint8_t>(value >> shift));
+uint8_t* PutBigEndian(uint8_t* to, uint32_t value) {
+  for (int shift = 24; shift >= 0; shift -= 8) *to++ = static_cast<uint8_t>(value >> shift);
+  return to;
 }
 
-// A chunk: its length, type and data, and the CRC of type and data.
-void AppendChunk(std::vector<uint8_t>& out, std::string_view type, const uint8_t* data,
-                 size_t length) {
-  AppendBigEndian(out, static_cast<uint32_t>(length));
-  const size_t typeAt = out.size();
-  out.insert(out.end(), type.begin(), type.end());
-  out.insert(out.end(), data, data + length);
-  AppendBigEndian(out, libdeflate_crc32(0, out.data() + typeAt, type.size() + length));
+uint8_t* PutBytes(uint8_t* to, const void* from, size_t count) {
+  std::memcpy(to, from, count);
+  return to + count;
+}
+
+// A chunk's length and type at to, its data already after them; puts the CRC of type and data
+// after the data and returns where the chunk ends.
+uint8_t* CloseChunk(uint8_t* to, const char* type, size_t length) {
+  PutBigEndian(to, static_cast<uint32_t>(length));
+  PutBytes(to + 4, type, 4);
+  return PutBigEndian(to + kChunkHead + length, libdeflate_crc32(0, to + 4, 4 + length));
 }
 
 // Each row with the one filter that takes each byte as the difference from the same channel of
 // the pixel to its left (a third smaller a file than none, at little cost).
-std::vector<uint8_t> FilteredRows(const Picture& picture) {
+void FilterRows(const Picture& picture, uint8_t* to) {
   const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
-  std::vector<uint8_t> filtered((rowBytes + 1) * picture.height);
-  uint8_t* to = filtered.data();
   for (size_t y = 0; y < picture.height; ++y) {
     const uint8_t* from = picture.rgb.data() + y * rowBytes;
     *to++ = kFilterSub;
-    for (size_t x = 0; x < rowBytes; ++x)
-      *to++ = static_cast<uint8_t>(from[x] - (x >= 3 ? from[x - 3] : 0));
+    const size_t first = std::min<size_t>(3, rowBytes);
+    to = PutBytes(to, from, first);
+    for (size_t x = first; x < rowBytes; ++x) *to++ = static_cast<uint8_t>(from[x] - from[x - 3]);
   }
-  return filtered;
 }
 
 struct FreeCompressor {
@@ -53,33 +65,49 @@ struct FreeCompressor {
   }
 };
 
+// The filtered rows and the file made of them, in one block of fresh memory: written once
+// each, they cost a few large pages rather than a fault for every 4 KB.
+struct Scratch {
+  size_t bytes;
+  uint8_t* memory;
+  explicit Scratch(size_t size)
+      : bytes(size), memory(static_cast<uint8_t*>(machine::TakeFreshMemory(size))) {}
+  ~Scratch() { machine::GiveBackFreshMemory(memory, bytes); }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+};
+
 }  // namespace
 
 bool WritePng(const std::string& path, const Picture& picture) {
   std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
       libdeflate_alloc_compressor(kCompressionLevel));
   if (!compressor) return false;
-  const std::vector<uint8_t> filtered = FilteredRows(picture);
-  std::vector<uint8_t> compressed(
-      libdeflate_zlib_compress_bound(compressor.get(), filtered.size()));
-  const size_t compressedBytes =
-      libdeflate_zlib_compress(compressor.get(), filtered.data(), filtered.size(),
-                               compressed.data(), compressed.size());
-  if (compressedBytes == 0) return false;
+  const size_t filteredBytes = (static_cast<size_t>(picture.width) * 3 + 1) * picture.height;
+  const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredBytes);
+  Scratch scratch(filteredBytes + kBeforeData + bound + kAfterData);
+  if (scratch.memory == nullptr) return false;
+  uint8_t* const filtered = scratch.memory;
+  FilterRows(picture, filtered);
 
-  std::vector<uint8_t> file(kSignature.begin(), kSignature.end());
-  std::vector<uint8_t> header;
-  AppendBigEndian(header, picture.width);
-  AppendBigEndian(header, picture.height);
+  uint8_t* const file = filtered + filteredBytes;
+  uint8_t* at = PutBytes(file, kSignature.data(), kSignature.size());
+  uint8_t* header = at + kChunkHead;
+  header = PutBigEndian(header, picture.width);
+  header = PutBigEndian(header, picture.height);
   // 8 bits a channel, RGB, deflate, the adaptive filters, no interlace.
-  header.insert(header.end(), {8, 2, 0, 0, 0});
-  AppendChunk(file, "IHDR", header.data(), header.size());
-  AppendChunk(file, "IDAT", compressed.data(), compressedBytes);
-  AppendChunk(file, "IEND", nullptr, 0);
+  PutBytes(header, "\x08\x02\x00\x00\x00", 5);
+  at = CloseChunk(at, "IHDR", kHeaderData);
+  const size_t compressedBytes = libdeflate_zlib_compress(
+      compressor.get(), filtered, filteredBytes, at + kChunkHead, bound);
+  if (compressedBytes == 0) return false;
+  at = CloseChunk(at, "IDAT", compressedBytes);
+  at = CloseChunk(at, "IEND", 0);
 
+  const size_t fileBytes = static_cast<size_t>(at - file);
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
-  const bool written = std::fwrite(file.data(), 1, file.size(), out) == file.size();
+  const bool written = std::fwrite(file, 1, fileBytes, out) == fileBytes;
   return std::fclose(out) == 0 && written;
 }
 

@@ -247,6 +247,91 @@ TEST_F(TerminalTest, ScrollingBetweenMarginsMovesOnlyTheirColumns) {
   EXPECT_EQ(ScreenRow(1), "e  h");
 }
 
+// Output and the screen it leaves, each on a fresh terminal over a blank screen: rows from the
+// top (trailing blanks dropped) and the cursor. Expected screens follow the sequences'
+// definitions (VT100 and VT420 manuals, ctlseqs), checked against tmux where it has them.
+struct ScreenCase {
+  const char* what;
+  std::string output;
+  std::vector<std::string> rows;
+  int cursorRow, cursorColumn;
+};
+
+void ExpectScreens(const std::vector<ScreenCase>& cases) {
+  for (const ScreenCase& c : cases) {
+    machine::ClearTextScreen();
+    host::TerminalHandle terminal = host::OpenTerminal();
+    host::WriteToTerminal(*terminal, c.output);
+    for (size_t row = 0; row < c.rows.size(); ++row) {
+      EXPECT_EQ(ScreenRow(static_cast<int>(row)), c.rows[row]) << c.what << ", row " << row;
+    }
+    EXPECT_EQ(machine::Text().cursorRow, c.cursorRow) << c.what;
+    EXPECT_EQ(machine::Text().cursorColumn, c.cursorColumn) << c.what;
+  }
+}
+
+// The last column: a character written there leaves the cursor on it, and the next one starts
+// the next row (autowrap); a carriage return first stays on the row; without autowrap each
+// further character replaces the last one. A double-width character that does not fit in the
+// last column goes to the next row whole.
+TEST_F(TerminalTest, TheRightMarginWrapsWhenTheNextCharacterComes) {
+  const std::string a80(80, 'a'), a79(79, 'a');
+  ExpectScreens({
+      {"80 characters", a80, {a80, ""}, 0, 79},
+      {"and one more", a80 + "b", {a80, "b"}, 1, 1},
+      {"then CR", a80 + "\rb", {"b" + a80.substr(1), ""}, 0, 1},
+      {"no autowrap", "\x1b[?7l" + a80 + "bcd", {a79 + "d", ""}, 0, 79},
+      {"wide at the end", a79 + "\xe4\xb8\xadx", {a79, "? x"}, 1, 3},
+      {"a region's bottom row scrolls the region", "top\x1b[2;3r\x1b[3;1H" + a80 + "b",
+       {"top", a80, "b"}, 2, 1},
+  });
+}
+
+// DECOM: positions count from the scrolling region's top and stay inside it; the cursor report
+// counts from it too. DECSC and DECRC keep the origin mode with the position on the screen.
+TEST_F(TerminalTest, OriginModeCountsFromTheScrollingRegion) {
+  ExpectScreens({
+      {"home and clamped", "\x1b[5;10r\x1b[?6h\x1b[1;1HX\x1b[20;3HY",
+       {"", "", "", "", "X", "", "", "", "", "  Y"}, 9, 3},
+      {"DECRC restores the mode saved", "abc\x1b" "7\x1b[5;10r\x1b[?6h\x1b" "8X", {"abcX"}, 0, 4},
+      {"DECRC with the mode saved off", "\x1b[5;10r\x1b[4;1Hq\x1b" "7\x1b[?6h\x1b[H\x1b" "8Z",
+       {"", "", "", "qZ"}, 3, 2},
+  });
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, "\x1b[5;10r\x1b[?6h\x1b[20;3H\x1b[6n");
+  EXPECT_EQ(host::TakeTerminalInput(*terminal), "\x1b[6;3R");
+  host::WriteToTerminal(*terminal, "\x1b[?6l\x1b[6n");
+  EXPECT_EQ(host::TakeTerminalInput(*terminal), "\x1b[1;1R");
+}
+
+// DECSLRM (with DECLRMM): text wraps at the right margin back to the left one; ICH, DCH and ECH
+// work within the row as the VT420 defines them.
+TEST_F(TerminalTest, MarginsAndInsertingAndDeletingCharacters) {
+  ExpectScreens({
+      {"wrap between margins", "\x1b[?69h\x1b[5;10s\x1b[1;5Habcdefgh",
+       {"    abcdef", "    gh"}, 1, 6},
+      {"insert mode", "abcdef\x1b[1;3H\x1b[4hXY\x1b[4l", {"abXYcdef"}, 0, 4},
+      {"DCH", "abcdef\x1b[1;2H\x1b[2P", {"adef"}, 0, 1},
+      {"ICH then ECH", "abcdef\x1b[1;2H\x1b[2@\x1b[3X", {"a   cdef"}, 0, 1},
+      {"ICH stops at the right margin", "abcdef\x1b[?69h\x1b[1;4s\x1b[1;2H\x1b[@",
+       {"a bcef"}, 0, 1},
+  });
+}
+
+// Tab stops every 8 columns; HTS sets one, TBC clears one or all; CHT and CBT move by stops,
+// to the last column or the first where there are no more.
+TEST_F(TerminalTest, TabStopsAreSetClearedAndFollowed) {
+  ExpectScreens({
+      {"the default stop", "\tA", {"        A"}, 0, 9},
+      {"all cleared, a tab goes to the last column", "\x1b[3g\tB",
+       {std::string(79, ' ') + "B"}, 0, 79},
+      {"one set", "\x1b[3g\x1b[1;4H\x1bH\r\tC\tD", {"   C" + std::string(75, ' ') + "D"}, 0, 79},
+      {"CBT", "\x1b[1;20H\x1b[ZE\x1b[1;17H\x1b[2ZF", {"F" + std::string(15, ' ') + "E"}, 0, 1},
+      {"CHT", "\x1b[2IG\x1b[1;9H\x1b[g\x1b[1;2H\x1b[IH",
+       {" " + std::string(15, ' ') + "H"}, 0, 17},
+  });
+}
+
 TEST_F(TerminalTest, KeysAreSentAsAnXtermSendsThem) {
   host::TerminalHandle terminal = host::OpenTerminal();
   const struct {
@@ -293,6 +378,46 @@ TEST_F(TerminalTest, KeysAreSentAsAnXtermSendsThem) {
       {0x007F, "\xe2\x8c\x82"},
   };
   for (const auto& c : cases) {
+    host::TypeOnTerminal(*terminal, c.key);
+    EXPECT_EQ(host::TakeTerminalInput(*terminal), c.bytes) << std::hex << c.key;
+  }
+}
+
+// Keys with Shift, Alt or Ctrl as xterm's PC-style keys send them (ctlseqs): CSI 1 ; m for the
+// cursor keys, Home, End and F1 to F4, CSI n ; m ~ for the others, m being 1 + Shift 1, Alt 2,
+// Ctrl 4; in application cursor mode the unmodified cursor keys, Home and End as SS3; Alt with
+// a key of its own as ESC and the key's byte; Enter in newline mode as CR LF.
+TEST_F(TerminalTest, ModifiedKeysAreSentAsAnXtermSendsThem) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  const struct {
+    const char* modes;
+    uint16_t key;
+    const char* bytes;
+  } cases[] = {
+      {"", 0x8D00, "\x1b[1;5A"},    // Ctrl+Up
+      {"", 0x9800, "\x1b[1;3A"},    // Alt+Up
+      {"", 0x7700, "\x1b[1;5H"},    // Ctrl+Home
+      {"", 0x9F00, "\x1b[1;3F"},    // Alt+End
+      {"", 0x5E00, "\x1b[1;5P"},    // Ctrl+F1
+      {"", 0x6B00, "\x1b[1;3S"},    // Alt+F4
+      {"", 0x5800, "\x1b[15;2~"},   // Shift+F5
+      {"", 0x6200, "\x1b[15;5~"},   // Ctrl+F5
+      {"", 0x8C00, "\x1b[24;3~"},   // Alt+F12
+      {"", 0x8400, "\x1b[5;5~"},    // Ctrl+PgUp
+      {"", 0xA300, "\x1b[3;3~"},    // Alt+Del
+      {"", 0x0E00, "\x1b\x7f"},      // Alt+Backspace
+      {"", 0x1C00, "\x1b\r"},        // Alt+Enter
+      {"", 0x0100, "\x1b\x1b"},      // Alt+Esc
+      {"\x1b[?1h", 0x4700, "\x1bOH"},  // Home, End and the arrows in application mode
+      {"", 0x4F00, "\x1bOF"},
+      {"", 0x4B00, "\x1bOD"},
+      {"", 0x7300, "\x1b[1;5D"},    // Ctrl+Left: CSI whatever the mode
+      {"", 0x3B00, "\x1bOP"},
+      {"\x1b[?1l\x1b[20h", 0x1C0D, "\r\n"},
+      {"\x1b[20l", 0x1C0D, "\r"},
+  };
+  for (const auto& c : cases) {
+    host::WriteToTerminal(*terminal, c.modes);
     host::TypeOnTerminal(*terminal, c.key);
     EXPECT_EQ(host::TakeTerminalInput(*terminal), c.bytes) << std::hex << c.key;
   }

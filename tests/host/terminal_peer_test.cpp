@@ -1,0 +1,494 @@
+// The terminal beside a peer: byte streams recorded from real sessions (vttest's screens, real
+// programs; tests/data/terminal/peer, where a README says how) go to the text screen and to a
+// fresh tmux pane of 80 × 25, and both must show the same characters, colours, underlining and
+// cursor. Each screen of a session is checked after its own bytes and all before them, as the
+// session drew it. tmux's screen is read at test time: it is the independent peer.
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <clocale>
+#include <cwchar>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "host/host_fixture.h"
+#include "host/terminal.h"
+#include "machine/text_screen.h"
+#include "support/files.h"
+
+namespace {
+
+constexpr int kColumns = 80;
+constexpr int kRows = 25;
+const std::filesystem::path kSessions = ZEPA_SOURCE_DIR "/tests/data/terminal/peer";
+
+// One screen to compare: its session's folder and the files that drew it, in order.
+struct Screen {
+  std::string session;
+  std::vector<std::string> files;  // the session's files up to and including this screen's
+  std::string Name() const {
+    return session + "/" + std::filesystem::path(files.back()).stem().string();
+  }
+};
+void PrintTo(const Screen& screen, std::ostream* out) { *out << screen.Name(); }
+
+// Every screen of every session, in the order the sessions drew them.
+std::vector<Screen> AllScreens() {
+  std::vector<Screen> screens;
+  std::vector<std::filesystem::path> sessions;
+  for (const auto& entry : std::filesystem::directory_iterator(kSessions)) {
+    if (entry.is_directory()) sessions.push_back(entry.path());
+  }
+  std::sort(sessions.begin(), sessions.end());
+  for (const auto& session : sessions) {
+    std::vector<std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(session)) {
+      if (entry.path().extension() == ".bin") files.push_back(entry.path().string());
+    }
+    std::sort(files.begin(), files.end());
+    for (size_t count = 1; count <= files.size(); ++count) {
+      screens.push_back({session.filename().string(),
+                         std::vector<std::string>(files.begin(), files.begin() + count)});
+    }
+  }
+  return screens;
+}
+
+// Screens that differ from the peer or from xterm, each with its reason.
+enum class Why {
+  kPeer,    // tmux is not xterm here, or the screen needs what 80 columns cannot have
+  kOurs,    // a fault of ours to mend
+  kShared,  // a fault of ours to mend that tmux shares: the whole screen is compared
+};
+// The comparison leaves out the cells in `rows` and `columns` (all rows or all columns when
+// empty; the whole screen when both are) and, unless `cursor`, the cursor. A screen with a
+// fault of ours is skipped, naming it, after the cells it does not touch have been compared.
+struct KnownDifference {
+  const char* screen;
+  std::vector<int> rows;
+  std::vector<int> columns;
+  bool cursor;
+  Why why;
+  const char* reason;
+
+  bool Whole() const { return rows.empty() && columns.empty() && why != Why::kShared; }
+  bool LeavesOut(int row, int column) const {
+    return why != Why::kShared &&
+           (rows.empty() || std::find(rows.begin(), rows.end(), row) != rows.end()) &&
+           (columns.empty() || std::find(columns.begin(), columns.end(), column) != columns.end());
+  }
+};
+
+// Reasons shared by several screens.
+constexpr const char* kColumnSwitch =
+    "DECCOLM (CSI ?3h/l): tmux clears the screen and homes the cursor, as a VT100 switching "
+    "columns does; xterm ignores it unless column switching is allowed (mode 40, off by "
+    "default), and so does this screen, which has 80 columns only";
+constexpr const char* kEraseAtPendingWrap =
+    "after a character in the last column tmux holds the cursor past it, so an erase to the "
+    "line end there (CSI K) keeps the last cell; xterm and the VT100 keep the cursor on the "
+    "last column and erase it, as this screen does";
+
+constexpr const char* kReverseScreen =
+    "DECSCNM (CSI ?5h) shows the whole screen in reverse video in xterm (dark text on a light "
+    "background); the text screen ignores it, and so does tmux";
+
+const std::vector<KnownDifference> kKnownDifferences = {
+    {"vttest-1/02-border-132", {}, {78}, true, Why::kPeer,
+     "the 132-column frame drawn on 80 columns: CUB (CSI D) just after a character in the last "
+     "column moves from beyond it in tmux, from the last column itself in xterm (reverse "
+     "wrap, mode 45, being off), so xterm's and this screen's '+' is one column further left"},
+    {"vttest-1/03-autowrap-80", {}, {}, true, Why::kPeer, kColumnSwitch},
+    {"vttest-1/04-autowrap-132", {}, {}, true, Why::kPeer, kColumnSwitch},
+    {"vttest-2/11-origin-mode-bottom", {1, 24}, {}, true, Why::kPeer,
+     "DECSTBM (CSI r) homes the cursor: in origin mode xterm and the VT100 home it to the "
+     "region's top, tmux to the screen's"},
+    {"vttest-3/01-character-sets", {7}, {}, true, Why::kPeer,
+     "tmux has no British set (ESC ( A), whose '#' is xterm's pound sign"},
+    {"vttest-11-5/09-cht", {}, {}, false, Why::kPeer,
+     "tmux 3.3 lacks CHT (CSI I), which xterm has"},
+    {"vttest-11-5/11-hpr", {}, {}, false, Why::kPeer,
+     "tmux 3.3 lacks HPR (CSI a), which xterm has"},
+    {"vttest-11-5/19-vpr", {}, {}, false, Why::kPeer,
+     "tmux 3.3 lacks VPR (CSI e), which xterm has"},
+    {"top/00-first", {}, {79}, true, Why::kPeer, kEraseAtPendingWrap},
+    {"top/01-sorted-by-memory", {}, {79}, true, Why::kPeer, kEraseAtPendingWrap},
+    {"top/02-quit", {}, {79}, true, Why::kPeer, kEraseAtPendingWrap},
+    {"vttest-2/03-132-columns-light", {}, {}, true, Why::kShared, kReverseScreen},
+    {"vttest-2/04-80-columns-light", {}, {}, true, Why::kShared, kReverseScreen},
+    {"vttest-2/14-rendition-light", {}, {}, true, Why::kShared, kReverseScreen},
+};
+
+const KnownDifference* KnownDifferenceOf(const std::string& name) {
+  for (const KnownDifference& known : kKnownDifferences) {
+    if (name == known.screen) return &known;
+  }
+  return nullptr;
+}
+
+// A cell as either terminal shows it: the code page 437 character and the PC attribute.
+struct Cell {
+  uint8_t code = ' ';
+  uint8_t attribute = 0x07;
+  bool underlined = false;
+  // tmux's capture ends each row at its last written cell: the colours of the erased cells
+  // after it are not told, only that they are blank.
+  bool colourKnown = true;
+  // A blank shows its background only, whatever the foreground the erase left in it.
+  bool Same(const Cell& other) const {
+    if (code != other.code) return false;
+    if (!colourKnown || !other.colourKnown) return true;
+    if (code == ' ' && !underlined && !other.underlined) {
+      return (attribute & 0xF0) == (other.attribute & 0xF0);
+    }
+    return attribute == other.attribute && underlined == other.underlined;
+  }
+};
+struct Shown {
+  std::array<Cell, kColumns * kRows> cells{};
+  int cursorColumn = 0;
+  int cursorRow = 0;
+  bool cursorShown = true;
+};
+
+Shown OurScreen() {
+  const machine::TextScreen& text = machine::Text();
+  Shown shown;
+  for (int i = 0; i < kColumns * kRows; ++i) {
+    shown.cells[i] = {static_cast<uint8_t>(text.cells[i] & 0xFF),
+                      static_cast<uint8_t>(text.cells[i] >> 8), text.underlined[i]};
+  }
+  shown.cursorColumn = text.cursorColumn;
+  shown.cursorRow = text.cursorRow;
+  shown.cursorShown = text.cursorShown;
+  return shown;
+}
+
+// ---- tmux, the peer ----
+
+bool HasTool(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::istringstream folders(path != nullptr ? path : "");
+  std::string folder;
+  while (std::getline(folders, folder, ':')) {
+    if (!folder.empty() && access((folder + "/" + name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
+std::string Quoted(const std::string& text) {
+  std::string quoted = "'";
+  for (char c : text) quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return quoted + "'";
+}
+
+// A tmux server of the test's own (private socket, no configuration), ended with the object.
+class Tmux {
+ public:
+  Tmux()
+      : socket_("zepa-peer-" + std::to_string(getpid()) + "-" +
+                ::testing::UnitTest::GetInstance()->current_test_info()->name()) {
+    for (char& c : socket_) {
+      if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '-';
+    }
+  }
+  ~Tmux() { Run("kill-server"); }
+  Tmux(const Tmux&) = delete;
+  Tmux& operator=(const Tmux&) = delete;
+
+  // What the tmux command prints (its arguments as one line for the shell).
+  std::string Run(const std::string& arguments) const {
+    std::string output;
+    FILE* pipe = popen(("tmux -u -L " + socket_ + " -f /dev/null " + arguments + " 2>&1").c_str(), "r");
+    if (pipe == nullptr) return output;
+    char buffer[4096];
+    size_t count;
+    while ((count = std::fread(buffer, 1, sizeof buffer, pipe)) > 0) output.append(buffer, count);
+    pclose(pipe);
+    return output;
+  }
+
+ private:
+  std::string socket_;
+};
+
+// The 16 colours of the text screen, as the VGA shows them, for the nearest of 256 colours.
+constexpr std::array<uint32_t, 16> kVgaColours = {
+    0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+    0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+// The PC's colour numbers (blue is 1) for the ANSI ones (red is 1).
+constexpr std::array<uint8_t, 8> kPcOfAnsi = {0, 4, 2, 6, 1, 5, 3, 7};
+
+uint8_t NearestPcColour(uint32_t rgb) {
+  int best = 0;
+  long bestDistance = -1;
+  for (int i = 0; i < 16; ++i) {
+    long distance = 0;
+    for (int shift : {16, 8, 0}) {
+      const long d = static_cast<long>((rgb >> shift) & 0xFF) - ((kVgaColours[i] >> shift) & 0xFF);
+      distance += d * d;
+    }
+    if (bestDistance < 0 || distance < bestDistance) bestDistance = distance, best = i;
+  }
+  return static_cast<uint8_t>(best);
+}
+
+// xterm's 256 colours beyond the first 16: a 6 × 6 × 6 cube, then 24 greys.
+uint32_t Xterm256Rgb(int index) {
+  if (index >= 232) {
+    const uint32_t grey = 8 + 10 * (index - 232);
+    return grey << 16 | grey << 8 | grey;
+  }
+  const int cube = index - 16;
+  auto level = [](int v) -> uint32_t { return v == 0 ? 0 : 55 + 40 * v; };
+  return level(cube / 36) << 16 | level(cube / 6 % 6) << 8 | level(cube % 6);
+}
+
+// A colour as tmux's capture writes it: -1 the default, 0 to 255 an index, else 0x1RRGGBB.
+constexpr int kDefault = -1;
+constexpr int kRgbFlag = 0x1000000;
+
+uint8_t PcColour(int colour, uint8_t fallback) {
+  if (colour == kDefault) return fallback;
+  if (colour & kRgbFlag) return NearestPcColour(colour & 0xFFFFFF);
+  if (colour < 8) return kPcOfAnsi[colour];
+  if (colour < 16) return kPcOfAnsi[colour - 8] | 8;
+  return NearestPcColour(Xterm256Rgb(colour));
+}
+
+// The pen of tmux's capture: what its SGR sequences and SO/SI have set.
+struct Pen {
+  int foreground = kDefault;
+  int background = kDefault;
+  bool bold = false, underlined = false, reversed = false, concealed = false, lineDrawing = false;
+
+  void Select(const std::string& parameters) {
+    std::vector<std::string> list;
+    std::string item;
+    std::istringstream in(parameters);
+    while (std::getline(in, item, ';')) list.push_back(item.substr(0, item.find(':')));
+    if (list.empty()) list.push_back("0");
+    for (size_t i = 0; i < list.size(); ++i) {
+      const int p = list[i].empty() ? 0 : std::atoi(list[i].c_str());
+      if (p == 0) *this = Pen{.lineDrawing = lineDrawing};
+      else if (p == 1) bold = true;
+      else if (p == 4) underlined = true;
+      else if (p == 7) reversed = true;
+      else if (p == 8) concealed = true;
+      else if (p == 22) bold = false;
+      else if (p == 24) underlined = false;
+      else if (p == 27) reversed = false;
+      else if (p == 28) concealed = false;
+      else if (p >= 30 && p <= 37) foreground = p - 30;
+      else if (p == 39) foreground = kDefault;
+      else if (p >= 40 && p <= 47) background = p - 40;
+      else if (p == 49) background = kDefault;
+      else if (p >= 90 && p <= 97) foreground = p - 90 + 8;
+      else if (p >= 100 && p <= 107) background = p - 100 + 8;
+      else if ((p == 38 || p == 48) && i + 1 < list.size()) {
+        int& colour = p == 38 ? foreground : background;
+        if (list[i + 1] == "5" && i + 2 < list.size()) {
+          colour = std::atoi(list[i + 2].c_str());
+          i += 2;
+        } else if (list[i + 1] == "2" && i + 4 < list.size()) {
+          colour = kRgbFlag | std::atoi(list[i + 2].c_str()) << 16 |
+                   std::atoi(list[i + 3].c_str()) << 8 | std::atoi(list[i + 4].c_str());
+          i += 4;
+        }
+      }
+    }
+  }
+
+  // The PC attribute xterm's rendering comes to: bold brightens the eight colours, reverse
+  // swaps foreground and background.
+  uint8_t Attribute() const {
+    uint8_t fore = PcColour(foreground, 7);
+    if (bold && foreground >= 0 && foreground < 8) fore |= 8;
+    if (bold && foreground == kDefault) fore = 15;
+    uint8_t back = PcColour(background, 0);
+    if (reversed) std::swap(fore, back);
+    return static_cast<uint8_t>(back << 4 | fore);
+  }
+};
+
+// The DEC special graphics set as Unicode, for the characters 5Fh to 7Eh: xterm's table, with
+// the VT100's diamond as the card suit, the diamond code page 437 has.
+constexpr char32_t kLineDrawing[] = {
+    U' ',      U'\u2666', U'\u2592', U'\u2409', U'\u240C', U'\u240D', U'\u240A', U'\u00B0',
+    U'\u00B1', U'\u2424', U'\u240B', U'\u2518', U'\u2510', U'\u250C', U'\u2514', U'\u253C',
+    U'\u23BA', U'\u23BB', U'\u2500', U'\u23BC', U'\u23BD', U'\u251C', U'\u2524', U'\u2534',
+    U'\u252C', U'\u2502', U'\u2264', U'\u2265', U'\u03C0', U'\u2260', U'\u00A3', U'\u00B7'};
+
+// One row of capture-pane -e: UTF-8 cells with SGR sequences between them and SO/SI around
+// line-drawing characters.
+void ReadPeerRow(const std::string& line, Pen& pen, Cell* row) {
+  size_t position = 0;
+  int column = 0;
+  while (position < line.size() && column < kColumns) {
+    const char c = line[position];
+    if (c == '\x1b' && position + 1 < line.size() && line[position + 1] == '[') {
+      const size_t end = line.find_first_of("m", position + 2);
+      if (end == std::string::npos) break;
+      pen.Select(line.substr(position + 2, end - position - 2));
+      position = end + 1;
+      continue;
+    }
+    if (c == '\x0e' || c == '\x0f') {
+      pen.lineDrawing = c == '\x0e';
+      ++position;
+      continue;
+    }
+    char32_t character;
+    if (!machine::DecodeUtf8(line, position, character)) {
+      character = U'\uFFFD';
+      ++position;
+    }
+    if (pen.lineDrawing && character >= U'_' && character <= U'~') {
+      character = kLineDrawing[character - U'_'];
+    }
+    const int width = std::max(1, wcwidth(static_cast<wchar_t>(character)));
+    const uint8_t code = pen.concealed ? ' ' : machine::Cp437CellCode(character);
+    row[column++] = {code, pen.Attribute(), pen.underlined};
+    // The second cell of a wide character shows a blank, as the text screen leaves it.
+    for (int extra = 1; extra < width && column < kColumns; ++extra) {
+      row[column++] = {' ', pen.Attribute(), pen.underlined};
+    }
+  }
+}
+
+// The bytes of the files shown in a fresh pane of 80 × 25, read once tmux has taken them all:
+// a title set after them says when.
+Shown PeerScreen(const Tmux& tmux, const std::vector<std::string>& files, std::string& error) {
+  const std::string done = "zepa-peer-drawn";
+  // Output goes unchanged to the screen, and the answers tmux gives to queries are not echoed.
+  std::string command = "stty -opost -echo; cat";
+  for (const std::string& file : files) command += " " + Quoted(file);
+  command += "; printf '\\033]2;" + done + "\\007'; exec sleep 60";
+  tmux.Run("start-server \\; set -g status off \\; set -g default-shell /bin/sh \\; "
+           "new-session -d -x 80 -y 25 -s peer " + Quoted(command));
+  std::string state;
+  for (int tries = 0; tries < 500; ++tries) {
+    state = tmux.Run("display -p -t peer '#{pane_title}|#{pane_width}x#{pane_height}|"
+                     "#{cursor_x} #{cursor_y} #{cursor_flag}'");
+    if (state.rfind(done + "|", 0) == 0) break;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  Shown shown;
+  if (state.rfind(done + "|80x25|", 0) != 0) {
+    error = "tmux did not draw the screen: " + state;
+    return shown;
+  }
+  std::istringstream cursor(state.substr(done.size() + 7));
+  int flag = 1;
+  cursor >> shown.cursorColumn >> shown.cursorRow >> flag;
+  // After a character in the last column tmux holds the cursor past it, where xterm keeps it
+  // on that column with the wrap pending.
+  shown.cursorColumn = std::min(shown.cursorColumn, kColumns - 1);
+  shown.cursorShown = flag != 0;
+  std::istringstream capture(tmux.Run("capture-pane -p -e -N -t peer"));
+  std::string line;
+  Pen pen;
+  for (Cell& cell : shown.cells) cell.colourKnown = false;
+  for (int row = 0; row < kRows && std::getline(capture, line); ++row) {
+    ReadPeerRow(line, pen, &shown.cells[row * kColumns]);
+  }
+  return shown;
+}
+
+// ---- the comparison ----
+
+std::string RowText(const Shown& shown, int row) {
+  std::string text;
+  for (int column = 0; column < kColumns; ++column) {
+    machine::AppendUtf8(machine::Cp437ToUnicode(shown.cells[row * kColumns + column].code), text);
+  }
+  return text;
+}
+
+std::string RowAttributes(const Shown& shown, int row) {
+  std::string text;
+  char hex[4];
+  for (int column = 0; column < kColumns; ++column) {
+    const Cell& cell = shown.cells[row * kColumns + column];
+    std::snprintf(hex, sizeof hex, "%02X%c", cell.attribute, cell.underlined ? '_' : ' ');
+    text += cell.colourKnown ? std::string(hex) : std::string("   ");
+  }
+  return text;
+}
+
+// The widths of characters (wcwidth) as a UTF-8 locale knows them, while the object lives.
+class UnicodeWidths {
+ public:
+  UnicodeWidths() : previous_(std::setlocale(LC_CTYPE, nullptr)) {
+    std::setlocale(LC_CTYPE, "C.UTF-8");
+  }
+  ~UnicodeWidths() { std::setlocale(LC_CTYPE, previous_.c_str()); }
+  UnicodeWidths(const UnicodeWidths&) = delete;
+  UnicodeWidths& operator=(const UnicodeWidths&) = delete;
+
+ private:
+  std::string previous_;
+};
+
+class TerminalPeer : public host_test::HostTest,
+                     public ::testing::WithParamInterface<Screen> {};
+
+TEST_P(TerminalPeer, ScreenIsThePeers) {
+  if (!HasTool("tmux")) GTEST_SKIP() << "tmux is not installed: no peer to compare with";
+  const UnicodeWidths widths;
+  const Screen& screen = GetParam();
+  const KnownDifference* known = KnownDifferenceOf(screen.Name());
+  if (known != nullptr && known->Whole() && known->why == Why::kPeer) {
+    GTEST_SKIP() << screen.Name() << " differs as it must: " << known->reason;
+  }
+
+  host::TerminalHandle terminal = host::OpenTerminal();
+  for (const std::string& file : screen.files) {
+    host::WriteToTerminal(*terminal, test_support::ReadWholeFile(file));
+  }
+  const Shown ours = OurScreen();
+  const Tmux tmux;
+  std::string error;
+  const Shown peer = PeerScreen(tmux, screen.files, error);
+  ASSERT_EQ(error, "");
+
+  for (int row = 0; row < kRows; ++row) {
+    bool same = true;
+    for (int column = 0; column < kColumns; ++column) {
+      const int i = row * kColumns + column;
+      same = same && ((known != nullptr && known->LeavesOut(row, column)) ||
+                      ours.cells[i].Same(peer.cells[i]));
+    }
+    EXPECT_TRUE(same) << "row " << row << " of " << screen.Name() << "\n  ours: "
+                      << RowText(ours, row) << "\n  peer: " << RowText(peer, row)
+                      << "\n  ours: " << RowAttributes(ours, row)
+                      << "\n  peer: " << RowAttributes(peer, row);
+  }
+  if (known == nullptr || known->cursor) {
+    EXPECT_EQ(ours.cursorColumn, peer.cursorColumn) << "cursor column of " << screen.Name();
+    EXPECT_EQ(ours.cursorRow, peer.cursorRow) << "cursor row of " << screen.Name();
+    EXPECT_EQ(ours.cursorShown, peer.cursorShown) << "cursor shown on " << screen.Name();
+  }
+  if (known != nullptr && known->why != Why::kPeer) {
+    GTEST_SKIP() << "a fault of ours to mend on " << screen.Name() << ": " << known->reason;
+  }
+}
+
+std::string TestName(const ::testing::TestParamInfo<Screen>& info) {
+  std::string name = info.param.Name();
+  for (char& c : name) {
+    if (!std::isalnum(static_cast<unsigned char>(c))) c = '_';
+  }
+  return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, TerminalPeer, ::testing::ValuesIn(AllScreens()), TestName);
+
+}  // namespace
