@@ -23,6 +23,7 @@
 #include "frontend/sdl/input_recording.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/speaker.h"
+#include "frontend/sdl/x_errors.h"
 #include "frontend/shown_frame.h"
 #include "frontend/viewport.h"
 #include "machine/clock.h"
@@ -74,6 +75,7 @@ class SdlWindow final : public machine::FrontEnd {
     speaker_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
+    PassOverEventsSentTo(window_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -639,6 +641,7 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
   UseUtf8CharacterType();
   // The end signals are the machine's to catch, not SDL's to turn into a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchXErrors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     return nullptr;
