@@ -11,7 +11,6 @@
 #include <cstdio>
 #include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -170,7 +169,10 @@ bool ReadInputScript(const std::string& path, frontend::InputScript& script,
     error = "the input script \"" + path + "\" is " + KindOfFile(type);
     return false;
   }
-  std::ifstream file(path, std::ios::binary);
+  // Read with the C library: a file stream would first build the C++ library's locale, a
+  // tenth of a millisecond of every start.
+  std::unique_ptr<std::FILE, int (*)(std::FILE*)> file(std::fopen(path.c_str(), "rb"),
+                                                        std::fclose);
   std::string text;
   // Room for the whole file at once, so that the text never holds twice its size.
   if (type == std::filesystem::file_type::regular) {
@@ -178,14 +180,15 @@ bool ReadInputScript(const std::string& path, frontend::InputScript& script,
                                      kMaxInputScriptBytes + 1));
   }
   char buffer[1 << 16];
-  while (file.read(buffer, sizeof buffer) || file.gcount() > 0) {
-    text.append(buffer, static_cast<size_t>(file.gcount()));
+  size_t got = 0;
+  while (file && (got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
+    text.append(buffer, got);
     if (text.size() > kMaxInputScriptBytes) {
       error = "the input script \"" + path + "\" is larger than 16 MiB";
       return false;
     }
   }
-  if (!file.is_open() || file.bad()) {
+  if (!file || std::ferror(file.get())) {
     error = "cannot read the input script \"" + path + "\"";
     return false;
   }

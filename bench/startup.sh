@@ -1,8 +1,8 @@
 #!/bin/sh
 # Start-up cost of the whole process: zepa --headless with the bundled desktop folder, from
-# exec to the end of a script that writes the first desktop screenshot and presses Escape
-# (goal: at most 8 ms). With FLOOR (build-bench/bench/bench_startup_floor, a program that does
-# nothing, linked to the same libraries), each round also starts that, right after zepa.
+# exec to the end of a script that writes the first desktop screenshot (a new file each run)
+# and presses Escape (goal: at most 8 ms). With FLOOR (build-bench/bench/bench_startup_floor, a
+# program that does nothing, linked as zepa is), each round also starts that, right after zepa.
 # Prints each round in microseconds ("round ZEPA FLOOR"), then the medians in milliseconds.
 #
 #   bench/startup.sh PROGRAM [ROUNDS [FLOOR]]
@@ -33,7 +33,11 @@ run  # warms the page cache
 "$floor"
 i=0
 while [ "$i" -lt "$rounds" ]; do
-  echo "round $(micros run) $(micros "$floor")"
+  # Each run writes a new file, as a first start does: overwriting the last run's would time the
+  # file system freeing its blocks (with the discard mount option, a wait for the disk).
+  rm -f "$work/desk.png"
+  ours=$(micros run)
+  echo "round $ours $(micros "$floor")"
   i=$((i + 1))
 done | awk '{ print; ours[NR] = $2; floor[NR] = $3 }
   function median(list, n,   i, j, v, sorted) {

@@ -42,15 +42,38 @@ struct DirectColour {
   ChannelTable red, green, blue;
 };
 
+uint8_t Shown(const ChannelTable& table, uint32_t value) {
+  return table.shown[(value >> table.shift) & table.mask];
+}
+
+// What each byte of a direct-colour pixel gives of red, green and blue, packed as red | green
+// << 8 | blue << 16. A channel's value is the pixel's bits shifted, masked, and shifted again
+// to repeat them, and each of these steps gives the same for a byte's bits alone, joined with
+// the other bytes' after, so a pixel shows the join (OR) of what its bytes give: a look-up a
+// byte instead of three table reads after three shifts and masks.
+using ByteColours = std::array<std::array<uint32_t, 256>, 4>;
+
+ByteColours ByteColoursOf(const DirectColour& colour, int bytesPerPixel) {
+  ByteColours colours{};
+  for (int i = 0; i < bytesPerPixel; ++i) {
+    for (uint32_t byte = 0; byte < 256; ++byte) {
+      const uint32_t value = byte << 8 * i;
+      colours[i][byte] = Shown(colour.red, value) | Shown(colour.green, value) << 8 |
+                         Shown(colour.blue, value) << 16;
+    }
+  }
+  return colours;
+}
+
 // One row of direct-colour pixels of kBytes bytes each, stored little-endian.
 template <int kBytes>
-void RenderDirectRow(const DirectColour& colour, const uint8_t* from, int count, uint8_t* to) {
+void RenderDirectRow(const ByteColours& colours, const uint8_t* from, int count, uint8_t* to) {
   for (int x = 0; x < count; ++x, from += kBytes, to += 3) {
-    uint32_t value = 0;
-    for (int i = kBytes - 1; i >= 0; --i) value = value << 8 | from[i];
-    to[0] = colour.red.shown[(value >> colour.red.shift) & colour.red.mask];
-    to[1] = colour.green.shown[(value >> colour.green.shift) & colour.green.mask];
-    to[2] = colour.blue.shown[(value >> colour.blue.shift) & colour.blue.mask];
+    uint32_t rgb = 0;
+    for (int i = 0; i < kBytes; ++i) rgb |= colours[i][from[i]];
+    to[0] = static_cast<uint8_t>(rgb);
+    to[1] = static_cast<uint8_t>(rgb >> 8);
+    to[2] = static_cast<uint8_t>(rgb >> 16);
   }
 }
 
@@ -76,6 +99,7 @@ void RenderGraphics(const machine::Display& display, Picture& picture) {
   const DirectColour colour{ChannelTableFor(display.blueSize + display.greenSize, display.redSize),
                             ChannelTableFor(display.blueSize, display.greenSize),
                             ChannelTableFor(0, display.blueSize)};
+  const ByteColours colours = ByteColoursOf(colour, bytesPerPixel == 1 ? 0 : bytesPerPixel);
   const Palette palette = display.bitsPerPixel == 8 ? PaletteOf(*display.dac) : Palette{};
   for (int y = 0; y < display.height; ++y) {
     uint64_t row = static_cast<uint64_t>(display.startOffset) +
@@ -89,13 +113,13 @@ void RenderGraphics(const machine::Display& display, Picture& picture) {
         RenderIndexedRow(palette, from, count, to);
         break;
       case 2:
-        RenderDirectRow<2>(colour, from, count, to);
+        RenderDirectRow<2>(colours, from, count, to);
         break;
       case 3:
-        RenderDirectRow<3>(colour, from, count, to);
+        RenderDirectRow<3>(colours, from, count, to);
         break;
       default:
-        RenderDirectRow<4>(colour, from, count, to);
+        RenderDirectRow<4>(colours, from, count, to);
         break;
     }
     if (count < display.width) return;

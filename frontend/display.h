@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <vector>
 
+#include "machine/fresh_memory.h"
 #include "machine/text_screen.h"
 #include "machine/video_card.h"
 
@@ -15,7 +16,8 @@ namespace frontend {
 struct Picture {
   uint16_t width = 0;
   uint16_t height = 0;
-  std::vector<uint8_t> rgb;  // rows top to bottom, three bytes per pixel
+  // Rows top to bottom, three bytes per pixel; a screen's worth on large pages.
+  std::vector<uint8_t, machine::LargeBlockAllocator<uint8_t>> rgb;
 };
 
 constexpr uint16_t kTextCanvasWidth = machine::kTextScreenWidth;

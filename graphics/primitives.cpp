@@ -77,6 +77,11 @@ void DrawBox(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t colour) {
 }
 
 void DrawLine(int16_t x1, int16_t y1, int16_t x2, int16_t y2, uint32_t colour, uint16_t pattern) {
+  // A solid line along a row is one span (the taskbar's bevels are 42 of them).
+  if (y1 == y2 && pattern == 0xFFFF) {
+    FillSpan(y1, x1, x2, PackColour(colour));
+    return;
+  }
   const int32_t dx = std::abs(x2 - x1), dy = std::abs(y2 - y1);
   const int32_t sx = x2 >= x1 ? 1 : -1, sy = y2 >= y1 ? 1 : -1;
   const bool xMajor = dy < dx;

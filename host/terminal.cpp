@@ -17,6 +17,19 @@
 
 namespace host {
 
+namespace {
+
+// A character's code in code page 437 and its width in cells; a table of those below U+0800
+// (ASCII, Latin, Greek, Cyrillic and their marks).
+struct Glyph {
+  uint8_t code;
+  uint8_t width;
+};
+constexpr char32_t kTabledCharacters = 0x800;
+using GlyphTable = std::array<Glyph, kTabledCharacters>;
+
+}  // namespace
+
 // The pen: what the program's next characters are drawn with, its colours already the PC's.
 struct Pen {
   int8_t foreground = -1;  // a PC colour, -1 for the default light grey
@@ -58,6 +71,7 @@ struct Modes {
   bool cursorKeys = false;      // DECCKM: cursor keys as SS3 sequences
   bool keypad = false;          // DECKPAM
   bool cursorShown = true;      // DECTCEM
+  bool reverseScreen = false;   // DECSCNM: the whole screen in reverse video
   bool sideMargins = false;     // DECLRMM: DECSLRM sets left and right margins
   bool bracketedPaste = false;  // 2004
 };
@@ -97,7 +111,7 @@ struct Terminal {
   Charsets charsets;
   int singleShift = -1;  // G2 or G3 for the next character alone (SS2, SS3)
   std::array<SavedCursor, 2> savedCursors{};
-  int cursorStyle = 0;  // DECSCUSR's number, reported back
+  int cursorStyle = 1;  // DECSCUSR's number, reported back (the PC's cursor blinks)
   // The mouse as last seen: its cell and buttons, and the buttons the program was told were
   // pressed.
   MouseMode mouseMode = MouseMode::kNone;
@@ -112,10 +126,12 @@ struct Terminal {
   char32_t markLetter = 0;
   int markRow = 0;
   int markColumn = 0;
-  // The character outside ASCII last looked up, its code in code page 437 and its width.
+  // The character from U+0800 on last looked up, its code in code page 437 and its width.
   char32_t lookedUp = 0;
   uint8_t lookedUpCode = ' ';
-  int lookedUpWidth = 1;
+  uint8_t lookedUpWidth = 1;
+  uint8_t replacementCode = '?';  // U+FFFD's
+  const GlyphTable* glyphs = nullptr;
 };
 
 namespace {
@@ -546,6 +562,33 @@ char32_t InCharset(Terminal& terminal, char32_t character) {
   return character;
 }
 
+// The glyphs of the characters below U+0800, looked up once; the others, mostly U+FFFD in output
+// that is not text, through the last one looked up.
+const GlyphTable& Glyphs() {
+  static const GlyphTable table = [] {
+    GlyphTable glyphs{};
+    for (char32_t character = 0; character < kTabledCharacters; ++character) {
+      glyphs[character] = {machine::Cp437CellCode(character),
+                           static_cast<uint8_t>(CharacterWidth(character))};
+    }
+    return glyphs;
+  }();
+  return table;
+}
+
+[[gnu::noinline]] Glyph LookUpLater(Terminal& terminal, char32_t character) {
+  terminal.lookedUp = character;
+  terminal.lookedUpCode = machine::Cp437CellCode(character);
+  terminal.lookedUpWidth = static_cast<uint8_t>(CharacterWidth(character));
+  return {terminal.lookedUpCode, terminal.lookedUpWidth};
+}
+
+inline Glyph LookUp(Terminal& terminal, const GlyphTable& glyphs, char32_t character) {
+  if (character < kTabledCharacters) return glyphs[character];
+  if (character == terminal.lookedUp) return {terminal.lookedUpCode, terminal.lookedUpWidth};
+  return LookUpLater(terminal, character);
+}
+
 // Printable ASCII goes straight to the row when nothing but the pen changes it.
 bool PlainText(const Terminal& terminal) {
   return !terminal.pendingWrap && terminal.singleShift < 0 && !terminal.modes.insert &&
@@ -562,17 +605,9 @@ void Wrap(Terminal& terminal) {
 // right margin.
 void PutCharacter(Terminal& terminal, char32_t character) {
   if (character < 0x7F) character = InCharset(terminal, character);
-  uint8_t code = static_cast<uint8_t>(character);
-  int width = 1;
-  if (character >= 0x7F) {
-    if (character != terminal.lookedUp) {
-      terminal.lookedUp = character;
-      terminal.lookedUpCode = machine::Cp437CellCode(character);
-      terminal.lookedUpWidth = CharacterWidth(character);
-    }
-    code = terminal.lookedUpCode;
-    width = terminal.lookedUpWidth;
-  }
+  const Glyph glyph = LookUp(terminal, *terminal.glyphs, character);
+  uint8_t code = glyph.code;
+  const int width = glyph.width;
   if (width == 0) {
     Combine(terminal, character);
     return;
@@ -617,37 +652,9 @@ void PutCharacter(Terminal& terminal, char32_t character) {
   }
 }
 
-// A run of printable ASCII in the plain case, straight into the cursor's row up to the right
-// margin. Returns how many characters it took.
-size_t PutAsciiRun(Terminal& terminal, const uint8_t* bytes, size_t length) {
-  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
-  const int right = RightLimit(terminal);
-  const auto attribute = static_cast<uint16_t>(terminal.penAttribute << 8);
-  const bool underline = terminal.pen.underline;
-  int column = terminal.cursorColumn;
-  size_t at = 0;
-  while (at < length && column < right) {
-    const uint8_t byte = bytes[at];
-    if (byte < 0x20 || byte >= 0x7F) break;
-    row.cells[static_cast<size_t>(column)] = attribute | byte;
-    row.underlined[static_cast<size_t>(column)] = underline;
-    ++column;
-    ++at;
-  }
-  terminal.lastCharacter = terminal.markLetter = bytes[at - 1];
-  terminal.markRow = terminal.cursorRow;
-  terminal.markColumn = column - 1;
-  if (column >= right) {
-    column = right - 1;
-    terminal.pendingWrap = terminal.modes.autowrap;
-  }
-  terminal.cursorColumn = column;
-  return at;
-}
-
 // One UTF-8 character (the filter passes only whole ones; anything else reads as U+FFFD).
 // Returns its length.
-size_t DecodeCharacter(const uint8_t* bytes, size_t length, char32_t& character) {
+inline size_t DecodeCharacter(const uint8_t* bytes, size_t length, char32_t& character) {
   const uint8_t lead = bytes[0];
   const size_t size = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
   character = 0xFFFD;
@@ -661,6 +668,54 @@ size_t DecodeCharacter(const uint8_t* bytes, size_t length, char32_t& character)
   return size;
 }
 
+// A run of characters of one cell in the plain case, straight into the cursor's row up to the
+// right margin; it stops at a control and at a character of another width. Returns how many
+// bytes it took.
+size_t PutRun(Terminal& terminal, const uint8_t* bytes, size_t length) {
+  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
+  const int right = RightLimit(terminal);
+  const auto attribute = static_cast<uint16_t>(terminal.penAttribute << 8);
+  const bool underline = terminal.pen.underline;
+  int column = terminal.cursorColumn;
+  const GlyphTable& glyphs = *terminal.glyphs;
+  char32_t last = 0;
+  size_t at = 0;
+  while (at < length && column < right) {
+    const uint8_t byte = bytes[at];
+    uint8_t code = byte;
+    char32_t character = byte;
+    size_t size = 1;
+    if (byte == 0xEF && at + 2 < length && bytes[at + 1] == 0xBF && bytes[at + 2] == 0xBD) {
+      // U+FFFD, which the filter puts for each byte of output that is not text
+      code = terminal.replacementCode;
+      character = 0xFFFD;
+      size = 3;
+    } else if (byte >= 0x80) {
+      size = DecodeCharacter(bytes + at, length - at, character);
+      const Glyph glyph = LookUp(terminal, glyphs, character);
+      if (glyph.width != 1) break;
+      code = glyph.code;
+    } else if (byte < 0x20 || byte == 0x7F) {
+      break;
+    }
+    row.cells[static_cast<size_t>(column)] = attribute | code;
+    row.underlined[static_cast<size_t>(column)] = underline;
+    ++column;
+    at += size;
+    last = character;
+  }
+  if (at == 0) return 0;
+  terminal.lastCharacter = terminal.markLetter = last;
+  terminal.markRow = terminal.cursorRow;
+  terminal.markColumn = column - 1;
+  if (column >= right) {
+    column = right - 1;
+    terminal.pendingWrap = terminal.modes.autowrap;
+  }
+  terminal.cursorColumn = column;
+  return at;
+}
+
 // The parser's text: characters up to the first control.
 int ReadText(const char* text, size_t length, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
@@ -668,14 +723,15 @@ int ReadText(const char* text, size_t length, void* user) {
   size_t at = 0;
   while (at < length) {
     const uint8_t byte = bytes[at];
+    if (byte < 0x20 || byte == 0x7F) break;
+    if (PlainText(terminal)) {
+      const size_t taken = PutRun(terminal, bytes + at, length - at);
+      at += taken;
+      if (taken > 0) continue;
+    }
     if (byte < 0x80) {
-      if (byte < 0x20 || byte == 0x7F) break;
-      if (PlainText(terminal)) {
-        at += PutAsciiRun(terminal, bytes + at, length - at);
-      } else {
-        PutCharacter(terminal, byte);
-        ++at;
-      }
+      PutCharacter(terminal, byte);
+      ++at;
       continue;
     }
     char32_t character;
@@ -738,7 +794,7 @@ void HardReset(Terminal& terminal) {
   terminal.savedCursors = {};
   terminal.mouseMode = MouseMode::kNone;
   terminal.mouseEncoding = MouseEncoding::kX10;
-  terminal.cursorStyle = 0;
+  terminal.cursorStyle = 1;
   ResetTabStops(terminal);
   BlankRows(terminal, 0, terminal.rows, 0, terminal.columns);
   MoveTo(terminal, 0, 0);
@@ -836,7 +892,8 @@ void Answer(Terminal& terminal, std::initializer_list<std::string_view> parts) {
 }
 
 // DECRQM: 1 set, 2 reset, 0 a mode this terminal does not know. Besides its own, those an
-// xterm of 80 columns reports: ANSI and autorepeat set, 132 columns and smooth scrolling reset.
+// xterm of 80 columns reports: ANSI and autorepeat set, 132 columns and smooth scrolling reset;
+// and the cursor blinks, as the PC's does.
 int PrivateModeState(const Terminal& terminal, long mode) {
   const Modes& modes = terminal.modes;
   const auto state = [](bool set) { return set ? 1 : 2; };
@@ -845,10 +902,13 @@ int PrivateModeState(const Terminal& terminal, long mode) {
       return state(modes.cursorKeys);
     case 2:
     case 8:
+    case 12:
       return 1;
     case 3:
     case 4:
       return 2;
+    case 5:
+      return state(modes.reverseScreen);
     case 6:
       return state(modes.origin);
     case 7:
@@ -896,6 +956,9 @@ void SetPrivateMode(Terminal& terminal, long mode, bool set) {
     case 1:
       modes.cursorKeys = set;
       break;
+    case 5:
+      modes.reverseScreen = set;
+      break;
     case 6:
       modes.origin = set;
       SetPosition(terminal, 0, 0);
@@ -916,7 +979,10 @@ void SetPrivateMode(Terminal& terminal, long mode, bool set) {
       break;
     case 69:
       modes.sideMargins = set;
-      if (!set) terminal.marginLeft = 0, terminal.marginRight = terminal.columns;
+      if (!set) {
+        terminal.marginLeft = 0;
+        terminal.marginRight = terminal.columns;
+      }
       break;
     case 1000:
       SetMouse(terminal, MouseMode::kClicks, set);
@@ -1285,20 +1351,34 @@ int ReadControlSequence(const char* leader, const long values[], int count,
 
 // ---- The text screen ----
 
+// A row in reverse video: each cell's colours exchanged, the bright bits with them.
+machine::TextRow Reversed(const machine::TextRow& row) {
+  machine::TextRow reversed = row;
+  for (uint16_t& cell : reversed.cells) {
+    cell = static_cast<uint16_t>((cell & 0x0F00) << 4 | (cell & 0xF000) >> 4 | (cell & 0xFF));
+  }
+  return reversed;
+}
+
 // The text screen shows the terminal's screen: the rows scrolled off into the scrollback, the
-// cells that differ, and the cursor.
+// rows that differ, and the cursor.
 void ShowOnTextScreen(Terminal& terminal) {
   KeepScrolledRows(terminal);
   const machine::TextScreen& text = machine::Text();
+  const auto columns = static_cast<size_t>(terminal.columns);
+  machine::TextRow reversed;
   for (int row = 0; row < terminal.rows; ++row) {
-    const machine::TextRow& shown = RowAt(terminal, row);
-    for (int column = 0; column < terminal.columns; ++column) {
-      const size_t at = static_cast<size_t>(row * text.columns + column);
-      const auto c = static_cast<size_t>(column);
-      if (shown.cells[c] != text.cells[at] || shown.underlined[c] != text.underlined[at]) {
-        machine::PutTextCell(static_cast<uint8_t>(column), static_cast<uint8_t>(row),
-                             shown.cells[c], shown.underlined[c]);
-      }
+    const machine::TextRow* kept = &RowAt(terminal, row);
+    if (terminal.modes.reverseScreen) {
+      reversed = Reversed(*kept);
+      kept = &reversed;
+    }
+    const machine::TextRow& shown = *kept;
+    const size_t at = static_cast<size_t>(row) * columns;
+    if (!std::equal(shown.cells.begin(), shown.cells.begin() + columns, text.cells.begin() + at) ||
+        !std::equal(shown.underlined.begin(), shown.underlined.begin() + columns,
+                    text.underlined.begin() + at)) {
+      machine::PutTextRow(static_cast<uint8_t>(row), shown);
     }
   }
   machine::ShowTextCursor(terminal.modes.cursorShown);
@@ -1450,6 +1530,8 @@ TerminalHandle OpenTerminal() {
   ClearAlternateScreen(*terminal);
   ResetMargins(*terminal);
   ResetTabStops(*terminal);
+  terminal->replacementCode = machine::Cp437CellCode(0xFFFD);
+  terminal->glyphs = &Glyphs();
   terminal->vterm = vterm_new(text.rows, text.columns);
   vterm_set_utf8(terminal->vterm, 1);
   static const VTermParserCallbacks callbacks = {

@@ -1,6 +1,7 @@
 #include "host/terminal_filter.h"
 
 #include <algorithm>
+#include <array>
 #include <iterator>
 #include <vector>
 
@@ -40,18 +41,38 @@ void EndCharacter(OutputFilter& filter, std::string& out, bool keep) {
 }
 
 // The length of the UTF-8 character a lead byte starts and the range of its second byte, which
-// excludes over-long forms, surrogates and code points past U+10FFFF; 0 for no lead byte.
+// excludes over-long forms, surrogates and code points past U+10FFFF; length 0 for no lead
+// byte.
+struct LeadByte {
+  int length;
+  uint8_t nextLow;
+  uint8_t nextHigh;
+};
+
+constexpr LeadByte ReadLeadByte(uint8_t lead) {
+  if (lead >= 0xC2 && lead <= 0xDF) return {2, 0x80, 0xBF};
+  if (lead >= 0xE0 && lead <= 0xEF) {
+    return {3, static_cast<uint8_t>(lead == 0xE0 ? 0xA0 : 0x80),
+            static_cast<uint8_t>(lead == 0xED ? 0x9F : 0xBF)};
+  }
+  if (lead >= 0xF0 && lead <= 0xF4) {
+    return {4, static_cast<uint8_t>(lead == 0xF0 ? 0x90 : 0x80),
+            static_cast<uint8_t>(lead == 0xF4 ? 0x8F : 0xBF)};
+  }
+  return {0, 0x80, 0xBF};
+}
+
+constexpr std::array<LeadByte, 256> kLeadBytes = [] {
+  std::array<LeadByte, 256> leads{};
+  for (int byte = 0; byte < 256; ++byte) leads[byte] = ReadLeadByte(static_cast<uint8_t>(byte));
+  return leads;
+}();
+
 int StartCharacter(OutputFilter& filter, uint8_t lead) {
-  filter.nextLow = 0x80;
-  filter.nextHigh = 0xBF;
-  if (lead >= 0xC2 && lead <= 0xDF) return 2;
-  if (lead == 0xE0) filter.nextLow = 0xA0;
-  if (lead == 0xED) filter.nextHigh = 0x9F;
-  if (lead >= 0xE0 && lead <= 0xEF) return 3;
-  if (lead == 0xF0) filter.nextLow = 0x90;
-  if (lead == 0xF4) filter.nextHigh = 0x8F;
-  if (lead >= 0xF0 && lead <= 0xF4) return 4;
-  return 0;
+  const LeadByte& start = kLeadBytes[lead];
+  filter.nextLow = start.nextLow;
+  filter.nextHigh = start.nextHigh;
+  return start.length;
 }
 
 bool IsC1Control(std::string_view character) {
@@ -350,52 +371,73 @@ void ReadByte(OutputFilter& filter, uint8_t byte, std::string& out) {
   }
 }
 
+// What a byte of text alone becomes, for the bytes that need no byte after them: ASCII but ESC
+// passes as it is, a byte that starts no character is U+FFFD; `length` 0 for ESC and the lead
+// bytes. `afterCharacter` is what the filter then knows of the last byte passed.
+struct PlainByte {
+  std::array<char, 4> bytes;
+  uint8_t length;
+  bool afterCharacter;
+};
+
+constexpr std::array<PlainByte, 256> kPlainBytes = [] {
+  std::array<PlainByte, 256> plain{};
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte < 0x80 && byte != kEscape) {
+      plain[byte] = {{static_cast<char>(byte)}, 1, byte >= 0x20 && byte != kDelete};
+    } else if (byte >= 0x80 && ReadLeadByte(static_cast<uint8_t>(byte)).length == 0) {
+      plain[byte] = {{kReplacementCharacter[0], kReplacementCharacter[1], kReplacementCharacter[2]},
+                     3, false};
+    }
+  }
+  return plain;
+}();
+
 // How a run of text that needs no change passes: ASCII but ESC, and whole UTF-8 characters but
-// the C1 controls, at once; an ill-formed character as U+FFFD, as byte by byte. Stops at ESC
-// and at a character cut off at the end. Returns where it stopped.
+// the C1 controls, at once; an ill-formed character as U+FFFD, as byte by byte. Stops at ESC,
+// at a character cut off at the end and after a window of the output, whose worst case (every
+// byte replaced) a buffer of its own holds. Returns where it stopped.
 size_t PassText(OutputFilter& filter, std::string_view output, size_t at, std::string& out) {
+  constexpr size_t kWindow = 4096;
+  char window[kWindow * kReplacementCharacter.size() + 4];
+  char* write = window;
   const auto* bytes = reinterpret_cast<const uint8_t*>(output.data());
   const size_t size = output.size();
+  const size_t end = std::min(size, at + kWindow);
   bool afterCharacter = filter.afterCharacter;
-  size_t start = at;  // the part of the run not yet passed
-  const auto replace = [&](size_t length) {
-    out.append(output.substr(start, at - start));
-    out += kReplacementCharacter;
-    afterCharacter = false;
-    at += length;
-    start = at;
-  };
-  while (at < size) {
+  while (at < end) {
     const uint8_t lead = bytes[at];
-    if (lead < 0x80) {
-      if (lead == kEscape) break;
-      afterCharacter = lead >= 0x20 && lead != kDelete;
+    // Most bytes need no other: their bytes out are copied whole, and the count tells.
+    const PlainByte& plain = kPlainBytes[lead];
+    if (plain.length != 0) {
+      std::copy(plain.bytes.begin(), plain.bytes.end(), write);
+      write += plain.length;
+      afterCharacter = plain.afterCharacter;
       ++at;
       continue;
     }
-    const int length = StartCharacter(filter, lead);
-    if (length == 0) {
-      replace(1);
-      continue;
+    if (lead == kEscape) break;
+    const LeadByte& start = kLeadBytes[lead];
+    const auto length = static_cast<size_t>(start.length);
+    if (at + length > size) break;
+    size_t valid = 0;
+    if (bytes[at + 1] >= start.nextLow && bytes[at + 1] <= start.nextHigh) {
+      valid = 2;
+      while (valid < length && (bytes[at + valid] & 0xC0) == 0x80) ++valid;
     }
-    if (at + static_cast<size_t>(length) > size) break;
-    int k = 1;
-    while (k < length && bytes[at + k] >= (k == 1 ? filter.nextLow : 0x80) &&
-           bytes[at + k] <= (k == 1 ? filter.nextHigh : 0xBF)) {
-      ++k;
-    }
-    if (k < length) {
-      replace(static_cast<size_t>(k));
-    } else if (IsC1Control(output.substr(at, 2))) {
-      out.append(output.substr(start, at - start));
-      at += 2;
-      start = at;
-    } else {
+    if (valid < length) {
+      write = std::copy(kReplacementCharacter.begin(), kReplacementCharacter.end(), write);
       afterCharacter = false;
-      at += static_cast<size_t>(length);
+      at += std::max<size_t>(valid, 1);
+    } else if (lead == 0xC2 && bytes[at + 1] < 0xA0) {
+      at += 2;  // a C1 control
+    } else {
+      write = std::copy(bytes + at, bytes + at + length, write);
+      afterCharacter = false;
+      at += length;
     }
   }
-  out.append(output.substr(start, at - start));
+  out.append(window, static_cast<size_t>(write - window));
   filter.afterCharacter = afterCharacter;
   return at;
 }

@@ -1,5 +1,6 @@
 #include "machine/fresh_memory.h"
 
+#include <sanitizer/asan_interface.h>
 #include <sys/mman.h>
 
 #include <cstdint>
@@ -28,11 +29,16 @@ void* TakeFreshMemory(size_t bytes) {
   if (const size_t tail = start + kLargePage - aligned; tail > 0)
     munmap(reinterpret_cast<void*>(aligned + length), tail);
   madvise(reinterpret_cast<void*>(aligned), length, MADV_HUGEPAGE);
+  // Under AddressSanitizer (elsewhere this does nothing) the room after the block is poisoned,
+  // so that a read or write past its end is reported as one past a heap block's would be.
+  ASAN_POISON_MEMORY_REGION(reinterpret_cast<void*>(aligned + bytes), length - bytes);
   return reinterpret_cast<void*>(aligned);
 }
 
 void GiveBackFreshMemory(void* memory, size_t bytes) {
-  if (memory != nullptr) munmap(memory, RoundedUp(bytes));
+  if (memory == nullptr) return;
+  ASAN_UNPOISON_MEMORY_REGION(static_cast<uint8_t*>(memory) + bytes, RoundedUp(bytes) - bytes);
+  munmap(memory, RoundedUp(bytes));
 }
 
 }  // namespace machine

@@ -112,6 +112,15 @@ void PutTextCell(uint8_t column, uint8_t row, uint16_t cell, bool underlined) {
   MarkDisplayChanged();
 }
 
+void PutTextRow(uint8_t row, const TextRow& cells) {
+  TextScreen& text = Screen();
+  if (row >= text.rows) return;
+  const size_t at = static_cast<size_t>(row * text.columns);
+  std::copy_n(cells.cells.begin(), text.columns, text.cells.begin() + at);
+  std::copy_n(cells.underlined.begin(), text.columns, text.underlined.begin() + at);
+  MarkDisplayChanged();
+}
+
 void SetTextCursor(uint8_t column, uint8_t row) {
   TextScreen& text = Screen();
   if (column >= text.columns || row >= text.rows) return;

@@ -70,6 +70,8 @@ const TextScreen& Text();
 // (character in the low byte, attribute in the high byte), underlined or not, and the cursor.
 // Positions off the screen are dropped.
 void PutTextCell(uint8_t column, uint8_t row, uint16_t cell, bool underlined = false);
+// A whole row at once (of a screen of the text screen's width), as PutTextCell puts its cells.
+void PutTextRow(uint8_t row, const TextRow& cells);
 void SetTextCursor(uint8_t column, uint8_t row);
 void ShowTextCursor(bool shown);
 

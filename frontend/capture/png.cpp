@@ -7,8 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
-
-#include "machine/fresh_memory.h"
+#include <vector>
 
 namespace frontend {
 
@@ -25,7 +24,8 @@ constexpr size_t kChunkTail = 4;
 constexpr size_t kHeaderData = 13;
 // The signature, the header chunk and the head of the data chunk; after the data, its CRC and
 // the end chunk.
-constexpr size_t kBeforeData = kSignature.size() + kChunkHead + kHeaderData + kChunkTail + kChunkHead;
+constexpr size_t kBeforeData =
+    kSignature.size() + kChunkHead + kHeaderData + kChunkTail + kChunkHead;
 constexpr size_t kAfterData = kChunkTail + kChunkHead + kChunkTail;
 
 uint8_t* PutBigEndian(uint8_t* to, uint32_t value) {
@@ -47,15 +47,21 @@ uint8_t* CloseChunk(uint8_t* to, const char* type, size_t length) {
 }
 
 // Each row with the one filter that takes each byte as the difference from the same channel of
-// the pixel to its left (a third smaller a file than none, at little cost).
-void FilterRows(const Picture& picture, uint8_t* to) {
+// the pixel to its left (a third smaller a file than none, at little cost), in the picture's own
+// buffer: the rows, one byte longer each, are filtered from the last, each through a row of its
+// own, so that none overwrites a byte not yet read.
+void FilterRowsInPlace(Picture& picture) {
   const size_t rowBytes = static_cast<size_t>(picture.width) * 3;
-  for (size_t y = 0; y < picture.height; ++y) {
+  picture.rgb.resize((rowBytes + 1) * picture.height);
+  std::vector<uint8_t> row(rowBytes + 1);
+  for (size_t y = picture.height; y-- > 0;) {
     const uint8_t* from = picture.rgb.data() + y * rowBytes;
-    *to++ = kFilterSub;
+    row[0] = kFilterSub;
     const size_t first = std::min<size_t>(3, rowBytes);
-    to = PutBytes(to, from, first);
-    for (size_t x = first; x < rowBytes; ++x) *to++ = static_cast<uint8_t>(from[x] - from[x - 3]);
+    std::memcpy(&row[1], from, first);
+    for (size_t x = first; x < rowBytes; ++x)
+      row[1 + x] = static_cast<uint8_t>(from[x] - from[x - 3]);
+    std::memmove(picture.rgb.data() + y * (rowBytes + 1), row.data(), row.size());
   }
 }
 
@@ -65,49 +71,40 @@ struct FreeCompressor {
   }
 };
 
-// The filtered rows and the file made of them, in one block of fresh memory: written once
-// each, they cost a few large pages rather than a fault for every 4 KB.
-struct Scratch {
-  size_t bytes;
-  uint8_t* memory;
-  explicit Scratch(size_t size)
-      : bytes(size), memory(static_cast<uint8_t*>(machine::TakeFreshMemory(size))) {}
-  ~Scratch() { machine::GiveBackFreshMemory(memory, bytes); }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-};
-
 }  // namespace
 
-bool WritePng(const std::string& path, const Picture& picture) {
+void ReservePngRows(Picture& picture, uint16_t width, uint16_t height) {
+  picture.rgb.reserve((static_cast<size_t>(width) * 3 + 1) * height);
+}
+
+bool WritePng(const std::string& path, Picture picture) {
   std::unique_ptr<libdeflate_compressor, FreeCompressor> compressor(
       libdeflate_alloc_compressor(kCompressionLevel));
   if (!compressor) return false;
-  const size_t filteredBytes = (static_cast<size_t>(picture.width) * 3 + 1) * picture.height;
+  FilterRowsInPlace(picture);
+  const size_t filteredBytes = picture.rgb.size();
   const size_t bound = libdeflate_zlib_compress_bound(compressor.get(), filteredBytes);
-  Scratch scratch(filteredBytes + kBeforeData + bound + kAfterData);
-  if (scratch.memory == nullptr) return false;
-  uint8_t* const filtered = scratch.memory;
-  FilterRows(picture, filtered);
+  // Left unwritten until filled: of the room for the worst case only the pages of the file's
+  // actual size are ever touched.
+  std::unique_ptr<uint8_t[]> file(new uint8_t[kBeforeData + bound + kAfterData]);
 
-  uint8_t* const file = filtered + filteredBytes;
-  uint8_t* at = PutBytes(file, kSignature.data(), kSignature.size());
+  uint8_t* at = PutBytes(file.get(), kSignature.data(), kSignature.size());
   uint8_t* header = at + kChunkHead;
   header = PutBigEndian(header, picture.width);
   header = PutBigEndian(header, picture.height);
   // 8 bits a channel, RGB, deflate, the adaptive filters, no interlace.
   PutBytes(header, "\x08\x02\x00\x00\x00", 5);
   at = CloseChunk(at, "IHDR", kHeaderData);
-  const size_t compressedBytes = libdeflate_zlib_compress(
-      compressor.get(), filtered, filteredBytes, at + kChunkHead, bound);
+  const size_t compressedBytes = libdeflate_zlib_compress(compressor.get(), picture.rgb.data(),
+                                                          filteredBytes, at + kChunkHead, bound);
   if (compressedBytes == 0) return false;
   at = CloseChunk(at, "IDAT", compressedBytes);
   at = CloseChunk(at, "IEND", 0);
 
-  const size_t fileBytes = static_cast<size_t>(at - file);
+  const size_t fileBytes = static_cast<size_t>(at - file.get());
   std::FILE* out = std::fopen(path.c_str(), "wb");
   if (out == nullptr) return false;
-  const bool written = std::fwrite(file, 1, fileBytes, out) == fileBytes;
+  const bool written = std::fwrite(file.get(), 1, fileBytes, out) == fileBytes;
   return std::fclose(out) == 0 && written;
 }
 

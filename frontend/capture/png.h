@@ -8,6 +8,11 @@
 
 namespace frontend {
 
-bool WritePng(const std::string& path, const Picture& picture);
+// The rows are filtered in the picture's own buffer, which grows by a byte a row: a picture
+// given with that room reserved (ReservePngRows) is neither copied nor moved.
+bool WritePng(const std::string& path, Picture picture);
+
+// Reserves in picture the room WritePng needs for a picture of this size.
+void ReservePngRows(Picture& picture, uint16_t width, uint16_t height);
 
 }  // namespace frontend

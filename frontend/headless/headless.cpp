@@ -6,9 +6,9 @@
 #include <fstream>
 #include <thread>
 
+#include "frontend/capture/png.h"
 #include "frontend/cp437.h"
 #include "frontend/display.h"
-#include "frontend/capture/png.h"
 #include "machine/clipboard.h"
 #include "machine/clock.h"
 #include "machine/end_signals.h"
@@ -40,10 +40,15 @@ constexpr uint64_t kRecordingSliceMicros = 1000000;
   throw machine::Halt{kUnwritableFileStatus};
 }
 
+// The picture is rendered with room for the PNG's filtered rows, so that a shot touches one
+// screen's worth of fresh memory, not two.
 void WriteShot(const Action& action) {
+  const machine::Display display = machine::CurrentDisplay();
   Picture picture;
-  RenderDisplay(machine::CurrentDisplay(), picture);
-  if (!WritePng(action.path, picture)) FailToWrite(action);
+  ReservePngRows(picture, display.graphics ? display.width : kTextCanvasWidth,
+                 display.graphics ? display.height : kTextCanvasHeight);
+  RenderDisplay(display, picture);
+  if (!WritePng(action.path, std::move(picture))) FailToWrite(action);
 }
 
 void WriteText(const Action& action) {
@@ -233,8 +238,8 @@ void HeadlessFrontEnd::EndTyping() {
 // Keys the script typed that still wait in the buffer are input the program has yet to read: the
 // machine stays on for them, so a script may end with the key that ends the program.
 bool HeadlessFrontEnd::ScriptSpent() const {
-  return !ActionsLeft() && pendingKeys_.empty() && !awaitingRead_ &&
-         !machine::KeyWaiting() && machine::NowMicros() > dueMicros_;
+  return !ActionsLeft() && pendingKeys_.empty() && !awaitingRead_ && !machine::KeyWaiting() &&
+         machine::NowMicros() > dueMicros_;
 }
 
 void HeadlessFrontEnd::CopyTextSelection() { clipboard_ = TextSelectionToUtf8(machine::Text()); }

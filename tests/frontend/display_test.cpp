@@ -89,6 +89,26 @@ TEST(RenderDisplay, ReadsEveryDirectColourFormat) {
   }
 }
 
+// Every 16- and 15-bit pixel value, against the widening rule worked out per channel.
+TEST(RenderDisplay, ShowsEverySixteenAndFifteenBitValue) {
+  const auto five = [](uint32_t v) { return static_cast<uint8_t>(v << 3 | v >> 2); };
+  const auto six = [](uint32_t v) { return static_cast<uint8_t>(v << 2 | v >> 4); };
+  for (int bits : {16, 15}) {
+    const int greenBits = bits == 16 ? 6 : 5;
+    FakeCard card(256, 256, bits, 5, greenBits, 5, 512);
+    for (uint32_t value = 0; value < 65536; ++value)
+      card.Put(value * 2, {static_cast<uint8_t>(value), static_cast<uint8_t>(value >> 8)});
+    Picture picture;
+    RenderDisplay(card.display, picture);
+    for (uint32_t value = 0; value < 65536; ++value) {
+      const uint32_t blue = value & 31, green = value >> 5 & ((1u << greenBits) - 1),
+                     red = value >> (5 + greenBits) & 31;
+      const Rgb expected = {five(red), greenBits == 6 ? six(green) : five(green), five(blue)};
+      ASSERT_EQ(PixelAt(picture, value % 256, value / 256), expected) << bits << " " << value;
+    }
+  }
+}
+
 TEST(RenderDisplay, ShowsEightBitModesThroughTheDac) {
   FakeCard card(3, 1, 8, 0, 0, 0, 3);
   card.Put(0, {5, 200, 0});
@@ -142,7 +162,8 @@ TEST(RenderDisplay, ShowsPlanarModesBlack) {
   Picture picture;
   RenderDisplay(card.display, picture);
   EXPECT_EQ(picture.width, 4);
-  EXPECT_EQ(picture.rgb, std::vector<uint8_t>(4 * 2 * 3, 0));
+  EXPECT_EQ(std::vector<uint8_t>(picture.rgb.begin(), picture.rgb.end()),
+            std::vector<uint8_t>(4 * 2 * 3, 0));
 }
 
 // The text screen: 8 × 16 glyphs of the ROM font on a 640 × 400 canvas in the text colours.

@@ -93,6 +93,8 @@ TEST(DrawLine, BresenhamPointsAndPatterns) {
       {0, 0, 19, 0, 0xAAAA, everyOther},
       {0, 0, 16, 0, 0x0001, onlyFifteenth},  // pixel i takes bit 15 - (i mod 16)
       {-3, 0, 2, 0, 0xFFFF, Rectangle(0, 0, 2, 0)},
+      {645, 1, 636, 1, 0xFFFF, Rectangle(636, 1, 639, 1)},  // right to left, off the right edge
+      {2, 480, 8, 480, 0xFFFF, {}},                         // below the screen
   };
   for (const Case& c : kCases) {
     StartMode(16);

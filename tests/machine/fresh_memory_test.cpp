@@ -12,8 +12,8 @@ namespace {
 
 TEST(FreshMemory, IsZeroAndWritableToItsLastByte) {
   // A page, just under and just over one large page, and a block of several with a remainder.
-  for (size_t bytes : {size_t{4096}, (size_t{2} << 20) - 1, (size_t{2} << 20) + 1,
-                       (size_t{8} << 20) + 65536}) {
+  for (size_t bytes :
+       {size_t{4096}, (size_t{2} << 20) - 1, (size_t{2} << 20) + 1, (size_t{8} << 20) + 65536}) {
     auto* block = static_cast<uint8_t*>(TakeFreshMemory(bytes));
     ASSERT_NE(block, nullptr) << bytes;
     EXPECT_TRUE(std::all_of(block, block + bytes, [](uint8_t b) { return b == 0; })) << bytes;
