@@ -259,7 +259,8 @@ std::string Quoted(const std::string& text) {
   return quoted + "'";
 }
 
-// A tmux server of the test's own (private socket, no configuration), ended with the object.
+// A tmux server of the test's own (private socket, no configuration), ended with the object,
+// its socket too (tmux leaves it behind).
 class Tmux {
  public:
   Tmux()
@@ -269,7 +270,15 @@ class Tmux {
       if (!std::isalnum(static_cast<unsigned char>(c)) && c != '-') c = '-';
     }
   }
-  ~Tmux() { Run("kill-server"); }
+  ~Tmux() {
+    Run("kill-server");
+    // Where -L puts the socket: tmux-UID in TMUX_TMPDIR, else in /tmp.
+    const char* folder = std::getenv("TMUX_TMPDIR");
+    std::error_code ignored;
+    std::filesystem::remove(std::string(folder != nullptr && *folder != '\0' ? folder : "/tmp") +
+                                "/tmux-" + std::to_string(getuid()) + "/" + socket_,
+                            ignored);
+  }
   Tmux(const Tmux&) = delete;
   Tmux& operator=(const Tmux&) = delete;
 
@@ -668,7 +677,8 @@ TEST_P(TerminalXterm, ScreensAreXterms) {
   const std::string prints = std::filesystem::current_path().string();
   std::string command = Quoted((kSessions / "xterm-screens").string()) + " " + Quoted(prints);
   for (const std::string& file : session.files) command += " " + Quoted(file);
-  ASSERT_EQ(std::system((command + " > /dev/null 2>&1").c_str()), 0) << command;
+  ASSERT_EQ(std::system((command + " > /dev/null 2> errors").c_str()), 0)
+      << command << "\n" << test_support::ReadWholeFile(prints + "/errors");
 
   host::TerminalHandle terminal = host::OpenTerminal();
   std::string faults;
