@@ -383,6 +383,13 @@ TERMINAL.update({
     "keys": pieces((b"\x1b[?1h", 0x4800), (b"", 0x3B00), (b"\x1b[6n", 0x1C0D), (b"", 0x011B)),
     "scroll-regions": pieces(b"\x1b[5;10r\x1b[?6h\x1b[20B\n\n\x1b[3L\x1b[2M\x1b[?69h"
                              b"\x1b[10;20s\x1b[5@\x1b[3P\x1b[?6l\x1b[r"),
+    "charsets-shifts": pieces(b"\x1b(0xq\x1b)A\x0e#\x0f\x1b*0\x1bN`a\x1b+A\x1bo#\x1bn_"
+                              b"\x1b7\x1b(B\x1b8q\x1bc\xc3\xa9\xcc\x81e\xcc\x81\xcc\x88"),
+    "tabs-margins-repeat": pieces(b"\x1b[3g\x1b[1;5H\x1bH\r\t\x1b[2I\x1b[3Z\x1b#8\x1b[?69h"
+                                  b"\x1b[3;40s\x1b[2'}\x1b[1'~x\x1b[70b\x1b[?7l" + b"y" * 90 +
+                                  b"\x1b[?5h\x1b[?1048h\x1b[?6h\x1b[9;9H\x1b[s\x1b[?1048l"),
+    "mouse-encodings": pieces((b"\x1b[?1003h\x1b[?1015h", 0x1E61), (b"\x1b[?1005h", 0x1F73),
+                              (b"\x1b[?1002h\x1b[?1006h", 0x0809), (b"\x1b[?1049h", 0x2000)),
 })
 
 

@@ -1,5 +1,5 @@
 // The terminal of running programs on hostile output: the bytes pass the output filter, the
-// terminal library and our screen callbacks onto the text screen, with keys typed between the
+// terminal library's parser and the terminal's own state onto the text screen, with keys typed between the
 // pieces. The input is a list of records: a byte whose bits 0-6 are the length of a piece of
 // output that follows, and whose bit 7 says that a key (character, then scan code) follows the
 // piece. The same two bytes also give the Shift keys held for the key (bits 0-1 of the scan
@@ -28,8 +28,8 @@ struct Setup {
 
 Setup setup;
 
-// Coverage of what the library did, seen in its effects: libFuzzer counts these beside the
-// edges of our own code, since the library itself is not instrumented.
+// Coverage of what the output did, seen in its effects: libFuzzer counts these beside the
+// edges of our own code, since the library's parser is not instrumented.
 constexpr size_t kCursorCounters = 80 * 25, kAttributeCounters = 256;
 __attribute__((used, section("__libfuzzer_extra_counters")))
 uint8_t effectCounters[kCursorCounters + kAttributeCounters];

@@ -17,6 +17,19 @@
 
 namespace host {
 
+namespace {
+
+// A character's code in code page 437 and its width in cells; a table of those below U+0800
+// (ASCII, Latin, Greek, Cyrillic and their marks).
+struct Glyph {
+  uint8_t code;
+  uint8_t width;
+};
+constexpr char32_t kTabledCharacters = 0x800;
+using GlyphTable = std::array<Glyph, kTabledCharacters>;
+
+}  // namespace
+
 // The pen: what the program's next characters are drawn with, its colours already the PC's.
 struct Pen {
   int8_t foreground = -1;  // a PC colour, -1 for the default light grey
@@ -98,7 +111,7 @@ struct Terminal {
   Charsets charsets;
   int singleShift = -1;  // G2 or G3 for the next character alone (SS2, SS3)
   std::array<SavedCursor, 2> savedCursors{};
-  int cursorStyle = 0;  // DECSCUSR's number, reported back
+  int cursorStyle = 1;  // DECSCUSR's number, reported back (the PC's cursor blinks)
   // The mouse as last seen: its cell and buttons, and the buttons the program was told were
   // pressed.
   MouseMode mouseMode = MouseMode::kNone;
@@ -117,6 +130,8 @@ struct Terminal {
   char32_t lookedUp = 0;
   uint8_t lookedUpCode = ' ';
   uint8_t lookedUpWidth = 1;
+  uint8_t replacementCode = '?';  // U+FFFD's
+  const GlyphTable* glyphs = nullptr;
 };
 
 namespace {
@@ -547,17 +562,8 @@ char32_t InCharset(Terminal& terminal, char32_t character) {
   return character;
 }
 
-// A character's code in code page 437 and its width in cells.
-struct Glyph {
-  uint8_t code;
-  uint8_t width;
-};
-
-// Those of the characters below U+0800 (ASCII, Latin, Greek, Cyrillic and their marks), looked
-// up once; the others, mostly U+FFFD in output that is not text, through the last one looked up.
-constexpr char32_t kTabledCharacters = 0x800;
-using GlyphTable = std::array<Glyph, kTabledCharacters>;
-
+// The glyphs of the characters below U+0800, looked up once; the others, mostly U+FFFD in output
+// that is not text, through the last one looked up.
 const GlyphTable& Glyphs() {
   static const GlyphTable table = [] {
     GlyphTable glyphs{};
@@ -599,7 +605,7 @@ void Wrap(Terminal& terminal) {
 // right margin.
 void PutCharacter(Terminal& terminal, char32_t character) {
   if (character < 0x7F) character = InCharset(terminal, character);
-  const Glyph glyph = LookUp(terminal, Glyphs(), character);
+  const Glyph glyph = LookUp(terminal, *terminal.glyphs, character);
   uint8_t code = glyph.code;
   const int width = glyph.width;
   if (width == 0) {
@@ -671,7 +677,7 @@ size_t PutRun(Terminal& terminal, const uint8_t* bytes, size_t length) {
   const auto attribute = static_cast<uint16_t>(terminal.penAttribute << 8);
   const bool underline = terminal.pen.underline;
   int column = terminal.cursorColumn;
-  const GlyphTable& glyphs = Glyphs();
+  const GlyphTable& glyphs = *terminal.glyphs;
   char32_t last = 0;
   size_t at = 0;
   while (at < length && column < right) {
@@ -679,7 +685,12 @@ size_t PutRun(Terminal& terminal, const uint8_t* bytes, size_t length) {
     uint8_t code = byte;
     char32_t character = byte;
     size_t size = 1;
-    if (byte >= 0x80) {
+    if (byte == 0xEF && at + 2 < length && bytes[at + 1] == 0xBF && bytes[at + 2] == 0xBD) {
+      // U+FFFD, which the filter puts for each byte of output that is not text
+      code = terminal.replacementCode;
+      character = 0xFFFD;
+      size = 3;
+    } else if (byte >= 0x80) {
       size = DecodeCharacter(bytes + at, length - at, character);
       const Glyph glyph = LookUp(terminal, glyphs, character);
       if (glyph.width != 1) break;
@@ -783,7 +794,7 @@ void HardReset(Terminal& terminal) {
   terminal.savedCursors = {};
   terminal.mouseMode = MouseMode::kNone;
   terminal.mouseEncoding = MouseEncoding::kX10;
-  terminal.cursorStyle = 0;
+  terminal.cursorStyle = 1;
   ResetTabStops(terminal);
   BlankRows(terminal, 0, terminal.rows, 0, terminal.columns);
   MoveTo(terminal, 0, 0);
@@ -881,7 +892,8 @@ void Answer(Terminal& terminal, std::initializer_list<std::string_view> parts) {
 }
 
 // DECRQM: 1 set, 2 reset, 0 a mode this terminal does not know. Besides its own, those an
-// xterm of 80 columns reports: ANSI and autorepeat set, 132 columns and smooth scrolling reset.
+// xterm of 80 columns reports: ANSI and autorepeat set, 132 columns and smooth scrolling reset;
+// and the cursor blinks, as the PC's does.
 int PrivateModeState(const Terminal& terminal, long mode) {
   const Modes& modes = terminal.modes;
   const auto state = [](bool set) { return set ? 1 : 2; };
@@ -890,6 +902,7 @@ int PrivateModeState(const Terminal& terminal, long mode) {
       return state(modes.cursorKeys);
     case 2:
     case 8:
+    case 12:
       return 1;
     case 3:
     case 4:
@@ -966,7 +979,10 @@ void SetPrivateMode(Terminal& terminal, long mode, bool set) {
       break;
     case 69:
       modes.sideMargins = set;
-      if (!set) terminal.marginLeft = 0, terminal.marginRight = terminal.columns;
+      if (!set) {
+        terminal.marginLeft = 0;
+        terminal.marginRight = terminal.columns;
+      }
       break;
     case 1000:
       SetMouse(terminal, MouseMode::kClicks, set);
@@ -1514,6 +1530,8 @@ TerminalHandle OpenTerminal() {
   ClearAlternateScreen(*terminal);
   ResetMargins(*terminal);
   ResetTabStops(*terminal);
+  terminal->replacementCode = machine::Cp437CellCode(0xFFFD);
+  terminal->glyphs = &Glyphs();
   terminal->vterm = vterm_new(text.rows, text.columns);
   vterm_set_utf8(terminal->vterm, 1);
   static const VTermParserCallbacks callbacks = {

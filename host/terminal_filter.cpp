@@ -371,6 +371,28 @@ void ReadByte(OutputFilter& filter, uint8_t byte, std::string& out) {
   }
 }
 
+// What a byte of text alone becomes, for the bytes that need no byte after them: ASCII but ESC
+// passes as it is, a byte that starts no character is U+FFFD; `length` 0 for ESC and the lead
+// bytes. `afterCharacter` is what the filter then knows of the last byte passed.
+struct PlainByte {
+  std::array<char, 4> bytes;
+  uint8_t length;
+  bool afterCharacter;
+};
+
+constexpr std::array<PlainByte, 256> kPlainBytes = [] {
+  std::array<PlainByte, 256> plain{};
+  for (int byte = 0; byte < 256; ++byte) {
+    if (byte < 0x80 && byte != kEscape) {
+      plain[byte] = {{static_cast<char>(byte)}, 1, byte >= 0x20 && byte != kDelete};
+    } else if (byte >= 0x80 && ReadLeadByte(static_cast<uint8_t>(byte)).length == 0) {
+      plain[byte] = {{kReplacementCharacter[0], kReplacementCharacter[1], kReplacementCharacter[2]},
+                     3, false};
+    }
+  }
+  return plain;
+}();
+
 // How a run of text that needs no change passes: ASCII but ESC, and whole UTF-8 characters but
 // the C1 controls, at once; an ill-formed character as U+FFFD, as byte by byte. Stops at ESC,
 // at a character cut off at the end and after a window of the output, whose worst case (every
@@ -385,22 +407,25 @@ size_t PassText(OutputFilter& filter, std::string_view output, size_t at, std::s
   bool afterCharacter = filter.afterCharacter;
   while (at < end) {
     const uint8_t lead = bytes[at];
-    if (lead < 0x80) {
-      if (lead == kEscape) break;
-      afterCharacter = lead >= 0x20 && lead != kDelete;
-      *write++ = static_cast<char>(lead);
+    // Most bytes need no other: their bytes out are copied whole, and the count tells.
+    const PlainByte& plain = kPlainBytes[lead];
+    if (plain.length != 0) {
+      std::copy(plain.bytes.begin(), plain.bytes.end(), write);
+      write += plain.length;
+      afterCharacter = plain.afterCharacter;
       ++at;
       continue;
     }
+    if (lead == kEscape) break;
     const LeadByte& start = kLeadBytes[lead];
     const auto length = static_cast<size_t>(start.length);
     if (at + length > size) break;
     size_t valid = 0;
-    if (length > 0 && bytes[at + 1] >= start.nextLow && bytes[at + 1] <= start.nextHigh) {
+    if (bytes[at + 1] >= start.nextLow && bytes[at + 1] <= start.nextHigh) {
       valid = 2;
       while (valid < length && (bytes[at + valid] & 0xC0) == 0x80) ++valid;
     }
-    if (valid < length || length == 0) {
+    if (valid < length) {
       write = std::copy(kReplacementCharacter.begin(), kReplacementCharacter.end(), write);
       afterCharacter = false;
       at += std::max<size_t>(valid, 1);

@@ -121,7 +121,7 @@ TEST_F(TerminalTest, TheProgramHidesTheCursor) {
 }
 
 // Requests an xterm of 80 × 25 answers (ctlseqs): DECREQTPARM, XTVERSION, the size in
-// characters.
+// characters, device attributes, status and settings.
 TEST_F(TerminalTest, RequestsAreAnsweredAsAnXtermAnswers) {
   host::TerminalHandle terminal = host::OpenTerminal();
   const struct {
@@ -132,6 +132,15 @@ TEST_F(TerminalTest, RequestsAreAnsweredAsAnXtermAnswers) {
       {"\x1b[1x", "\x1b[3;1;1;128;128;1;0x"},
       {"\x1b[>q", "\x1bP>|ZEPA\x1b\\"},
       {"\x1b[18t", "\x1b[8;25;80t"},
+      // Device attributes as a VT100 with advanced video, status, the cursor, and DECRQSS
+      // (DCS 1 $ r, the setting, ST) for SGR, the region and the cursor style.
+      {"\x1b[c", "\x1b[?1;2c"},
+      {"\x1b[>c", "\x1b[>0;100;0c"},
+      {"\x1b[5n", "\x1b[0n"},
+      {"\x1b[3;7H\x1b[?6n", "\x1b[?3;7R"},
+      {"\x1b[1;31m\x1bP$qm\x1b\\", "\x1bP1$r0;1;31m\x1b\\"},
+      {"\x1b[0m\x1b[3;20r\x1bP$qr\x1b\\", "\x1bP1$r3;20r\x1b\\"},
+      {"\x1b[r\x1b[4 q\x1bP$q q\x1b\\", "\x1bP1$r4 q\x1b\\"},
   };
   for (const auto& c : cases) {
     host::WriteToTerminal(*terminal, c.request);
@@ -272,6 +281,12 @@ struct ScreenCase {
   int cursorRow, cursorColumn;
 };
 
+std::string Joined(std::initializer_list<std::string_view> parts) {
+  std::string joined;
+  for (const std::string_view part : parts) joined += part;
+  return joined;
+}
+
 void ExpectScreens(const std::vector<ScreenCase>& cases) {
   for (const ScreenCase& c : cases) {
     machine::ClearTextScreen();
@@ -293,11 +308,11 @@ TEST_F(TerminalTest, TheRightMarginWrapsWhenTheNextCharacterComes) {
   const std::string a80(80, 'a'), a79(79, 'a');
   ExpectScreens({
       {"80 characters", a80, {a80, ""}, 0, 79},
-      {"and one more", a80 + "b", {a80, "b"}, 1, 1},
-      {"then CR", a80 + "\rb", {"b" + a80.substr(1), ""}, 0, 1},
-      {"no autowrap", "\x1b[?7l" + a80 + "bcd", {a79 + "d", ""}, 0, 79},
-      {"wide at the end", a79 + "\xe4\xb8\xadx", {a79, "? x"}, 1, 3},
-      {"a region's bottom row scrolls the region", "top\x1b[2;3r\x1b[3;1H" + a80 + "b",
+      {"and one more", Joined({a80, "b"}), {a80, "b"}, 1, 1},
+      {"then CR", Joined({a80, "\rb"}), {Joined({"b", a79}), ""}, 0, 1},
+      {"no autowrap", Joined({"\x1b[?7l", a80, "bcd"}), {Joined({a79, "d"}), ""}, 0, 79},
+      {"wide at the end", Joined({a79, "\xe4\xb8\xadx"}), {a79, "? x"}, 1, 3},
+      {"a region's bottom row scrolls the region", Joined({"top\x1b[2;3r\x1b[3;1H", a80, "b"}),
        {"top", a80, "b"}, 2, 1},
   });
 }
@@ -339,11 +354,11 @@ TEST_F(TerminalTest, TabStopsAreSetClearedAndFollowed) {
   ExpectScreens({
       {"the default stop", "\tA", {"        A"}, 0, 9},
       {"all cleared, a tab goes to the last column", "\x1b[3g\tB",
-       {std::string(79, ' ') + "B"}, 0, 79},
-      {"one set", "\x1b[3g\x1b[1;4H\x1bH\r\tC\tD", {"   C" + std::string(75, ' ') + "D"}, 0, 79},
-      {"CBT", "\x1b[1;20H\x1b[ZE\x1b[1;17H\x1b[2ZF", {"F" + std::string(15, ' ') + "E"}, 0, 1},
+       {Joined({std::string(79, ' '), "B"})}, 0, 79},
+      {"one set", "\x1b[3g\x1b[1;4H\x1bH\r\tC\tD", {Joined({"   C", std::string(75, ' '), "D"})}, 0, 79},
+      {"CBT", "\x1b[1;20H\x1b[ZE\x1b[1;17H\x1b[2ZF", {Joined({"F", std::string(15, ' '), "E"})}, 0, 1},
       {"CHT", "\x1b[2IG\x1b[1;9H\x1b[g\x1b[1;2H\x1b[IH",
-       {" " + std::string(15, ' ') + "H"}, 0, 17},
+       {Joined({std::string(16, ' '), "H"})}, 0, 17},
   });
 }
 
