@@ -125,7 +125,11 @@ const std::vector<KnownDifference> kKnownDifferences = {
      "the 132-column frame drawn on 80 columns: CUB (CSI D) just after a character in the last "
      "column moves from beyond it in tmux, from the last column itself in xterm (reverse "
      "wrap, mode 45, being off), so xterm's and this screen's '+' is one column further left"},
-    {"vttest-1/03-autowrap-80", {}, {}, true, Why::kOurs, kColumnSwitch},
+    {"vttest-1/03-autowrap-80", {}, {}, true, Why::kOurs,
+     "DECCOLM (CSI ?3l), with column switching allowed (mode 40, as vttest sends it), clears the "
+     "screen and homes the cursor in xterm and tmux; the text screen does neither. Besides, BS "
+     "just after a character in the last column moves from beyond it in tmux, from the last "
+     "column itself in xterm and here, so tmux's letters stand four rows higher than xterm's"},
     {"vttest-1/04-autowrap-132", {}, {}, true, Why::kOurs, kColumnSwitch},
     {"vttest-2/03-132-columns-light", {}, {}, true, Why::kColours, kReverseScreen},
     {"vttest-2/04-80-columns-light", {}, {}, true, Why::kColours, kReverseScreen},
