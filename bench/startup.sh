@@ -1,4 +1,4 @@
-#!/bin/sh
+#!/bin/bash
 # Start-up cost of the whole process: zepa --headless with the bundled desktop folder, from
 # exec to the end of a script that writes the first desktop screenshot (a new file each run)
 # and presses Escape (goal: at most 8 ms). With FLOOR (build-bench/bench/bench_startup_floor, a
@@ -22,11 +22,13 @@ run() {
   "$program" --headless --clock "2026-12-24 10:30:00" --dir "$desktop" --input "$work/desk.txt" \
     >/dev/null
 }
+# The shell's own clock, in microseconds: a date process at each end would be timed too (the
+# first one's exit and the second one's start, about 2 ms).
 micros() {
-  start=$(date +%s%N)
+  local start=${EPOCHREALTIME/./} end
   "$@"
-  end=$(date +%s%N)
-  echo $(((end - start) / 1000))
+  end=${EPOCHREALTIME/./}
+  echo $((end - start))
 }
 
 run  # warms the page cache

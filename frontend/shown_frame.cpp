@@ -88,10 +88,23 @@ void ShownFrame::UpdateGraphics(const machine::Display& display, bool kept,
   }
 }
 
-void ShownFrame::ShowTextLine(int line, uint32_t* to) const {
-  const size_t row = static_cast<size_t>(line) / machine::kTextCellHeight;
-  const size_t within = static_cast<size_t>(line) % machine::kTextCellHeight;
-  std::memcpy(to, &bands_[row][within * kTextCanvasWidth], kTextCanvasWidth * sizeof(uint32_t));
+void ShownFrame::ConvertGraphics(const std::vector<bool>& changed) {
+  pixels_.resize(static_cast<size_t>(canvas_.width) * canvas_.height);
+  for (int y = 0; y < canvas_.height; ++y) {
+    if (!changed[y]) continue;
+    const uint8_t* rgb = CanvasLine(canvas_, y);
+    uint32_t* to = &pixels_[static_cast<size_t>(y) * canvas_.width];
+    for (int x = 0; x < canvas_.width; ++x, rgb += 3)
+      to[x] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
+  }
+}
+
+const uint32_t* ShownFrame::Line(int y) const {
+  const int from = static_cast<int>(static_cast<int64_t>(y) * canvasHeight_ / height_);
+  if (graphics_) return &pixels_[static_cast<size_t>(from) * canvasWidth_];
+  const size_t row = static_cast<size_t>(from) / machine::kTextCellHeight;
+  const size_t within = static_cast<size_t>(from) % machine::kTextCellHeight;
+  return &bands_[row][within * kTextCanvasWidth];
 }
 
 LineRange ShownFrame::Update(const machine::Display& display, int shownLines) {
@@ -106,6 +119,7 @@ LineRange ShownFrame::Update(const machine::Display& display, int shownLines) {
   if (display.graphics) {
     looks_.clear();
     UpdateGraphics(display, sameShape, changed);
+    ConvertGraphics(changed);
   } else {
     std::vector<TextRowLook> looks = LooksOf(*display.text);
     const bool sameText = sameShape && !looks_.empty() && looks_.size() == looks.size() &&
@@ -118,21 +132,11 @@ LineRange ShownFrame::Update(const machine::Display& display, int shownLines) {
   if (width_ != width || height_ != shownHeight) {
     width_ = width;
     height_ = shownHeight;
-    pixels_.assign(static_cast<size_t>(width_) * height_, 0);
-    std::fill(changed.begin(), changed.end(), true);
+    return {0, height_};
   }
   LineRange range{height_, 0};
   for (int y = 0; y < height_; ++y) {
-    const int from = static_cast<int>(static_cast<int64_t>(y) * height / height_);
-    if (!changed[from]) continue;
-    uint32_t* to = &pixels_[static_cast<size_t>(y) * width_];
-    if (display.graphics) {
-      const uint8_t* rgb = CanvasLine(canvas_, from);
-      for (int x = 0; x < width_; ++x, rgb += 3)
-        to[x] = uint32_t{rgb[0]} << 16 | uint32_t{rgb[1]} << 8 | rgb[2];
-    } else {
-      ShowTextLine(from, to);
-    }
+    if (!changed[static_cast<int>(static_cast<int64_t>(y) * height / height_)]) continue;
     range.first = std::min(range.first, y);
     range.end = y + 1;
   }

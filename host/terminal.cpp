@@ -73,7 +73,7 @@ struct Modes {
   bool cursorShown = true;      // DECTCEM
   bool reverseScreen = false;   // DECSCNM: the whole screen in reverse video
   bool sideMargins = false;     // DECLRMM: DECSLRM sets left and right margins
-  bool columnSwitch = false;    // 40: DECCOLM clears the screen (the columns stay 80)
+  bool columnSwitch = false;    // 40: DECCOLM takes effect (clearing; the width stays 80)
   bool bracketedPaste = false;  // 2004
 };
 
@@ -461,15 +461,17 @@ void MoveHorizontally(Terminal& terminal, int columns) {
   MoveTo(terminal, terminal.cursorRow, column);
 }
 
+// A tab just after a character in the last column leaves the wrap pending, as xterm does: the
+// next character starts the next row.
 void TabForward(Terminal& terminal, int count) {
+  if (terminal.pendingWrap) return;
   const int last = RightLimit(terminal) - 1;
   int column = terminal.cursorColumn;
   for (int k = 0; k < count && column < last; ++k) {
     do ++column;
     while (column < last && !terminal.tabStops[static_cast<size_t>(column)]);
   }
-  // At the last column already, the cursor stays and so does a wrap waiting there (xterm).
-  if (column != terminal.cursorColumn) MoveTo(terminal, terminal.cursorRow, column);
+  MoveTo(terminal, terminal.cursorRow, column);
 }
 
 void TabBackward(Terminal& terminal, int count) {
@@ -921,10 +923,10 @@ int PrivateModeState(const Terminal& terminal, long mode) {
     case 1047:
     case 1049:
       return state(terminal.alternateScreen);
-    case 40:
-      return state(modes.columnSwitch);
     case 66:
       return state(modes.keypad);
+    case 40:
+      return state(modes.columnSwitch);
     case 69:
       return state(modes.sideMargins);
     case 1000:
@@ -954,18 +956,22 @@ void SetMouseEncoding(Terminal& terminal, MouseEncoding encoding, bool set) {
   terminal.mouseEncoding = set ? encoding : MouseEncoding::kX10;
 }
 
+// DECCOLM where column switching is allowed: as an xterm switching between 80 and 132 columns
+// clears the screen, resets the margins and homes the cursor. The text screen keeps its 80.
+void SwitchColumns(Terminal& terminal) {
+  ResetMargins(terminal);
+  BlankRows(terminal, 0, terminal.rows, 0, terminal.columns);
+  MoveTo(terminal, 0, 0);
+}
+
 void SetPrivateMode(Terminal& terminal, long mode, bool set) {
   Modes& modes = terminal.modes;
   switch (mode) {
     case 1:
       modes.cursorKeys = set;
       break;
-    case 3:  // DECCOLM: the screen cleared as an xterm switching its columns clears it
-      if (modes.columnSwitch) {
-        ResetMargins(terminal);
-        BlankRows(terminal, 0, terminal.rows, 0, terminal.columns);
-        MoveTo(terminal, 0, 0);
-      }
+    case 3:
+      if (modes.columnSwitch) SwitchColumns(terminal);
       break;
     case 5:
       modes.reverseScreen = set;
@@ -977,6 +983,9 @@ void SetPrivateMode(Terminal& terminal, long mode, bool set) {
     case 7:
       modes.autowrap = set;
       break;
+    case 40:
+      modes.columnSwitch = set;
+      break;
     case 25:
       modes.cursorShown = set;
       break;
@@ -984,9 +993,6 @@ void SetPrivateMode(Terminal& terminal, long mode, bool set) {
     case 1047:
     case 1049:
       SetScreenMode(terminal, mode, set);
-      break;
-    case 40:
-      modes.columnSwitch = set;
       break;
     case 66:
       modes.keypad = set;
@@ -1061,10 +1067,13 @@ void EraseInLine(Terminal& terminal, long which) {
   terminal.pendingWrap = false;
 }
 
-// A row's cells from `start` to the right margin moved right by count (blanks in their place)
+// ICH and DCH: cells from the cursor to the right margin moved right (blanks in their place)
 // or left (blanks coming in at the margin).
-void ShiftRowCells(Terminal& terminal, machine::TextRow& row, int start, int count, bool right) {
-  const int end = terminal.marginRight;
+void ShiftCells(Terminal& terminal, int count, bool right) {
+  terminal.pendingWrap = false;
+  if (!InsideMargins(terminal)) return;
+  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
+  const int start = terminal.cursorColumn, end = terminal.marginRight;
   count = std::min(count, end - start);
   auto cells = row.cells.begin();
   auto underlined = row.underlined.begin();
@@ -1079,19 +1088,29 @@ void ShiftRowCells(Terminal& terminal, machine::TextRow& row, int start, int cou
   }
 }
 
-// ICH and DCH: the cells from the cursor's on.
-void ShiftCells(Terminal& terminal, int count, bool right) {
-  terminal.pendingWrap = false;
-  if (!InsideMargins(terminal)) return;
-  ShiftRowCells(terminal, RowAt(terminal, terminal.cursorRow), terminal.cursorColumn, count, right);
+// DECIC and DECDC: columns from the cursor's to the right margin, in the scrolling region,
+// moved right or left.
+void ShiftColumns(Terminal& terminal, int count, bool right) {
+  if (!InsideMargins(terminal) || !InsideRegion(terminal)) return;
+  const int row = terminal.cursorRow;
+  for (int k = terminal.regionTop; k < terminal.regionBottom; ++k) {
+    terminal.cursorRow = k;
+    ShiftCells(terminal, count, right);
+  }
+  terminal.cursorRow = row;
 }
 
-// The columns from `start` to the right margin, in the scrolling region: from the cursor's for
-// DECIC and DECDC, from the left margin for SR and SL.
-void ShiftColumns(Terminal& terminal, int start, int count, bool right) {
-  for (int row = terminal.regionTop; row < terminal.regionBottom; ++row) {
-    ShiftRowCells(terminal, RowAt(terminal, row), start, count, right);
+// SL and SR: the columns between the margins, in the scrolling region, moved left or right,
+// wherever the cursor is.
+void ScrollColumns(Terminal& terminal, int count, bool right) {
+  const int row = terminal.cursorRow, column = terminal.cursorColumn;
+  terminal.cursorColumn = terminal.marginLeft;
+  for (int k = terminal.regionTop; k < terminal.regionBottom; ++k) {
+    terminal.cursorRow = k;
+    ShiftCells(terminal, count, right);
   }
+  terminal.cursorRow = row;
+  terminal.cursorColumn = column;
 }
 
 // IL and DL: rows from the cursor's to the bottom of the region, between the margins, moved
@@ -1208,8 +1227,7 @@ void AnswerRequest(Terminal& terminal, char leader, char command, const Argument
   }
 }
 
-// A control sequence with an intermediate byte: DECSTR, DECRQM, DECSCUSR, DECIC, DECDC, SL,
-// SR.
+// A control sequence with an intermediate byte: DECSTR, DECRQM, DECSCUSR, DECIC, DECDC, SL, SR.
 void ReadIntermediateSequence(Terminal& terminal, char leader, std::string_view intermediates,
                               char command, const Arguments& args) {
   if (intermediates == "!" && command == 'p' && leader == 0) {
@@ -1222,11 +1240,9 @@ void ReadIntermediateSequence(Terminal& terminal, char leader, std::string_view 
   } else if (intermediates == " " && command == 'q' && leader == 0) {
     terminal.cursorStyle = static_cast<int>(std::min(args.At(0), 6L));
   } else if (intermediates == "'" && (command == '}' || command == '~') && leader == 0) {
-    if (InsideMargins(terminal) && InsideRegion(terminal)) {
-      ShiftColumns(terminal, terminal.cursorColumn, args.Count(0), command == '}');
-    }
+    ShiftColumns(terminal, args.Count(0), command == '}');
   } else if (intermediates == " " && (command == '@' || command == 'A') && leader == 0) {
-    ShiftColumns(terminal, terminal.marginLeft, args.Count(0), command == 'A');
+    ScrollColumns(terminal, args.Count(0), command == 'A');
   }
 }
 

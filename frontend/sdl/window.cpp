@@ -23,6 +23,7 @@
 #include "frontend/sdl/input_recording.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/speaker.h"
+#include "frontend/sdl/x_errors.h"
 #include "frontend/shown_frame.h"
 #include "frontend/viewport.h"
 #include "machine/clock.h"
@@ -74,6 +75,7 @@ class SdlWindow final : public machine::FrontEnd {
     speaker_.reset();
     if (texture_) SDL_DestroyTexture(texture_);
     if (renderer_) SDL_DestroyRenderer(renderer_);
+    PassOverEventsSentTo(window_);
     SDL_DestroyWindow(window_);
     SDL_Quit();
   }
@@ -461,10 +463,9 @@ class SdlWindow final : public machine::FrontEnd {
                                    width, height);
       textureWidth_ = width;
       textureHeight_ = height;
-      SDL_UpdateTexture(texture_, nullptr, frame_.Line(0), width * 4);
+      UploadLines({0, height});
     } else if (changed.end > changed.first) {
-      const SDL_Rect lines{0, changed.first, width, changed.end - changed.first};
-      SDL_UpdateTexture(texture_, &lines, frame_.Line(changed.first), width * 4);
+      UploadLines(changed);
     } else if (!drawWhole_) {
       return;  // the window shows the frame already
     }
@@ -473,6 +474,18 @@ class SdlWindow final : public machine::FrontEnd {
     SDL_RenderClear(renderer_);
     SDL_RenderCopy(renderer_, texture_, nullptr, &target);
     SDL_RenderPresent(renderer_);
+  }
+
+  void UploadLines(LineRange lines) {
+    const SDL_Rect rect{0, lines.first, frame_.Width(), lines.end - lines.first};
+    void* pixels;
+    int pitch;
+    if (SDL_LockTexture(texture_, &rect, &pixels, &pitch) != 0) return;
+    for (int y = lines.first; y < lines.end; ++y) {
+      std::memcpy(static_cast<uint8_t*>(pixels) + static_cast<size_t>(y - lines.first) * pitch,
+                  frame_.Line(y), static_cast<size_t>(frame_.Width()) * sizeof(uint32_t));
+    }
+    SDL_UnlockTexture(texture_);
   }
 
   // Where a renderer would draw in software anyway, the frame goes straight into the window's
@@ -628,6 +641,7 @@ std::unique_ptr<machine::FrontEnd> OpenWindow(const WindowOptions& options, std:
   UseUtf8CharacterType();
   // The end signals are the machine's to catch, not SDL's to turn into a closed window.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  CatchXErrors();
   if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
     error = SDL_GetError();
     return nullptr;

@@ -30,8 +30,8 @@ std::vector<uint32_t> FullFrame(const machine::Display& display, int lines = 0) 
 class Texture {
  public:
   // The number of lines the update sent.
-  int Take(ShownFrame& frame, const machine::Display& display) {
-    const LineRange lines = frame.Update(display);
+  int Take(ShownFrame& frame, const machine::Display& display, int shownLines = 0) {
+    const LineRange lines = frame.Update(display, shownLines);
     pixels_.resize(static_cast<size_t>(frame.Width()) * frame.Height());
     for (int y = lines.first; y < lines.end; ++y)
       std::copy_n(frame.Line(y), frame.Width(), &pixels_[static_cast<size_t>(y) * frame.Width()]);
@@ -59,10 +59,10 @@ TEST(ShownFrame, TheTextScreenTakesTheLinesItHasInTheWindow) {
   for (int row = 0; row < 25; ++row) FillRow(text, row, static_cast<char>('A' + row));
   for (const int lines : {960, 1440}) {
     ShownFrame frame;
-    frame.Update(display, lines);
+    Texture texture;
+    texture.Take(frame, display, lines);
     ASSERT_EQ(frame.Height(), lines);
-    const std::vector<uint32_t> pixels(frame.Line(0), frame.Line(0) + 640 * lines);
-    EXPECT_EQ(pixels, FullFrame(display, lines)) << lines;
+    EXPECT_EQ(texture.Pixels(), FullFrame(display, lines)) << lines;
   }
 }
 

@@ -98,21 +98,16 @@ const std::vector<int> kNoRows = {-1};
 constexpr const char* kProtected =
     "DECSCA (CSI 1 \" q) protects the characters written after it from the selective erases "
     "DECSED and DECSEL (CSI ? J, CSI ? K) in xterm; the text screen erases them";
-constexpr const char* kWrapTest =
-    "vttest's autowrap screen: tmux holds the cursor past the last column while a wrap waits, "
-    "and the test's moves from there land elsewhere than in xterm, whose screen (compared "
-    "below) this one matches";
 constexpr const char* kEraseAtPendingWrap =
     "after a character in the last column tmux holds the cursor past it, so an erase to the "
     "line end there (CSI K) keeps the last cell; xterm and the VT100 keep the cursor on the "
     "last column and erase it, as this screen does";
 
-constexpr const char* kShiftLeft =
-    "SL (CSI Ps SP @) shifts the screen's columns left in xterm, as on the text screen; tmux 3.3 "
-    "ignores it";
-constexpr const char* kShiftRight =
-    "SR (CSI Ps SP A) shifts the screen's columns right in xterm, as on the text screen; tmux "
-    "3.3 ignores it";
+constexpr const char* kBackspaceAtPendingWrap =
+    "BS just after a character in the last column moves from beyond it in tmux, from the last "
+    "column itself in xterm and here, so tmux's letters stand four rows higher than xterm's";
+constexpr const char* kNoSideScroll =
+    "tmux 3.3 lacks SL and SR (CSI Ps SP @, CSI Ps SP A), which xterm has";
 constexpr const char* kReverseScreen =
     "DECSCNM (CSI ?5h) shows the whole screen in reverse video in xterm (dark text on a light "
     "background), as the text screen does; tmux ignores it";
@@ -126,8 +121,8 @@ const std::vector<KnownDifference> kKnownDifferences = {
      "the 132-column frame drawn on 80 columns: CUB (CSI D) just after a character in the last "
      "column moves from beyond it in tmux, from the last column itself in xterm (reverse "
      "wrap, mode 45, being off), so xterm's and this screen's '+' is one column further left"},
-    {"vttest-1/03-autowrap-80", {}, {}, true, Why::kPeer, kWrapTest},
-    {"vttest-1/04-autowrap-132", {}, {}, true, Why::kPeer, kWrapTest},
+    {"vttest-1/03-autowrap-80", {}, {}, true, Why::kPeer, kBackspaceAtPendingWrap},
+    {"vttest-1/04-autowrap-132", {}, {}, true, Why::kPeer, kBackspaceAtPendingWrap},
     {"vttest-2/03-132-columns-light", {}, {}, true, Why::kColours, kReverseScreen},
     {"vttest-2/04-80-columns-light", {}, {}, true, Why::kColours, kReverseScreen},
     {"vttest-2/11-origin-mode-bottom", {1, 24}, {}, true, Why::kPeer,
@@ -147,8 +142,8 @@ const std::vector<KnownDifference> kKnownDifferences = {
      "tmux 3.3 lacks HPR (CSI a), which xterm has"},
     {"vttest-11-5/19-vpr", {}, {}, false, Why::kPeer,
      "tmux 3.3 lacks VPR (CSI e), which xterm has"},
-    {"vttest-11-7/07-sl", {}, {}, true, Why::kPeer, kShiftLeft},
-    {"vttest-11-7/09-sr", {}, {}, true, Why::kPeer, kShiftRight},
+    {"vttest-11-7/07-sl", {}, {}, true, Why::kPeer, kNoSideScroll},
+    {"vttest-11-7/09-sr", {}, {}, true, Why::kPeer, kNoSideScroll},
     {"sequences/05-alternate-1047-cursors", {0, 2}, {}, false, Why::kPeer,
      "tmux keeps one saved cursor for both screens, so DECRC (ESC 8) on the first restores "
      "where DECSC (ESC 7) saved it on the second; xterm keeps one for each"},
@@ -186,7 +181,7 @@ const std::vector<KnownDifference> kXtermDifferences = {
     {"vttest-8/12-staggered-132", {}, {}, false, Why::kPeer, kWideScreen},
     {"vttest-11-1/09-decsca", {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, {}, true,
      Why::kOurs, kProtected},
-};
+            };
 // clang-format on
 
 const KnownDifference* KnownDifferenceOf(const std::vector<KnownDifference>& table,
