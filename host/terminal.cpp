@@ -73,6 +73,7 @@ struct Modes {
   bool cursorShown = true;      // DECTCEM
   bool reverseScreen = false;   // DECSCNM: the whole screen in reverse video
   bool sideMargins = false;     // DECLRMM: DECSLRM sets left and right margins
+  bool columnSwitch = false;    // 40: DECCOLM takes effect (clearing; the width stays 80)
   bool bracketedPaste = false;  // 2004
 };
 
@@ -460,7 +461,10 @@ void MoveHorizontally(Terminal& terminal, int columns) {
   MoveTo(terminal, terminal.cursorRow, column);
 }
 
+// A tab just after a character in the last column leaves the wrap pending, as xterm does: the
+// next character starts the next row.
 void TabForward(Terminal& terminal, int count) {
+  if (terminal.pendingWrap) return;
   const int last = RightLimit(terminal) - 1;
   int column = terminal.cursorColumn;
   for (int k = 0; k < count && column < last; ++k) {
@@ -921,6 +925,8 @@ int PrivateModeState(const Terminal& terminal, long mode) {
       return state(terminal.alternateScreen);
     case 66:
       return state(modes.keypad);
+    case 40:
+      return state(modes.columnSwitch);
     case 69:
       return state(modes.sideMargins);
     case 1000:
@@ -950,11 +956,22 @@ void SetMouseEncoding(Terminal& terminal, MouseEncoding encoding, bool set) {
   terminal.mouseEncoding = set ? encoding : MouseEncoding::kX10;
 }
 
+// DECCOLM where column switching is allowed: as an xterm switching between 80 and 132 columns
+// clears the screen, resets the margins and homes the cursor. The text screen keeps its 80.
+void SwitchColumns(Terminal& terminal) {
+  ResetMargins(terminal);
+  BlankRows(terminal, 0, terminal.rows, 0, terminal.columns);
+  MoveTo(terminal, 0, 0);
+}
+
 void SetPrivateMode(Terminal& terminal, long mode, bool set) {
   Modes& modes = terminal.modes;
   switch (mode) {
     case 1:
       modes.cursorKeys = set;
+      break;
+    case 3:
+      if (modes.columnSwitch) SwitchColumns(terminal);
       break;
     case 5:
       modes.reverseScreen = set;
@@ -965,6 +982,9 @@ void SetPrivateMode(Terminal& terminal, long mode, bool set) {
       break;
     case 7:
       modes.autowrap = set;
+      break;
+    case 40:
+      modes.columnSwitch = set;
       break;
     case 25:
       modes.cursorShown = set;
@@ -1078,6 +1098,19 @@ void ShiftColumns(Terminal& terminal, int count, bool right) {
     ShiftCells(terminal, count, right);
   }
   terminal.cursorRow = row;
+}
+
+// SL and SR: the columns between the margins, in the scrolling region, moved left or right,
+// wherever the cursor is.
+void ScrollColumns(Terminal& terminal, int count, bool right) {
+  const int row = terminal.cursorRow, column = terminal.cursorColumn;
+  terminal.cursorColumn = terminal.marginLeft;
+  for (int k = terminal.regionTop; k < terminal.regionBottom; ++k) {
+    terminal.cursorRow = k;
+    ShiftCells(terminal, count, right);
+  }
+  terminal.cursorRow = row;
+  terminal.cursorColumn = column;
 }
 
 // IL and DL: rows from the cursor's to the bottom of the region, between the margins, moved
@@ -1194,7 +1227,7 @@ void AnswerRequest(Terminal& terminal, char leader, char command, const Argument
   }
 }
 
-// A control sequence with an intermediate byte: DECSTR, DECRQM, DECSCUSR, DECIC, DECDC.
+// A control sequence with an intermediate byte: DECSTR, DECRQM, DECSCUSR, DECIC, DECDC, SL, SR.
 void ReadIntermediateSequence(Terminal& terminal, char leader, std::string_view intermediates,
                               char command, const Arguments& args) {
   if (intermediates == "!" && command == 'p' && leader == 0) {
@@ -1208,6 +1241,8 @@ void ReadIntermediateSequence(Terminal& terminal, char leader, std::string_view 
     terminal.cursorStyle = static_cast<int>(std::min(args.At(0), 6L));
   } else if (intermediates == "'" && (command == '}' || command == '~') && leader == 0) {
     ShiftColumns(terminal, args.Count(0), command == '}');
+  } else if (intermediates == " " && (command == '@' || command == 'A') && leader == 0) {
+    ScrollColumns(terminal, args.Count(0), command == 'A');
   }
 }
 

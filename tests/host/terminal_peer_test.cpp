@@ -98,20 +98,16 @@ const std::vector<int> kNoRows = {-1};
 constexpr const char* kProtected =
     "DECSCA (CSI 1 \" q) protects the characters written after it from the selective erases "
     "DECSED and DECSEL (CSI ? J, CSI ? K) in xterm; the text screen erases them";
-constexpr const char* kColumnSwitch =
-    "DECCOLM (CSI ?3h/l), with column switching allowed (mode 40, as vttest sends it), clears "
-    "the screen and homes the cursor in xterm and tmux; the text screen does neither";
 constexpr const char* kEraseAtPendingWrap =
     "after a character in the last column tmux holds the cursor past it, so an erase to the "
     "line end there (CSI K) keeps the last cell; xterm and the VT100 keep the cursor on the "
     "last column and erase it, as this screen does";
 
-constexpr const char* kShiftLeft =
-    "SL (CSI Ps SP @) shifts the screen's columns left in xterm; the text screen ignores it, and "
-    "so does tmux 3.3";
-constexpr const char* kShiftRight =
-    "SR (CSI Ps SP A) shifts the screen's columns right in xterm; the text screen ignores it, "
-    "and so does tmux 3.3";
+constexpr const char* kBackspaceAtPendingWrap =
+    "BS just after a character in the last column moves from beyond it in tmux, from the last "
+    "column itself in xterm and here, so tmux's letters stand four rows higher than xterm's";
+constexpr const char* kNoSideScroll =
+    "tmux 3.3 lacks SL and SR (CSI Ps SP @, CSI Ps SP A), which xterm has";
 constexpr const char* kReverseScreen =
     "DECSCNM (CSI ?5h) shows the whole screen in reverse video in xterm (dark text on a light "
     "background), as the text screen does; tmux ignores it";
@@ -125,12 +121,8 @@ const std::vector<KnownDifference> kKnownDifferences = {
      "the 132-column frame drawn on 80 columns: CUB (CSI D) just after a character in the last "
      "column moves from beyond it in tmux, from the last column itself in xterm (reverse "
      "wrap, mode 45, being off), so xterm's and this screen's '+' is one column further left"},
-    {"vttest-1/03-autowrap-80", {}, {}, true, Why::kOurs,
-     "DECCOLM (CSI ?3l), with column switching allowed (mode 40, as vttest sends it), clears the "
-     "screen and homes the cursor in xterm and tmux; the text screen does neither. Besides, BS "
-     "just after a character in the last column moves from beyond it in tmux, from the last "
-     "column itself in xterm and here, so tmux's letters stand four rows higher than xterm's"},
-    {"vttest-1/04-autowrap-132", {}, {}, true, Why::kOurs, kColumnSwitch},
+    {"vttest-1/03-autowrap-80", {}, {}, true, Why::kPeer, kBackspaceAtPendingWrap},
+    {"vttest-1/04-autowrap-132", {}, {}, true, Why::kPeer, kBackspaceAtPendingWrap},
     {"vttest-2/03-132-columns-light", {}, {}, true, Why::kColours, kReverseScreen},
     {"vttest-2/04-80-columns-light", {}, {}, true, Why::kColours, kReverseScreen},
     {"vttest-2/11-origin-mode-bottom", {1, 24}, {}, true, Why::kPeer,
@@ -150,8 +142,8 @@ const std::vector<KnownDifference> kKnownDifferences = {
      "tmux 3.3 lacks HPR (CSI a), which xterm has"},
     {"vttest-11-5/19-vpr", {}, {}, false, Why::kPeer,
      "tmux 3.3 lacks VPR (CSI e), which xterm has"},
-    {"vttest-11-7/07-sl", {}, {}, true, Why::kShared, kShiftLeft},
-    {"vttest-11-7/09-sr", {}, {}, true, Why::kShared, kShiftRight},
+    {"vttest-11-7/07-sl", {}, {}, true, Why::kPeer, kNoSideScroll},
+    {"vttest-11-7/09-sr", {}, {}, true, Why::kPeer, kNoSideScroll},
     {"sequences/05-alternate-1047-cursors", {0, 2}, {}, false, Why::kPeer,
      "tmux keeps one saved cursor for both screens, so DECRC (ESC 8) on the first restores "
      "where DECSC (ESC 7) saved it on the second; xterm keeps one for each"},
@@ -173,7 +165,6 @@ const std::vector<KnownDifference> kXtermDifferences = {
      19, 20, 21, 22, 23, 25, 26, 27, 28, 29, 30, 32, 33, 34, 35}, true, Why::kPeer,
      "xterm's print of the screen gives 256 colours and direct colours as the default ones"},
     {"vttest-1/02-border-132", {}, {}, false, Why::kPeer, kWideScreen},
-    {"vttest-1/03-autowrap-80", {0, 1, 22, 23, 24}, {}, false, Why::kOurs, kColumnSwitch},
     {"vttest-1/04-autowrap-132", {}, {}, false, Why::kPeer, kWideScreen},
     {"vttest-2/03-132-columns-light", {}, {}, false, Why::kPeer, kWideScreen},
     {"vttest-2/04-80-columns-light", {}, {}, false, Why::kColours, kReverseScreenPrinted},
@@ -190,13 +181,7 @@ const std::vector<KnownDifference> kXtermDifferences = {
     {"vttest-8/12-staggered-132", {}, {}, false, Why::kPeer, kWideScreen},
     {"vttest-11-1/09-decsca", {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, {}, true,
      Why::kOurs, kProtected},
-    {"vttest-11-5/09-cht", {2, 8}, {}, false, Why::kOurs,
-     "a tab (HT, CHT) just after a character in the last column keeps the wrap pending in "
-     "xterm, so the next character starts the next row; the text screen writes it over the "
-     "last column again ('\\t*' twenty times from column 0)"},
-    {"vttest-11-7/07-sl", {}, {}, false, Why::kOurs, kShiftLeft},
-    {"vttest-11-7/09-sr", {}, {}, false, Why::kOurs, kShiftRight},
-};
+            };
 // clang-format on
 
 const KnownDifference* KnownDifferenceOf(const std::vector<KnownDifference>& table,
