@@ -132,18 +132,22 @@ struct CellLook {
   bool cursor;
 };
 
-// Calls put(x, line, set) for each pixel of a cell cellWidth pixels wide, set where it shows the
-// foreground colour.
+// The pixels of one of a cell's lines that show the foreground colour, the leftmost in bit 7:
+// the glyph's, or all of them on the cursor's and the underline's lines.
+uint8_t LineBits(const machine::FontTable& font, CellLook look, int line) {
+  if (look.cursor && line >= kCursorFirstLine && line <= kCursorLastLine) return 0xFF;
+  if (look.underlined && line == kUnderlineLine) return 0xFF;
+  return font.glyphs[static_cast<size_t>(look.cell & 0xFF) * font.height + line];
+}
+
+// Calls put(x, line, set) for each pixel of a cell cellWidth pixels wide (8, or 16 with each
+// bit of the glyph shown twice), set where it shows the foreground colour.
 template <typename Put>
 void ForEachCellPixel(const machine::FontTable& font, int cellWidth, CellLook look, Put put) {
-  const uint8_t* glyph = font.glyphs + static_cast<size_t>(look.cell & 0xFF) * font.height;
-  const int widen = cellWidth / 8;
+  const int widened = cellWidth == 16 ? 1 : 0;
   for (int line = 0; line < font.height; ++line) {
-    const uint8_t bits = glyph[line];
-    const bool cursorLine = look.cursor && line >= kCursorFirstLine && line <= kCursorLastLine;
-    const bool underline = look.underlined && line == kUnderlineLine;
-    for (int x = 0; x < cellWidth; ++x)
-      put(x, line, cursorLine || underline || (bits & (0x80 >> (x / widen))));
+    const unsigned bits = LineBits(font, look, line);
+    for (int x = 0; x < cellWidth; ++x) put(x, line, ((bits >> (7 - (x >> widened))) & 1) != 0);
   }
 }
 
@@ -209,11 +213,10 @@ void RenderTextRow(const TextRowLook& look, int row, Picture& picture) {
 void RenderTextRowXrgb(const TextRowLook& look, uint32_t* pixels, size_t pitch) {
   const machine::FontTable font = machine::RomFont(0x06);
   ForEachCell(look, [&](int column, int cellWidth, CellLook cell) {
-    const uint32_t foreground = Xrgb(ForegroundOf(cell.cell));
-    const uint32_t background = Xrgb(BackgroundOf(cell.cell));
+    const uint32_t colours[2] = {Xrgb(BackgroundOf(cell.cell)), Xrgb(ForegroundOf(cell.cell))};
     uint32_t* to = pixels + static_cast<size_t>(column) * cellWidth;
     ForEachCellPixel(font, cellWidth, cell, [&](int x, int line, bool set) {
-      to[static_cast<size_t>(line) * pitch + x] = set ? foreground : background;
+      to[static_cast<size_t>(line) * pitch + x] = colours[set];
     });
   });
 }
