@@ -335,7 +335,8 @@ TEST_F(TerminalTest, OriginModeCountsFromTheScrollingRegion) {
 }
 
 // DECSLRM (with DECLRMM): text wraps at the right margin back to the left one; ICH, DCH and ECH
-// work within the row as the VT420 defines them.
+// work within the row as the VT420 defines them, SL and SR on the columns (ECMA-48); DECCOLM
+// clears the screen where column switching is allowed (mode 40), as xterm does.
 TEST_F(TerminalTest, MarginsAndInsertingAndDeletingCharacters) {
   ExpectScreens({
       {"wrap between margins", "\x1b[?69h\x1b[5;10s\x1b[1;5Habcdefgh",
@@ -343,16 +344,23 @@ TEST_F(TerminalTest, MarginsAndInsertingAndDeletingCharacters) {
       {"insert mode", "abcdef\x1b[1;3H\x1b[4hXY\x1b[4l", {"abXYcdef"}, 0, 4},
       {"DCH", "abcdef\x1b[1;2H\x1b[2P", {"adef"}, 0, 1},
       {"ICH then ECH", "abcdef\x1b[1;2H\x1b[2@\x1b[3X", {"a   cdef"}, 0, 1},
+      {"SL", "abcdef\x1b[2 @", {"cdef"}, 0, 6},
+      {"SR", "abcdef\x1b[ A", {" abcdef"}, 0, 6},
+      {"DECCOLM clears with column switching allowed", "abc\x1b[?40h\x1b[?3h", {""}, 0, 0},
+      {"and not without", "abc\x1b[?40l\x1b[?3l", {"abc"}, 0, 3},
       {"ICH stops at the right margin", "abcdef\x1b[?69h\x1b[1;4s\x1b[1;2H\x1b[@",
        {"a bcef"}, 0, 1},
   });
 }
 
 // Tab stops every 8 columns; HTS sets one, TBC clears one or all; CHT and CBT move by stops,
-// to the last column or the first where there are no more.
+// to the last column or the first where there are no more; a tab that cannot move leaves a
+// wrap waiting (xterm).
 TEST_F(TerminalTest, TabStopsAreSetClearedAndFollowed) {
   ExpectScreens({
       {"the default stop", "\tA", {"        A"}, 0, 9},
+      {"at the last column the wrap still waits", Joined({std::string(80, 'a'), "\tb"}),
+       {std::string(80, 'a'), "b"}, 1, 1},
       {"all cleared, a tab goes to the last column", "\x1b[3g\tB",
        {Joined({std::string(79, ' '), "B"})}, 0, 79},
       {"one set", "\x1b[3g\x1b[1;4H\x1bH\r\tC\tD", {Joined({"   C", std::string(75, ' '), "D"})}, 0, 79},
