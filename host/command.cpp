@@ -201,12 +201,12 @@ bool ServeCommand(CommandRun& run) {
   return output == Output::kClosed || std::chrono::steady_clock::now() >= run.lastOutputBy;
 }
 
-// The front end's sleep between looks: until the program writes, or no longer than asked.
-// While the close question shows, the output waits.
-void AwaitOutput(const CommandRun& run, uint32_t milliseconds) {
-  pollfd output{run.master, POLLIN, 0};
+// The front end's sleep between looks: until the program writes, the front end's input comes,
+// or no longer than asked. While the close question shows, the output waits.
+void AwaitOutput(const CommandRun& run, uint32_t milliseconds, int input) {
   const bool held = run.closed || run.closeQuestion.has_value();
-  poll(&output, held ? 0 : 1, static_cast<int>(milliseconds));
+  pollfd ready[] = {{held ? -1 : run.master, POLLIN, 0}, {input, POLLIN, 0}};
+  poll(ready, 2, static_cast<int>(milliseconds));
 }
 
 // Said on the text screen when the system refuses the command line as longer than one
@@ -279,7 +279,9 @@ void RunCommand(std::string_view text, std::source_location where) {
 
   machine::WaitRequest request;
   request.finished = [&run] { return ServeCommand(run); };
-  request.idle = [&run](uint32_t milliseconds) { AwaitOutput(run, milliseconds); };
+  request.idle = [&run](uint32_t milliseconds, int input) {
+    AwaitOutput(run, milliseconds, input);
+  };
   machine::Wait(request);
 }
 

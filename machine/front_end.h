@@ -13,8 +13,9 @@ struct WaitRequest {
   std::function<bool()> finished;  // when set: the wait ends once this returns true
   // When set: the front end's sleep between two calls of finished(), for at most the
   // milliseconds given; it returns as soon as finished() has work (a running command's output),
-  // so that work goes on at full speed while the front end still gets its turn between calls.
-  std::function<void(uint32_t)> idle;
+  // so that work goes on at full speed while the front end still gets its turn between calls,
+  // or as soon as the front end's own descriptor (its input; -1: none) can be read.
+  std::function<void(uint32_t milliseconds, int input)> idle;
 };
 
 class FrontEnd {

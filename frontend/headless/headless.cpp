@@ -131,7 +131,7 @@ void HeadlessFrontEnd::FollowRunningProgram(const machine::WaitRequest& request)
   auto last = std::chrono::steady_clock::now();
   while (!request.finished()) {
     if (request.idle) {
-      request.idle(static_cast<uint32_t>(kCommandPollInterval.count()));
+      request.idle(static_cast<uint32_t>(kCommandPollInterval.count()), -1);
     } else {
       std::this_thread::sleep_for(kCommandPollInterval);
     }

@@ -23,7 +23,7 @@
 #include "frontend/sdl/input_recording.h"
 #include "frontend/sdl/keyboard.h"
 #include "frontend/sdl/speaker.h"
-#include "frontend/sdl/x_errors.h"
+#include "frontend/sdl/x11.h"
 #include "frontend/shown_frame.h"
 #include "frontend/viewport.h"
 #include "machine/clock.h"
@@ -45,8 +45,10 @@ constexpr int kDefaultRefreshHz = 60;
 // The longest a poll sleeps when no event is pending and nothing else falls due (an event
 // ends the sleep at once), so that an idle desktop costs almost nothing.
 constexpr uint64_t kLongestSleepMicros = 250000;
-// The longest a wait sleeps between checks of its end (a running command's output).
+// The longest a wait sleeps between checks of its end (a running command's output); one that
+// the window's input ends too (a running command's sleep) checks only for the program's end.
 constexpr uint64_t kWaitSliceMicros = 5000;
+constexpr uint64_t kInputWaitSliceMicros = 20000;
 constexpr const char* kTitle = "ZEPA";
 constexpr const char* kRecordingTitle = "ZEPA - recording";
 constexpr const char* kRecordingInputTitle = "ZEPA - recording input";
@@ -65,6 +67,7 @@ class SdlWindow final : public machine::FrontEnd {
                  : kDefaultRefreshHz;
     refreshMicros_ = 1000000 / hz;
     SDL_GetWindowSize(window, &windowWidth_, &windowHeight_);
+    xConnection_ = XConnectionOf(window);
     machine::ObserveKeys([this](uint16_t code) { RecordKey(code); });
     if (!options.recordPath.empty()) StartInputRecording(options.recordPath);
   }
@@ -98,11 +101,13 @@ class SdlWindow final : public machine::FrontEnd {
       BeginPass();
       if (!HandlePendingEvents()) {
         // The end of a running command's output can come at any moment: it is checked often.
-        const uint64_t end = request.finished ? std::min(request.untilMicros, now + kWaitSliceMicros)
-                                              : request.untilMicros;
+        const uint64_t slice =
+            request.idle && xConnection_ >= 0 ? kInputWaitSliceMicros : kWaitSliceMicros;
+        const uint64_t end =
+            request.finished ? std::min(request.untilMicros, now + slice) : request.untilMicros;
         const uint32_t sleepMs = MillisUntilDue(end);
         if (request.idle) {
-          request.idle(sleepMs);
+          request.idle(sleepMs, xConnection_);
         } else {
           SleepForEvent(sleepMs);
         }
@@ -535,6 +540,7 @@ class SdlWindow final : public machine::FrontEnd {
   int surfaceWidth_ = 0;
   int surfaceHeight_ = 0;
   Viewport surfaceViewport_;
+  int xConnection_ = -1;  // the X server's events come on it; -1: not known
   int windowWidth_ = 0;  // as the events read so far have it
   int windowHeight_ = 0;
   int textureWidth_ = 0;

@@ -1,4 +1,4 @@
-#include "frontend/sdl/x_errors.h"
+#include "frontend/sdl/x11.h"
 
 #include <SDL_syswm.h>
 #include <X11/Xlib.h>
@@ -38,11 +38,23 @@ void CatchXErrors() {
   if (setHandler) Errors().before = setHandler(OnXError);
 }
 
+namespace {
+
+bool X11Info(SDL_Window* window, SDL_SysWMinfo& info) {
+  SDL_VERSION(&info.version);
+  return SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11;
+}
+
+}  // namespace
+
 void PassOverEventsSentTo(SDL_Window* window) {
   SDL_SysWMinfo info;
-  SDL_VERSION(&info.version);
-  if (SDL_GetWindowWMInfo(window, &info) && info.subsystem == SDL_SYSWM_X11)
-    Errors().closed = info.info.x11.window;
+  if (X11Info(window, info)) Errors().closed = info.info.x11.window;
+}
+
+int XConnectionOf(SDL_Window* window) {
+  SDL_SysWMinfo info;
+  return X11Info(window, info) ? ConnectionNumber(info.info.x11.display) : -1;
 }
 
 }  // namespace frontend
