@@ -237,11 +237,11 @@ void ReadControlInSequence(OutputFilter& filter, uint8_t byte, std::string& out)
   }
 }
 
-// An OSC passes as it is read; a DCS is held until it ends, since only whole status requests
-// pass.
-void StartString(OutputFilter& filter, uint8_t introducer, std::string& out) {
+// A string is held until it ends: the library hands an OSC to the terminal in the pieces it
+// was written in, so that one split between two reads would lose its start (and a piece could
+// read as a query); a DCS passes only as a whole status request.
+void StartString(OutputFilter& filter, uint8_t introducer) {
   filter.introducer = static_cast<char>(introducer);
-  if (introducer == ']') out += filter.sequence;
   Restart(filter, State::kString);
 }
 
@@ -256,8 +256,7 @@ void ReadEscapeByte(OutputFilter& filter, uint8_t byte, std::string& out) {
     filter.state = State::kControlSequence;
   } else if (intermediates == 0 &&
              (byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X')) {
-    filter.sequence += static_cast<char>(byte);
-    StartString(filter, byte, out);
+    StartString(filter, byte);
   } else if (intermediates > 0 &&
              std::string_view("[]PX^_\\").find(static_cast<char>(byte)) != std::string_view::npos) {
     // The library starts the sequence this byte starts without intermediates anyway.
@@ -299,8 +298,8 @@ void ReadControlSequenceByte(OutputFilter& filter, uint8_t byte, std::string& ou
 
 void EndString(OutputFilter& filter, std::string_view terminator, std::string& out) {
   if (filter.introducer == ']') {
-    EndCharacter(filter, out, true);
-    out += terminator;
+    EndCharacter(filter, filter.sequence, true);
+    if (!filter.overlong) out += "\x1B]" + filter.sequence + std::string(terminator);
   } else if (filter.introducer == 'P' && !filter.overlong && IsStatusRequest(filter.sequence)) {
     out += "\x1BP" + filter.sequence + std::string(kStringTerminator);
   }
@@ -319,7 +318,9 @@ void ReadStringByte(OutputFilter& filter, uint8_t byte, std::string& out) {
   } else if (filter.introducer == 'P') {
     AppendToSequence(filter, byte, byte >= 0x20 && byte < kDelete ? kLongestStatusRequest : 0);
   } else if (byte >= 0x20 && byte != kDelete) {
-    ReadCharacterByte(filter, byte, out, filter.introducer == ']');
+    // An OSC longer than any the terminal acts on is dropped when it ends.
+    if (filter.sequence.size() >= kMaxSequenceLength) filter.overlong = true;
+    ReadCharacterByte(filter, byte, filter.sequence, filter.introducer == ']' && !filter.overlong);
   }
 }
 

@@ -11,7 +11,8 @@
 //   anything else what it repeats is not a character the program just wrote.
 // - A sequence broken off by a malformed byte, by ESC, CAN or SUB is dropped whole; a control
 //   character inside a sequence is passed before it, where the library would act on it too.
-// - An OSC keeps its printable characters and ends with ST or BEL. Of the DCS strings only
+// - An OSC keeps its printable characters and ends with ST or BEL; it is held until it ends and
+//   passes whole, and one of over 256 bytes, longer than any the terminal acts on, is dropped. Of the DCS strings only
 //   the status requests the terminal answers pass.
 //   APC, PM and SOS, which no terminal shows, are dropped. So is an escape sequence that has
 //   intermediates before '[', ']', 'P', 'X', '^', '_' or '\': the library starts the string

@@ -96,14 +96,16 @@ TEST(TerminalFilter, WhatIsCutOffWaitsForTheNextPiece) {
   host::OutputFilter filter;
   EXPECT_EQ(host::FilterOutput(filter, "a\xe4\xb8"), "a");
   EXPECT_EQ(host::FilterOutput(filter, "\xad\x1b[3"), "\xe4\xb8\xad");
-  EXPECT_EQ(host::FilterOutput(filter, "1m\x1b]0;t"), "\x1b[31m\x1b]0;t");
-  EXPECT_EQ(host::FilterOutput(filter, "\x1b"), "");
-  EXPECT_EQ(host::FilterOutput(filter, "\\z"), "\x1b\\z");
+  EXPECT_EQ(host::FilterOutput(filter, "1m\x1b]0;t"), "\x1b[31m");
+  EXPECT_EQ(host::FilterOutput(filter, "\xc3"), "");
+  EXPECT_EQ(host::FilterOutput(filter, "\xa9\x1b"), "");
+  EXPECT_EQ(host::FilterOutput(filter, "\\z"), "\x1b]0;t\xc3\xa9\x1b\\z");
 }
 
 TEST(TerminalFilter, OverlongSequencesAreDroppedWhole) {
   EXPECT_EQ(Filtered({"\x1b[" + std::string(300, '1') + "mx"}), "x");
   EXPECT_EQ(Filtered({"\x1b[1 !\"qx\x1b(((Bx"}), "xx");
+  EXPECT_EQ(Filtered({"\x1b]2;" + std::string(300, 't') + "\x07x"}), "x");
 }
 
 }  // namespace

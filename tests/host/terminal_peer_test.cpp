@@ -515,7 +515,7 @@ Shown PeerScreen(const Tmux& tmux, const std::vector<std::string>& files, std::s
   const std::string done = "zepa-peer-drawn";
   // Output goes unchanged to the screen, and the answers tmux gives to queries are not echoed.
   std::string command = "stty -opost -echo; cat";
-  for (const std::string& file : files) command += " " + Quoted(file);
+  for (const std::string& file : files) command.append(" ").append(Quoted(file));
   command += "; printf '\\033]2;" + done + "\\007'; exec sleep 60";
   tmux.Run(
       "start-server \\; set -g status off \\; set -g default-shell /bin/sh \\; "
@@ -665,7 +665,7 @@ TEST_P(TerminalXterm, ScreensAreXterms) {
   const Screen& session = GetParam();
   const std::string prints = std::filesystem::current_path().string();
   std::string command = Quoted((kSessions / "xterm-screens").string()) + " " + Quoted(prints);
-  for (const std::string& file : session.files) command += " " + Quoted(file);
+  for (const std::string& file : session.files) command.append(" ").append(Quoted(file));
   ASSERT_EQ(std::system((command + " > /dev/null 2> errors").c_str()), 0)
       << command << "\n" << test_support::ReadWholeFile(prints + "/errors");
 

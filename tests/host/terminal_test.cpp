@@ -621,6 +621,14 @@ TEST_F(TerminalTest, TheColourQueriesAreAnswered) {
     host::WriteToTerminal(*terminal, c.query);
     EXPECT_EQ(host::TakeTerminalInput(*terminal), c.answer) << c.query + 1;
   }
+  // A query the program's output brings in two reads is answered once, whole; a title that
+  // ends in the query's text is no query.
+  host::WriteToTerminal(*terminal, "\x1b]11");
+  host::WriteToTerminal(*terminal, ";?\x07");
+  EXPECT_EQ(host::TakeTerminalInput(*terminal), "\x1b]11;rgb:0000/0000/0000\x1b\\");
+  host::WriteToTerminal(*terminal, "\x1b]2;title ");
+  host::WriteToTerminal(*terminal, "10;?\x07");
+  EXPECT_EQ(host::TakeTerminalInput(*terminal), "");
 }
 
 // Output each of which once crashed or hung the terminal library: afterwards the terminal
