@@ -38,6 +38,12 @@ struct Pen {
   bool underline = false;
   bool reverse = false;
   bool concealed = false;
+  bool guarded = false;  // DECSCA: what is drawn is safe from the selective erases; not SGR's
+};
+
+// A row of the terminal's screens: the text screen's cells, and which of them DECSCA guards.
+struct GridRow : machine::TextRow {
+  std::array<bool, 80> guarded{};
 };
 
 // The character sets designated as G0 to G3 ('B' ASCII, '0' DEC special graphics, 'A' British)
@@ -87,17 +93,18 @@ struct Terminal {
   // The main screen's rows and, above them, those that scrolled off its top since the text
   // screen was last brought up to date, newest first: a ring, so that a scroll of the whole
   // screen moves no cells. The ring's other rows are free.
-  std::vector<machine::TextRow> ring;
+  std::vector<GridRow> ring;
   size_t top = 0;       // where in the ring the main screen's first row is
   int scrolledOff = 0;  // rows above it, not yet in the text screen's scrollback
   // The terminal's second screen, which keeps no scrollback.
-  std::array<machine::TextRow, 25> alternate{};
+  std::array<GridRow, 25> alternate{};
   bool alternateScreen = false;
   // The cursor, and whether it waits at the right margin for the next character to start a
   // new line (an xterm's last column flag).
   int cursorRow = 0;
   int cursorColumn = 0;
   bool pendingWrap = false;
+  bool selectiveErase = false;  // an erase in progress is DECSED's or DECSEL's
   // The scrolling region, rows from regionTop to before regionBottom, and the left and right
   // margins, columns from marginLeft to before marginRight.
   int regionTop = 0;
@@ -246,7 +253,7 @@ void SelectGraphicRendition(Terminal& terminal, const Arguments& args) {
     if (value >= 100 && value <= 107) pen.background = PcColour(static_cast<int>(value - 100 + 8));
     switch (value) {
       case 0:
-        pen = Pen{};
+        pen = Pen{.guarded = pen.guarded};
         break;
       case 1:
         pen.bold = true;
@@ -300,18 +307,29 @@ void SelectGraphicRendition(Terminal& terminal, const Arguments& args) {
 
 // ---- The screen's rows ----
 
-machine::TextRow& RowAt(Terminal& terminal, int row) {
+GridRow& RowAt(Terminal& terminal, int row) {
   if (terminal.alternateScreen) return terminal.alternate[static_cast<size_t>(row)];
   size_t index = terminal.top + static_cast<size_t>(row);
   if (index >= terminal.ring.size()) index -= terminal.ring.size();
   return terminal.ring[index];
 }
 
-void Blank(Terminal& terminal, machine::TextRow& row, int start, int end) {
+// Cells from `start` to `end` blank in the erase's colours; a selective erase (DECSED, DECSEL)
+// leaves those DECSCA guards.
+void Blank(Terminal& terminal, GridRow& row, int start, int end) {
   if (start >= end) return;
   const auto blank = static_cast<uint16_t>(terminal.blankAttribute << 8 | ' ');
+  if (terminal.selectiveErase) {
+    for (auto k = static_cast<size_t>(start); k < static_cast<size_t>(end); ++k) {
+      if (row.guarded[k]) continue;
+      row.cells[k] = blank;
+      row.underlined[k] = false;
+    }
+    return;
+  }
   std::fill(row.cells.begin() + start, row.cells.begin() + end, blank);
   std::fill(row.underlined.begin() + start, row.underlined.begin() + end, false);
+  std::fill(row.guarded.begin() + start, row.guarded.begin() + end, false);
 }
 
 void BlankRows(Terminal& terminal, int first, int end, int left, int right) {
@@ -320,11 +338,13 @@ void BlankRows(Terminal& terminal, int first, int end, int left, int right) {
 
 // Cells `from` of a row to `to` of another (or the same), in columns left to right.
 void CopyCells(Terminal& terminal, int from, int to, int left, int right) {
-  const machine::TextRow& source = RowAt(terminal, from);
-  machine::TextRow& target = RowAt(terminal, to);
+  const GridRow& source = RowAt(terminal, from);
+  GridRow& target = RowAt(terminal, to);
   std::copy(source.cells.begin() + left, source.cells.begin() + right, target.cells.begin() + left);
   std::copy(source.underlined.begin() + left, source.underlined.begin() + right,
             target.underlined.begin() + left);
+  std::copy(source.guarded.begin() + left, source.guarded.begin() + right,
+            target.guarded.begin() + left);
 }
 
 // Rows scrolled off the top of the main screen go to the text screen's scrollback, those the
@@ -628,7 +648,7 @@ void PutCharacter(Terminal& terminal, char32_t character) {
       terminal.cursorColumn = std::max(right - width, 0);
     }
   }
-  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
+  GridRow& row = RowAt(terminal, terminal.cursorRow);
   const auto column = static_cast<size_t>(terminal.cursorColumn);
   if (terminal.modes.insert) {
     const auto end = static_cast<size_t>(right);
@@ -636,15 +656,19 @@ void PutCharacter(Terminal& terminal, char32_t character) {
                        row.cells.begin() + end);
     std::copy_backward(row.underlined.begin() + column, row.underlined.begin() + end - width,
                        row.underlined.begin() + end);
+    std::copy_backward(row.guarded.begin() + column, row.guarded.begin() + end - width,
+                       row.guarded.begin() + end);
   }
   if (terminal.pen.concealed) code = ' ';
   const auto attribute = static_cast<uint16_t>(terminal.penAttribute << 8);
   row.cells[column] = attribute | code;
   row.underlined[column] = terminal.pen.underline;
+  row.guarded[column] = terminal.pen.guarded;
   // The right half of a double-width character holds no character of its own.
   if (width == 2) {
     row.cells[column + 1] = attribute | ' ';
     row.underlined[column + 1] = terminal.pen.underline;
+    row.guarded[column + 1] = terminal.pen.guarded;
   }
   terminal.markLetter = terminal.pen.concealed ? 0 : character;
   terminal.markRow = terminal.cursorRow;
@@ -676,10 +700,11 @@ inline size_t DecodeCharacter(const uint8_t* bytes, size_t length, char32_t& cha
 // right margin; it stops at a control and at a character of another width. Returns how many
 // bytes it took.
 size_t PutRun(Terminal& terminal, const uint8_t* bytes, size_t length) {
-  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
+  GridRow& row = RowAt(terminal, terminal.cursorRow);
   const int right = RightLimit(terminal);
   const auto attribute = static_cast<uint16_t>(terminal.penAttribute << 8);
   const bool underline = terminal.pen.underline;
+  const bool guarded = terminal.pen.guarded;
   int column = terminal.cursorColumn;
   const GlyphTable& glyphs = *terminal.glyphs;
   char32_t last = 0;
@@ -704,6 +729,7 @@ size_t PutRun(Terminal& terminal, const uint8_t* bytes, size_t length) {
     }
     row.cells[static_cast<size_t>(column)] = attribute | code;
     row.underlined[static_cast<size_t>(column)] = underline;
+    row.guarded[static_cast<size_t>(column)] = guarded;
     ++column;
     at += size;
     last = character;
@@ -749,9 +775,10 @@ int ReadText(const char* text, size_t length, void* user) {
 
 // The second screen blank, light grey on black.
 void ClearAlternateScreen(Terminal& terminal) {
-  for (machine::TextRow& row : terminal.alternate) {
+  for (GridRow& row : terminal.alternate) {
     row.cells.fill(kDefaultBlank);
     row.underlined.fill(false);
+    row.guarded.fill(false);
   }
 }
 
@@ -808,9 +835,10 @@ void HardReset(Terminal& terminal) {
 void FillWithE(Terminal& terminal) {
   ResetMargins(terminal);
   for (int row = 0; row < terminal.rows; ++row) {
-    machine::TextRow& cells = RowAt(terminal, row);
+    GridRow& cells = RowAt(terminal, row);
     cells.cells.fill(kDefaultForeground << 8 | 'E');
     cells.underlined.fill(false);
+    cells.guarded.fill(false);
   }
   MoveTo(terminal, 0, 0);
 }
@@ -1059,7 +1087,7 @@ void EraseInDisplay(Terminal& terminal, long which) {
 }
 
 void EraseInLine(Terminal& terminal, long which) {
-  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
+  GridRow& row = RowAt(terminal, terminal.cursorRow);
   const int column = terminal.cursorColumn;
   if (which == 0) Blank(terminal, row, column, terminal.columns);
   if (which == 1) Blank(terminal, row, 0, column + 1);
@@ -1072,18 +1100,21 @@ void EraseInLine(Terminal& terminal, long which) {
 void ShiftCells(Terminal& terminal, int count, bool right) {
   terminal.pendingWrap = false;
   if (!InsideMargins(terminal)) return;
-  machine::TextRow& row = RowAt(terminal, terminal.cursorRow);
+  GridRow& row = RowAt(terminal, terminal.cursorRow);
   const int start = terminal.cursorColumn, end = terminal.marginRight;
   count = std::min(count, end - start);
   auto cells = row.cells.begin();
   auto underlined = row.underlined.begin();
+  auto guarded = row.guarded.begin();
   if (right) {
     std::copy_backward(cells + start, cells + end - count, cells + end);
     std::copy_backward(underlined + start, underlined + end - count, underlined + end);
+    std::copy_backward(guarded + start, guarded + end - count, guarded + end);
     Blank(terminal, row, start, start + count);
   } else {
     std::copy(cells + start + count, cells + end, cells + start);
     std::copy(underlined + start + count, underlined + end, underlined + start);
+    std::copy(guarded + start + count, guarded + end, guarded + start);
     Blank(terminal, row, end - count, end);
   }
 }
@@ -1176,7 +1207,7 @@ int AnswerStatusRequest(const char* command, size_t length, void* user) {
   } else if (request == "$q q") {
     setting = std::to_string(terminal.cursorStyle) + " q";
   } else if (request == "$q\"q") {
-    setting = "0\"q";
+    setting = terminal.pen.guarded ? "1\"q" : "0\"q";
   } else {
     return 1;
   }
@@ -1237,6 +1268,8 @@ void ReadIntermediateSequence(Terminal& terminal, char leader, std::string_view 
     const int state = leader == '?' ? PrivateModeState(terminal, mode) : AnsiModeState(terminal, mode);
     Answer(terminal, {"\x1b[", leader == '?' ? "?" : "", std::to_string(mode), ";",
                       std::to_string(state), "$y"});
+  } else if (intermediates == "\"" && command == 'q' && leader == 0) {
+    terminal.pen.guarded = args.At(0) == 1;  // DECSCA: 1 guards, 0 and 2 do not
   } else if (intermediates == " " && command == 'q' && leader == 0) {
     terminal.cursorStyle = static_cast<int>(std::min(args.At(0), 6L));
   } else if (intermediates == "'" && (command == '}' || command == '~') && leader == 0) {
@@ -1250,10 +1283,11 @@ void ReadIntermediateSequence(Terminal& terminal, char leader, std::string_view 
 void ReadPrivateSequence(Terminal& terminal, char command, const Arguments& args) {
   if (command == 'h' || command == 'l') {
     for (int k = 0; k < args.count; ++k) SetPrivateMode(terminal, args.At(k), command == 'h');
-  } else if (command == 'J') {
-    EraseInDisplay(terminal, args.At(0));
-  } else if (command == 'K') {
-    EraseInLine(terminal, args.At(0));
+  } else if (command == 'J' || command == 'K') {
+    // DECSED and DECSEL: the erases that leave what DECSCA guards
+    terminal.selectiveErase = true;
+    (command == 'J' ? EraseInDisplay : EraseInLine)(terminal, args.At(0));
+    terminal.selectiveErase = false;
   } else {
     AnswerRequest(terminal, '?', command, args);
   }

@@ -95,9 +95,9 @@ struct KnownDifference {
 const std::vector<int> kNoRows = {-1};
 
 // Reasons shared by several screens.
-constexpr const char* kProtected =
-    "DECSCA (CSI 1 \" q) protects the characters written after it from the selective erases "
-    "DECSED and DECSEL (CSI ? J, CSI ? K) in xterm; the text screen erases them";
+constexpr const char* kNoProtection =
+    "tmux 3.3 has no protected areas (DECSCA) and draws this screen unlike xterm, whose screen "
+    "this one matches";
 constexpr const char* kEraseAtPendingWrap =
     "after a character in the last column tmux holds the cursor past it, so an erase to the "
     "line end there (CSI K) keeps the last cell; xterm and the VT100 keep the cursor on the "
@@ -132,10 +132,8 @@ const std::vector<KnownDifference> kKnownDifferences = {
     {"vttest-3/01-character-sets", {7}, {}, true, Why::kPeer,
      "tmux has no British set (ESC ( A) and shows ASCII (for xterm's screen, compared below, "
      "the text screen's British set is a fault)"},
-    {"vttest-11-1/09-decsca", {}, {}, true, Why::kOurs, kProtected},
-    {"vttest-11-1/11-decsca-3", {}, {}, true, Why::kPeer,
-     "tmux 3.3 has no protected areas (DECSCA) and draws this screen unlike xterm, whose screen "
-     "this one matches"},
+    {"vttest-11-1/09-decsca", {}, {}, true, Why::kPeer, kNoProtection},
+    {"vttest-11-1/11-decsca-3", {}, {}, true, Why::kPeer, kNoProtection},
     {"vttest-11-5/09-cht", {}, {}, false, Why::kPeer,
      "tmux 3.3 lacks CHT (CSI I), which xterm has"},
     {"vttest-11-5/11-hpr", {}, {}, false, Why::kPeer,
@@ -179,8 +177,6 @@ const std::vector<KnownDifference> kXtermDifferences = {
     {"vttest-8/10-insert-mode-132", {}, {}, false, Why::kPeer, kWideScreen},
     {"vttest-8/11-delete-character-132", {}, {}, false, Why::kPeer, kWideScreen},
     {"vttest-8/12-staggered-132", {}, {}, false, Why::kPeer, kWideScreen},
-    {"vttest-11-1/09-decsca", {4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17}, {}, true,
-     Why::kOurs, kProtected},
             };
 // clang-format on
 

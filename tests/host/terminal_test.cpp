@@ -356,6 +356,26 @@ TEST_F(TerminalTest, MarginsAndInsertingAndDeletingCharacters) {
 // Tab stops every 8 columns; HTS sets one, TBC clears one or all; CHT and CBT move by stops,
 // to the last column or the first where there are no more; a tab that cannot move leaves a
 // wrap waiting (xterm).
+// DECSCA guards what is drawn after it from the selective erases DECSED and DECSEL only (SGR
+// leaves the guard as it is); ED, EL and a guarded cell written over without the guard clear it.
+TEST_F(TerminalTest, GuardedCharactersOutlastOnlyTheSelectiveErases) {
+  host::TerminalHandle terminal = host::OpenTerminal();
+  host::WriteToTerminal(*terminal, "\x1b[1\"qke\x1b[0mep\x1b[0\"q gone\r\nab\x1b[1\"qcd\x1b[2\"qef");
+  host::WriteToTerminal(*terminal, "\x1bP$q\"q\x1b\\");
+  EXPECT_EQ(host::TakeTerminalInput(*terminal), "\x1bP1$r0\"q\x1b\\");
+  host::WriteToTerminal(*terminal, "\x1b[?2J");
+  EXPECT_EQ(ScreenRow(0), "keep");
+  EXPECT_EQ(ScreenRow(1), "  cd");
+  host::WriteToTerminal(*terminal, "\x1b[2;3H\x1b[?1K");
+  EXPECT_EQ(ScreenRow(1), "  cd");
+  host::WriteToTerminal(*terminal, "\x1b[1;1HK\x1b[?2J\x1b[2;1H\x1b[2K");
+  EXPECT_EQ(ScreenRow(0), " eep");
+  EXPECT_EQ(ScreenRow(1), "");
+  host::WriteToTerminal(*terminal, "\x1b[1\"q\x1bP$q\"q\x1b\\\x1b[2J\x1b[0\"q\x1b[?2J");
+  EXPECT_EQ(host::TakeTerminalInput(*terminal), "\x1bP1$r1\"q\x1b\\");
+  EXPECT_EQ(ScreenRow(0), "");
+}
+
 TEST_F(TerminalTest, TabStopsAreSetClearedAndFollowed) {
   ExpectScreens({
       {"the default stop", "\tA", {"        A"}, 0, 9},
