@@ -298,8 +298,11 @@ void ReadControlSequenceByte(OutputFilter& filter, uint8_t byte, std::string& ou
 
 void EndString(OutputFilter& filter, std::string_view terminator, std::string& out) {
   if (filter.introducer == ']') {
+    // Whether it passes depends on its text alone (as replaced), however it was cut.
     EndCharacter(filter, filter.sequence, true);
-    if (!filter.overlong) out += "\x1B]" + filter.sequence + std::string(terminator);
+    if (!filter.overlong && filter.sequence.size() <= kMaxSequenceLength) {
+      out += "\x1B]" + filter.sequence + std::string(terminator);
+    }
   } else if (filter.introducer == 'P' && !filter.overlong && IsStatusRequest(filter.sequence)) {
     out += "\x1BP" + filter.sequence + std::string(kStringTerminator);
   }
@@ -318,9 +321,10 @@ void ReadStringByte(OutputFilter& filter, uint8_t byte, std::string& out) {
   } else if (filter.introducer == 'P') {
     AppendToSequence(filter, byte, byte >= 0x20 && byte < kDelete ? kLongestStatusRequest : 0);
   } else if (byte >= 0x20 && byte != kDelete) {
-    // An OSC longer than any the terminal acts on is dropped when it ends.
-    if (filter.sequence.size() >= kMaxSequenceLength) filter.overlong = true;
+    // An OSC longer than any the terminal acts on is dropped when it ends; its text is kept
+    // only so far.
     ReadCharacterByte(filter, byte, filter.sequence, filter.introducer == ']' && !filter.overlong);
+    if (filter.sequence.size() > kMaxSequenceLength) filter.overlong = true;
   }
 }
 

@@ -106,6 +106,11 @@ TEST(TerminalFilter, OverlongSequencesAreDroppedWhole) {
   EXPECT_EQ(Filtered({"\x1b[" + std::string(300, '1') + "mx"}), "x");
   EXPECT_EQ(Filtered({"\x1b[1 !\"qx\x1b(((Bx"}), "xx");
   EXPECT_EQ(Filtered({"\x1b]2;" + std::string(300, 't') + "\x07x"}), "x");
+  // An OSC of 256 bytes passes; one that the U+FFFD of a character cut at its end takes past
+  // them does not, read whole or again from the filter's own output.
+  const std::string longest = "\x1b]2;" + std::string(254, 't') + "\x07";
+  EXPECT_EQ(Filtered({longest}), longest);
+  EXPECT_EQ(Filtered({"\x1b]2;" + std::string(253, 't') + "\xe4\xa2\x18x"}), "x");
 }
 
 }  // namespace
