@@ -108,6 +108,12 @@ constexpr const char* kBackspaceAtPendingWrap =
     "column itself in xterm and here, so tmux's letters stand four rows higher than xterm's";
 constexpr const char* kNoSideScroll =
     "tmux 3.3 lacks SL and SR (CSI Ps SP @, CSI Ps SP A), which xterm has";
+constexpr const char* kNoCht = "tmux 3.3 lacks CHT (CSI I), which xterm has";
+constexpr const char* kNoHpr = "tmux 3.3 lacks HPR (CSI a), which xterm has";
+constexpr const char* kNoVpr = "tmux 3.3 lacks VPR (CSI e), which xterm has";
+constexpr const char* kNoColumnEditing =
+    "tmux 3.3 lacks DECIC and DECDC (CSI Ps ' } and CSI Ps ' ~), which xterm has, and its "
+    "letters stand where vttest left them; the text screen matches xterm's";
 constexpr const char* kReverseScreen =
     "DECSCNM (CSI ?5h) shows the whole screen in reverse video in xterm (dark text on a light "
     "background), as the text screen does; tmux ignores it";
@@ -134,12 +140,14 @@ const std::vector<KnownDifference> kKnownDifferences = {
      "the text screen's British set is a fault)"},
     {"vttest-11-1/09-decsca", {}, {}, true, Why::kPeer, kNoProtection},
     {"vttest-11-1/11-decsca-3", {}, {}, true, Why::kPeer, kNoProtection},
-    {"vttest-11-5/09-cht", {}, {}, false, Why::kPeer,
-     "tmux 3.3 lacks CHT (CSI I), which xterm has"},
-    {"vttest-11-5/11-hpr", {}, {}, false, Why::kPeer,
-     "tmux 3.3 lacks HPR (CSI a), which xterm has"},
-    {"vttest-11-5/19-vpr", {}, {}, false, Why::kPeer,
-     "tmux 3.3 lacks VPR (CSI e), which xterm has"},
+    {"vttest-11-5/09-cht", {}, {}, false, Why::kPeer, kNoCht},
+    {"vttest-11-5/11-hpr", {}, {}, false, Why::kPeer, kNoHpr},
+    {"vttest-11-5/19-vpr", {}, {}, false, Why::kPeer, kNoVpr},
+    {"vttest-11-4/10-cht", {}, {}, false, Why::kPeer, kNoCht},
+    {"vttest-11-4/12-hpr", {}, {}, false, Why::kPeer, kNoHpr},
+    {"vttest-11-4/20-vpr", {}, {}, false, Why::kPeer, kNoVpr},
+    {"vttest-11-3/10-decic-decdc", {}, {}, true, Why::kPeer, kNoColumnEditing},
+    {"vttest-11-3/11-decic-decdc-2", {}, {}, true, Why::kPeer, kNoColumnEditing},
     {"vttest-11-7/07-sl", {}, {}, true, Why::kPeer, kNoSideScroll},
     {"vttest-11-7/09-sr", {}, {}, true, Why::kPeer, kNoSideScroll},
     {"sequences/05-alternate-1047-cursors", {0, 2}, {}, false, Why::kPeer,
@@ -153,6 +161,24 @@ const std::vector<KnownDifference> kKnownDifferences = {
     {"top/02-quit", {}, {79}, true, Why::kPeer, kEraseAtPendingWrap},
 };
 
+
+constexpr const char* kNarrowScreenRows =
+    "vttest asks for 132 columns (DECSCPP, or DECCOLM with DECNCSM) and xterm switches, so its "
+    "ruler of 132 fills one row; on the text screen's 80 it takes two, and the rows after it "
+    "and the cursor stand one lower";
+constexpr const char* kNoRectangles =
+    "the text screen lacks the VT420's rectangular area operations, which xterm has: DECCARA "
+    "(CSI Pt;Pl;Pb;Pr;Ps $ r) and DECRARA (CSI Pt;Pl;Pb;Pr;Ps $ t), which change or reverse "
+    "the attributes of a rectangle (xterm's rectangle shows them, ours not), with DECSACE "
+    "(CSI Ps * x) choosing a rectangle or a stream; DECCRA (CSI ... $ v), which copies one (in "
+    "xterm the frame and letters stand copied, ours keep only the original); DECERA "
+    "(CSI Pt;Pl;Pb;Pr $ z) and DECSERA (CSI Pt;Pl;Pb;Pr $ {), which erase one (xterm's is "
+    "blank, ours keeps its E's); and DECFRA (CSI Pc;Pt;Pl;Pb;Pr $ x), which fills one (xterm's "
+    "is filled with '*', ours stays as it was)";
+constexpr const char* kNoIndexAtMargin =
+    "the text screen lacks DECBI (ESC 6) and DECFI (ESC 9): at the screen's left or right edge "
+    "xterm scrolls the row's characters sideways and the numbers 1 to 20 stand in a row, where "
+    "the text screen only moves the cursor and writes each number over the last";
 
 constexpr const char* kWideScreen =
     "132 columns: vttest allows xterm to switch (mode 40) and xterm does; the text screen has 80";
@@ -177,6 +203,24 @@ const std::vector<KnownDifference> kXtermDifferences = {
     {"vttest-8/10-insert-mode-132", {}, {}, false, Why::kPeer, kWideScreen},
     {"vttest-8/11-delete-character-132", {}, {}, false, Why::kPeer, kWideScreen},
     {"vttest-8/12-staggered-132", {}, {}, false, Why::kPeer, kWideScreen},
+    {"vttest-11-2/13-decscpp-4", {21, 22, 23}, {}, false, Why::kPeer, kNarrowScreenRows},
+    {"vttest-11-4/25-decncsm-2", {21, 22, 23}, {}, false, Why::kPeer, kNarrowScreenRows},
+    {"vttest-11-4/27-decncsm-4", {21, 22, 23}, {}, false, Why::kPeer, kNarrowScreenRows},
+    {"vttest-11-3/04-decbi", {0}, {}, true, Why::kOurs, kNoIndexAtMargin},
+    {"vttest-11-3/06-decfi", {0}, {}, true, Why::kOurs, kNoIndexAtMargin},
+    {"vttest-11-3/30-deccara", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/31-deccara-2", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/34-deccra-2", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/35-deccra-3", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/36-deccra-4", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/38-decera", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/40-decfra", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/43-decrara", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/44-decrara-2", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/46-decsera", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/47-decsera-2", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/48-decsera-3", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/49-decsera-4", {}, {}, true, Why::kOurs, kNoRectangles},
             };
 // clang-format on
 
