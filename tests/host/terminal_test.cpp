@@ -301,8 +301,8 @@ void ExpectScreens(const std::vector<ScreenCase>& cases) {
 }
 
 // The last column: a character written there leaves the cursor on it, and the next one starts
-// the next row (autowrap); a carriage return first stays on the row; without autowrap each
-// further character replaces the last one. A double-width character that does not fit in the
+// the next row (autowrap); a carriage return, a line feed or a cursor move first ends the wait;
+// without autowrap each further character replaces the last one. A double-width character that does not fit in the
 // last column goes to the next row whole.
 TEST_F(TerminalTest, TheRightMarginWrapsWhenTheNextCharacterComes) {
   const std::string a80(80, 'a'), a79(79, 'a');
@@ -310,6 +310,9 @@ TEST_F(TerminalTest, TheRightMarginWrapsWhenTheNextCharacterComes) {
       {"80 characters", a80, {a80, ""}, 0, 79},
       {"and one more", Joined({a80, "b"}), {a80, "b"}, 1, 1},
       {"then CR", Joined({a80, "\rb"}), {Joined({"b", a79}), ""}, 0, 1},
+      // xterm 379: LF and a cursor move down end the wait, the cursor staying on the last column
+      {"then LF", Joined({a80, "\nb"}), {a80, Joined({std::string(79, ' '), "b"})}, 1, 79},
+      {"then CUD", Joined({a80, "\x1b[Bb"}), {a80, Joined({std::string(79, ' '), "b"})}, 1, 79},
       {"no autowrap", Joined({"\x1b[?7l", a80, "bcd"}), {Joined({a79, "d"}), ""}, 0, 79},
       {"wide at the end", Joined({a79, "\xe4\xb8\xadx"}), {a79, "? x"}, 1, 3},
       {"a region's bottom row scrolls the region", Joined({"top\x1b[2;3r\x1b[3;1H", a80, "b"}),
