@@ -895,6 +895,8 @@ int ReadControl(unsigned char control, void* user) {
   return 1;
 }
 
+void IndexColumn(Terminal& terminal, bool forward);
+
 int ReadEscape(const char* bytes, size_t length, void* user) {
   Terminal& terminal = *static_cast<Terminal*>(user);
   const std::string_view sequence(bytes, length);
@@ -909,6 +911,8 @@ int ReadEscape(const char* bytes, size_t length, void* user) {
     HardReset(terminal);
   } else if (sequence == "#8") {
     FillWithE(terminal);
+  } else if (sequence == "6" || sequence == "9") {
+    IndexColumn(terminal, sequence == "9");
   } else if (sequence == "n" || sequence == "o") {
     terminal.charsets.invoked = sequence == "n" ? 2 : 3;
   } else if (length == 2 && std::string_view("()*+").find(sequence[0]) != std::string_view::npos) {
@@ -1258,7 +1262,102 @@ void AnswerRequest(Terminal& terminal, char leader, char command, const Argument
   }
 }
 
-// A control sequence with an intermediate byte: DECSTR, DECRQM, DECSCUSR, DECIC, DECDC, SL, SR.
+// ---- Rectangular areas (VT420) ----
+
+// Rows and columns from 0, the bottom and right one past the area's last.
+struct Area {
+  int top, left, bottom, right;
+};
+
+// The area that parameters `first` to `first + 3` name (top, left, bottom, right, from 1; 0 or
+// none for the bottom or right, the screen's last), in origin mode from the region's corner
+// and within the region and the margins.
+Area AreaOf(const Terminal& terminal, const Arguments& args, int first) {
+  const bool origin = terminal.modes.origin;
+  const int top = origin ? terminal.regionTop : 0, left = origin ? terminal.marginLeft : 0;
+  const int bottom = origin ? terminal.regionBottom : terminal.rows;
+  const int right = origin ? terminal.marginRight : terminal.columns;
+  const auto at = [&](int index, int base, int end, int missing) {
+    const long value = args.At(first + index);
+    return value == 0 ? missing : static_cast<int>(std::min<long>(base + value, end));
+  };
+  return {at(0, top - 1, bottom, top), at(1, left - 1, right, left), at(2, top, bottom, bottom),
+          at(3, left, right, right)};
+}
+
+// DECFRA: the area filled with a character (32 to 126 in the set invoked, or 160 to 255 of
+// Latin-1) in the pen.
+void FillArea(Terminal& terminal, long character, const Area& area) {
+  if ((character < 0x20 || character >= 0x7F) && (character < 0xA0 || character > 0xFF)) return;
+  auto shown = static_cast<char32_t>(character);
+  if (shown < 0x7F) {
+    const int shift = terminal.singleShift;  // a single shift is for the next character drawn
+    terminal.singleShift = -1;
+    shown = InCharset(terminal, shown);
+    terminal.singleShift = shift;
+  }
+  const uint8_t code =
+      terminal.pen.concealed ? ' ' : LookUp(terminal, *terminal.glyphs, shown).code;
+  const auto cell = static_cast<uint16_t>(terminal.penAttribute << 8 | code);
+  for (int row = area.top; row < area.bottom; ++row) {
+    GridRow& cells = RowAt(terminal, row);
+    for (auto k = static_cast<size_t>(area.left); k < static_cast<size_t>(area.right); ++k) {
+      cells.cells[k] = cell;
+      cells.underlined[k] = terminal.pen.underline;
+      cells.guarded[k] = terminal.pen.guarded;
+    }
+  }
+}
+
+// DECERA and DECSERA: the area blank; the selective one leaves what DECSCA guards.
+void EraseArea(Terminal& terminal, const Area& area, bool selective) {
+  terminal.selectiveErase = selective;
+  for (int row = area.top; row < area.bottom; ++row) {
+    Blank(terminal, RowAt(terminal, row), area.left, area.right);
+  }
+  terminal.selectiveErase = false;
+}
+
+// DECCRA: the area copied with its top left corner to the position that parameters 5 and 6
+// name (from 1; pages, of which this terminal has one, left aside), as much of it as fits.
+void CopyArea(Terminal& terminal, const Arguments& args, const Area& from) {
+  const bool origin = terminal.modes.origin;
+  const int bottom = origin ? terminal.regionBottom : terminal.rows;
+  const int right = origin ? terminal.marginRight : terminal.columns;
+  const long row = (origin ? terminal.regionTop : 0) + args.Count(5) - 1;
+  const long column = (origin ? terminal.marginLeft : 0) + args.Count(6) - 1;
+  const int top = static_cast<int>(std::min<long>(row, bottom));
+  const int left = static_cast<int>(std::min<long>(column, right));
+  const int rows = std::min(from.bottom - from.top, bottom - top);
+  const int columns = std::min(from.right - from.left, right - left);
+  if (rows <= 0 || columns <= 0) return;
+  std::vector<GridRow> copied;  // read whole first: the areas may overlap
+  for (int row = 0; row < rows; ++row) copied.push_back(RowAt(terminal, from.top + row));
+  for (int row = 0; row < rows; ++row) {
+    const GridRow& source = copied[static_cast<size_t>(row)];
+    GridRow& target = RowAt(terminal, top + row);
+    const auto take = [&](const auto& in, auto& out) {
+      std::copy_n(in.begin() + from.left, columns, out.begin() + left);
+    };
+    take(source.cells, target.cells);
+    take(source.underlined, target.underlined);
+    take(source.guarded, target.guarded);
+  }
+}
+
+// DECBI and DECFI: the cursor a column back or forward; at the margin the region's columns
+// move the other way instead, a blank column coming in.
+void IndexColumn(Terminal& terminal, bool forward) {
+  const int margin = forward ? terminal.marginRight - 1 : terminal.marginLeft;
+  if (terminal.cursorColumn == margin && InsideRegion(terminal)) {
+    ScrollColumns(terminal, 1, !forward);
+  } else {
+    MoveHorizontally(terminal, forward ? 1 : -1);
+  }
+}
+
+// A control sequence with an intermediate byte: DECSTR, DECRQM, DECSCUSR, DECIC, DECDC, SL, SR,
+// DECFRA, DECERA, DECSERA, DECCRA.
 void ReadIntermediateSequence(Terminal& terminal, char leader, std::string_view intermediates,
                               char command, const Arguments& args) {
   if (intermediates == "!" && command == 'p' && leader == 0) {
@@ -1276,6 +1375,12 @@ void ReadIntermediateSequence(Terminal& terminal, char leader, std::string_view 
     ShiftColumns(terminal, args.Count(0), command == '}');
   } else if (intermediates == " " && (command == '@' || command == 'A') && leader == 0) {
     ScrollColumns(terminal, args.Count(0), command == 'A');
+  } else if (intermediates == "$" && command == 'x' && leader == 0) {
+    FillArea(terminal, args.At(0), AreaOf(terminal, args, 1));
+  } else if (intermediates == "$" && (command == 'z' || command == '{') && leader == 0) {
+    EraseArea(terminal, AreaOf(terminal, args, 0), command == '{');
+  } else if (intermediates == "$" && command == 'v' && leader == 0) {
+    CopyArea(terminal, args, AreaOf(terminal, args, 0));
   }
 }
 

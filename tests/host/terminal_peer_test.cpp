@@ -121,19 +121,16 @@ constexpr const char* kReverseScreenPrinted =
     "DECSCNM (CSI ?5h) shows the whole screen in reverse video in xterm's window, as the text "
     "screen does, but not in xterm's print of the screen";
 
-constexpr const char* kNoRectangles =
-    "the text screen lacks the VT420's rectangular area operations, which xterm has: DECCARA "
-    "(CSI Pt;Pl;Pb;Pr;Ps $ r) and DECRARA (CSI Pt;Pl;Pb;Pr;Ps $ t), which change or reverse "
-    "the attributes of a rectangle (xterm's rectangle shows them, ours not), with DECSACE "
-    "(CSI Ps * x) choosing a rectangle or a stream; DECCRA (CSI ... $ v), which copies one (in "
-    "xterm the frame and letters stand copied, ours keep only the original); DECERA "
-    "(CSI Pt;Pl;Pb;Pr $ z) and DECSERA (CSI Pt;Pl;Pb;Pr $ {), which erase one (xterm's is "
-    "blank, ours keeps its E's); and DECFRA (CSI Pc;Pt;Pl;Pb;Pr $ x), which fills one (xterm's "
-    "is filled with '*', ours stays as it was)";
-constexpr const char* kNoIndexAtMargin =
-    "the text screen lacks DECBI (ESC 6) and DECFI (ESC 9): at the screen's left or right edge "
-    "xterm scrolls the row's characters sideways and the numbers 1 to 20 stand in a row, where "
-    "the text screen only moves the cursor and writes each number over the last";
+constexpr const char* kNoAttributeRectangles =
+    "the text screen lacks DECCARA (CSI Pt;Pl;Pb;Pr;Ps $ r) and DECRARA (CSI Pt;Pl;Pb;Pr;Ps $ t), "
+    "which change or reverse the attributes of a rectangle (xterm's rectangle shows them, ours "
+    "not), with DECSACE (CSI Ps * x) choosing a rectangle or a stream";
+constexpr const char* kPeerNoRectangles =
+    "tmux 3.3 lacks the VT420's rectangular area operations (DECCRA, DECERA, DECSERA, DECFRA), "
+    "which xterm has";
+constexpr const char* kPeerNoIndexAtMargin =
+    "tmux 3.3 lacks DECBI (ESC 6) and DECFI (ESC 9), which at the margin scroll the region's "
+    "columns sideways in xterm";
 
 // clang-format off
 const std::vector<KnownDifference> kKnownDifferences = {
@@ -162,21 +159,21 @@ const std::vector<KnownDifference> kKnownDifferences = {
     {"vttest-11-4/20-vpr", {}, {}, false, Why::kPeer, kNoVpr},
     {"vttest-11-3/10-decic-decdc", {}, {}, true, Why::kPeer, kNoColumnEditing},
     {"vttest-11-3/11-decic-decdc-2", {}, {}, true, Why::kPeer, kNoColumnEditing},
-    {"vttest-11-3/04-decbi", {}, {}, true, Why::kShared, kNoIndexAtMargin},
-    {"vttest-11-3/06-decfi", {}, {}, true, Why::kShared, kNoIndexAtMargin},
-    {"vttest-11-3/30-deccara", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/31-deccara-2", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/34-deccra-2", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/35-deccra-3", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/36-deccra-4", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/38-decera", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/40-decfra", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/43-decrara", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/44-decrara-2", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/46-decsera", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/47-decsera-2", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/48-decsera-3", {}, {}, true, Why::kShared, kNoRectangles},
-    {"vttest-11-3/49-decsera-4", {}, {}, true, Why::kShared, kNoRectangles},
+    {"vttest-11-3/04-decbi", {}, {}, true, Why::kPeer, kPeerNoIndexAtMargin},
+    {"vttest-11-3/06-decfi", {}, {}, true, Why::kPeer, kPeerNoIndexAtMargin},
+    {"vttest-11-3/30-deccara", {}, {}, true, Why::kShared, kNoAttributeRectangles},
+    {"vttest-11-3/31-deccara-2", {}, {}, true, Why::kShared, kNoAttributeRectangles},
+    {"vttest-11-3/34-deccra-2", {}, {}, true, Why::kPeer, kPeerNoRectangles},
+    {"vttest-11-3/35-deccra-3", {}, {}, true, Why::kPeer, kPeerNoRectangles},
+    {"vttest-11-3/36-deccra-4", {}, {}, true, Why::kPeer, kPeerNoRectangles},
+    {"vttest-11-3/38-decera", {}, {}, true, Why::kPeer, kPeerNoRectangles},
+    {"vttest-11-3/40-decfra", {}, {}, true, Why::kPeer, kPeerNoRectangles},
+    {"vttest-11-3/43-decrara", {}, {}, true, Why::kShared, kNoAttributeRectangles},
+    {"vttest-11-3/44-decrara-2", {}, {}, true, Why::kShared, kNoAttributeRectangles},
+    {"vttest-11-3/46-decsera", {}, {}, true, Why::kPeer, kPeerNoRectangles},
+    {"vttest-11-3/47-decsera-2", {}, {}, true, Why::kPeer, kPeerNoRectangles},
+    {"vttest-11-3/48-decsera-3", {}, {}, true, Why::kPeer, kPeerNoRectangles},
+    {"vttest-11-3/49-decsera-4", {}, {}, true, Why::kPeer, kPeerNoRectangles},
     {"vttest-11-7/07-sl", {}, {}, true, Why::kPeer, kNoSideScroll},
     {"vttest-11-7/09-sr", {}, {}, true, Why::kPeer, kNoSideScroll},
     {"sequences/05-alternate-1047-cursors", {0, 2}, {}, false, Why::kPeer,
@@ -221,21 +218,10 @@ const std::vector<KnownDifference> kXtermDifferences = {
     {"vttest-11-2/13-decscpp-4", {21, 22, 23}, {}, false, Why::kPeer, kNarrowScreenRows},
     {"vttest-11-4/25-decncsm-2", {21, 22, 23}, {}, false, Why::kPeer, kNarrowScreenRows},
     {"vttest-11-4/27-decncsm-4", {21, 22, 23}, {}, false, Why::kPeer, kNarrowScreenRows},
-    {"vttest-11-3/04-decbi", {0}, {}, true, Why::kOurs, kNoIndexAtMargin},
-    {"vttest-11-3/06-decfi", {0}, {}, true, Why::kOurs, kNoIndexAtMargin},
-    {"vttest-11-3/30-deccara", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/31-deccara-2", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/34-deccra-2", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/35-deccra-3", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/36-deccra-4", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/38-decera", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/40-decfra", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/43-decrara", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/44-decrara-2", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/46-decsera", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/47-decsera-2", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/48-decsera-3", {}, {}, true, Why::kOurs, kNoRectangles},
-    {"vttest-11-3/49-decsera-4", {}, {}, true, Why::kOurs, kNoRectangles},
+    {"vttest-11-3/30-deccara", {}, {}, true, Why::kOurs, kNoAttributeRectangles},
+    {"vttest-11-3/31-deccara-2", {}, {}, true, Why::kOurs, kNoAttributeRectangles},
+    {"vttest-11-3/43-decrara", {}, {}, true, Why::kOurs, kNoAttributeRectangles},
+    {"vttest-11-3/44-decrara-2", {}, {}, true, Why::kOurs, kNoAttributeRectangles},
             };
 // clang-format on
 

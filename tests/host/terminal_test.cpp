@@ -379,6 +379,24 @@ TEST_F(TerminalTest, GuardedCharactersOutlastOnlyTheSelectiveErases) {
   EXPECT_EQ(ScreenRow(0), "");
 }
 
+// The VT420's rectangular areas (positions from 1, bottom and right included) and DECBI/DECFI,
+// as xterm's ctlseqs define them; the cursor stays where it was.
+TEST_F(TerminalTest, RectangularAreasAndColumnIndexes) {
+  ExpectScreens({
+      {"DECFRA fills", "\x1b[42;2;3;3;5$x", {"", "  ***", "  ***"}, 0, 0},
+      {"DECFRA clipped at the screen's edge", "\x1b[35;1;79;1;999$x",
+       {Joined({std::string(78, ' '), "##"})}, 0, 0},
+      {"DECERA blanks", "abcdef\r\nghijkl\x1b[1;2;2;4$z", {"a   ef", "g   kl"}, 1, 6},
+      {"DECSERA spares the guarded", "a\x1b[1\"qbc\x1b[0\"qd\x1b[1;1;1;4${", {" bc"}, 0, 4},
+      {"DECCRA copies, overlapping", "abcd\x1b[1;1;1;3;1;1;2;1$v", {"aabc"}, 0, 4},
+      {"DECCRA to another row", "ab\x1b[1;1;1;2;1;3;1;1$v", {"ab", "", "ab"}, 0, 2},
+      {"DECBI at the left margin", "ab\r\x1b" "6x", {"xab"}, 0, 1},
+      {"DECBI moves back", "ab\x1b" "6x", {"ax"}, 0, 2},
+      {"DECFI at the right margin", "\x1b[1;79Hyz\x1b[1;80H\x1b" "9",
+       {Joined({std::string(77, ' '), "yz"})}, 0, 79},
+  });
+}
+
 TEST_F(TerminalTest, TabStopsAreSetClearedAndFollowed) {
   ExpectScreens({
       {"the default stop", "\tA", {"        A"}, 0, 9},
