@@ -104,7 +104,6 @@ struct Terminal {
   int cursorRow = 0;
   int cursorColumn = 0;
   bool pendingWrap = false;
-  bool selectiveErase = false;  // an erase in progress is DECSED's or DECSEL's
   // The scrolling region, rows from regionTop to before regionBottom, and the left and right
   // margins, columns from marginLeft to before marginRight.
   int regionTop = 0;
@@ -316,10 +315,10 @@ GridRow& RowAt(Terminal& terminal, int row) {
 
 // Cells from `start` to `end` blank in the erase's colours; a selective erase (DECSED, DECSEL)
 // leaves those DECSCA guards.
-void Blank(Terminal& terminal, GridRow& row, int start, int end) {
+void Blank(Terminal& terminal, GridRow& row, int start, int end, bool selective = false) {
   if (start >= end) return;
   const auto blank = static_cast<uint16_t>(terminal.blankAttribute << 8 | ' ');
-  if (terminal.selectiveErase) {
+  if (selective) {
     for (auto k = static_cast<size_t>(start); k < static_cast<size_t>(end); ++k) {
       if (row.guarded[k]) continue;
       row.cells[k] = blank;
@@ -332,8 +331,11 @@ void Blank(Terminal& terminal, GridRow& row, int start, int end) {
   std::fill(row.guarded.begin() + start, row.guarded.begin() + end, false);
 }
 
-void BlankRows(Terminal& terminal, int first, int end, int left, int right) {
-  for (int row = first; row < end; ++row) Blank(terminal, RowAt(terminal, row), left, right);
+void BlankRows(Terminal& terminal, int first, int end, int left, int right,
+               bool selective = false) {
+  for (int row = first; row < end; ++row) {
+    Blank(terminal, RowAt(terminal, row), left, right, selective);
+  }
 }
 
 // Cells `from` of a row to `to` of another (or the same), in columns left to right.
@@ -1076,26 +1078,28 @@ int AnsiModeState(const Terminal& terminal, long mode) {
   return 0;
 }
 
-void EraseInDisplay(Terminal& terminal, long which) {
+// ED, and DECSED when selective.
+void EraseInDisplay(Terminal& terminal, long which, bool selective = false) {
   const int row = terminal.cursorRow, column = terminal.cursorColumn;
   if (which == 0) {
-    Blank(terminal, RowAt(terminal, row), column, terminal.columns);
-    BlankRows(terminal, row + 1, terminal.rows, 0, terminal.columns);
+    Blank(terminal, RowAt(terminal, row), column, terminal.columns, selective);
+    BlankRows(terminal, row + 1, terminal.rows, 0, terminal.columns, selective);
   } else if (which == 1) {
-    BlankRows(terminal, 0, row, 0, terminal.columns);
-    Blank(terminal, RowAt(terminal, row), 0, column + 1);
+    BlankRows(terminal, 0, row, 0, terminal.columns, selective);
+    Blank(terminal, RowAt(terminal, row), 0, column + 1, selective);
   } else if (which == 2) {
-    BlankRows(terminal, 0, terminal.rows, 0, terminal.columns);
+    BlankRows(terminal, 0, terminal.rows, 0, terminal.columns, selective);
   }
   terminal.pendingWrap = false;
 }
 
-void EraseInLine(Terminal& terminal, long which) {
+// EL, and DECSEL when selective.
+void EraseInLine(Terminal& terminal, long which, bool selective = false) {
   GridRow& row = RowAt(terminal, terminal.cursorRow);
   const int column = terminal.cursorColumn;
-  if (which == 0) Blank(terminal, row, column, terminal.columns);
-  if (which == 1) Blank(terminal, row, 0, column + 1);
-  if (which == 2) Blank(terminal, row, 0, terminal.columns);
+  if (which == 0) Blank(terminal, row, column, terminal.columns, selective);
+  if (which == 1) Blank(terminal, row, 0, column + 1, selective);
+  if (which == 2) Blank(terminal, row, 0, terminal.columns, selective);
   terminal.pendingWrap = false;
 }
 
@@ -1311,11 +1315,7 @@ void FillArea(Terminal& terminal, long character, const Area& area) {
 
 // DECERA and DECSERA: the area blank; the selective one leaves what DECSCA guards.
 void EraseArea(Terminal& terminal, const Area& area, bool selective) {
-  terminal.selectiveErase = selective;
-  for (int row = area.top; row < area.bottom; ++row) {
-    Blank(terminal, RowAt(terminal, row), area.left, area.right);
-  }
-  terminal.selectiveErase = false;
+  BlankRows(terminal, area.top, area.bottom, area.left, area.right, selective);
 }
 
 // DECCRA: the area copied with its top left corner to the position that parameters 5 and 6
@@ -1390,9 +1390,7 @@ void ReadPrivateSequence(Terminal& terminal, char command, const Arguments& args
     for (int k = 0; k < args.count; ++k) SetPrivateMode(terminal, args.At(k), command == 'h');
   } else if (command == 'J' || command == 'K') {
     // DECSED and DECSEL: the erases that leave what DECSCA guards
-    terminal.selectiveErase = true;
-    (command == 'J' ? EraseInDisplay : EraseInLine)(terminal, args.At(0));
-    terminal.selectiveErase = false;
+    (command == 'J' ? EraseInDisplay : EraseInLine)(terminal, args.At(0), true);
   } else {
     AnswerRequest(terminal, '?', command, args);
   }
